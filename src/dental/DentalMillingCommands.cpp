@@ -80,7 +80,9 @@ bool MjEnvelope(const TDentalJobParams& job, const TToolRecord& tool) {
     ToolEnvelopeRelief(relief, relief, kEnvelopeDisk, tool.FrS, tool.FWi, tool.FrK, tool.SnR);
     CamError = TakeReliefResult();
     if (CamError != 0) return false;
-    SmoothReliefFile(relief, relief, kMjSmoothKernel);
+    // Smoothed only upwards: the plain smoothing lowers the envelope at the
+    // tops of the crown's steep walls, and the finishing ball cut into them.
+    SmoothReliefFileAbove(relief, relief, kMjSmoothKernel);
     if (CamError != 0) return false;
     DrawDentalBlank(job);
     RedrawWithMode("", kMjRedrawMode, kMjRedrawFlags);

@@ -129,6 +129,17 @@ bool DspKernelOk() {
     return CamError == 0;
 }
 
+// The layer z the depths of a relief stage count down from: the relief's
+// top in the frame of its side (the blank turned about its middle), so that
+// a pass lands at the height the relief has there. The crown's placed
+// extent gives it only when the crown sits centred in z: a crown tilted in
+// the orientation dialog does not, and its 0 degree side was milled as if
+// its top stood where its bottom lies on the other side.
+f32 DspReliefReference(const TDentalJobParams& job, const TReliefHeader& h) {
+    if (PathZSignMode != 0) return job.RMSKA.min.value;
+    return -(h.z0 + f32(h.zmax) * h.dz);
+}
+
 f32 DspStep(const TToolRecord& tool, f32 percent) {
     const f32 tip = tool.FrS, corner = tool.FrK;
     return (tip + corner) * percent / 100.0f;
@@ -363,10 +374,14 @@ void ClipPassesToOutline(std::string_view passes, std::string_view outline, std:
 
 void FreeSpaceRoughing(TDentalJobParams& job, const TToolRecord& tool, std::string_view target, f32 stepFactor) {
     if (CamError != 0) return;
-    TExtent3D e;
+    TExtent3D e, side;
     WorkReliefExtent(e, PathZSignMode != 0);
-    const f32 blankTop = job.RMMAT.min.value, blankBottom = job.RMMAT.max.value;
-    const f32 f = ((blankBottom - blankTop) - (e.max.value - e.min.value)) / 2.0f - job.VFROFFS;
+    WorkReliefExtent(side, true);
+    // The free height above the crown on this side: from the blank's top
+    // down to the relief's top less the allowance (a crown that does not
+    // sit centred in z has more room on one side than on the other).
+    const f32 blankTop = job.RMMAT.min.value;
+    const f32 f = -blankTop - side.max.value - job.VFROFFS;
     if (!(f >= job.FREIGRZ)) return;
     const f32 feed = job.VVORSER / 100.0f * tool.VXY;
     const f32 step = DspStep(tool, stepFactor);
@@ -396,7 +411,7 @@ void RoughingByLevels(const TDentalJobParams& job, std::string_view relief, cons
     TExtent3D e;
     ReliefHeaderExtent(h, e, PathZSignMode != 0);
     AdjustExtentForZSign(e);
-    WriteTurnRecord(job.RMSKA.min.value, job.ADREHWI);
+    WriteTurnRecord(DspReliefReference(job, h), job.ADREHWI);
     WriteFeedRecord(tool.VXY, tool.Off);
     // A flat relief still gets one level: with none the stage would write
     // no passes and end as if done.
@@ -433,7 +448,7 @@ void OutlineRoughing(const TDentalJobParams& job, const TToolRecord& tool, std::
         depth = job.MATZ;
         WriteTurnRecord(-job.MATZ / 2.0f, angle);
     } else {
-        WriteTurnRecord(job.RMSKA.min.value, angle);
+        WriteTurnRecord(DspReliefReference(job, h), angle);
     }
     WriteFeedRecord(tool.VXY, tool.Off);
     TExtent3D e;
@@ -454,10 +469,10 @@ void AreaRoughing(TDentalJobParams& job, std::string_view relief, std::string_vi
                   u8 withOutline, f32 distance, const TToolRecord& tool) {
     if (CamError != 0) return;
     const f64 hatchAngle = alongX ? 0.0 : 90.0 * kDspRadiansPerDegree;
-    WriteTurnRecord(job.RMSKA.min.value, job.ADREHWI);
-    WriteFeedRecord(tool.VXY, tool.Off);
     TReliefHeader h{};
     ReadReliefHeaderFile(relief, h);
+    WriteTurnRecord(DspReliefReference(job, h), job.ADREHWI);
+    WriteFeedRecord(tool.VXY, tool.Off);
     TExtent3D e;
     ReliefHeaderExtent(h, e, PathZSignMode != 0);
     const f32 spacing = DspStep(tool, distance);
@@ -491,7 +506,9 @@ void FinishingPassesOnRelief(const TDentalJobParams& job, std::string_view relie
                              f32 tolerance, const TPathParams& settings, f32 angle, f32 /*value1*/, f32 /*value2*/,
                              char strategy, f32 stepover, std::string_view outline) {
     if (CamError != 0) return;
-    WriteTurnRecord(job.RMSKA.min.value, job.ADREHWI);
+    TReliefHeader h{};
+    ReadReliefHeaderFile(relief, h);
+    WriteTurnRecord(DspReliefReference(job, h), job.ADREHWI);
     TReliefStageParams p;
     p.direction = 'I';
     p.letter = strategy;

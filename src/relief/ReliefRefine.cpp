@@ -104,6 +104,26 @@ void RefWriteRaster(const TReliefRaster& raster, std::string_view target) {
     RefFinish(scratch, target);
 }
 
+// zmin, zmax and the mm range from the set heights.
+void RefHeightRange(TReliefRaster& raster) {
+    i32 lo = 32767, hi = -32767;
+    bool any = false;
+    for (i32 r = 0; r < raster.Rows(); ++r)
+        for (const i16* q = raster.Row(r); q != raster.Row(r) + raster.Columns(); ++q)
+            if (RefSet(*q)) {
+                lo = std::min<i32>(lo, *q);
+                hi = std::max<i32>(hi, *q);
+                any = true;
+            }
+    if (!any) lo = hi = 0;
+    raster.header.zmin = i16(lo);
+    raster.header.zmax = i16(hi);
+    raster.header.zminMm = f32(lo) * raster.header.dz;
+    raster.header.zmaxMm = f32(hi) * raster.header.dz;
+}
+
+void RefSmoothFile(std::string_view source, std::string_view target, u8 kernel, bool keepAbove);
+
 }  // namespace
 
 void DoubleReliefResolution(std::string_view source, std::string_view target) {
@@ -207,34 +227,16 @@ void SmoothRaster(TReliefRaster& raster, u8 kernel) {
             reached = r + 1;
         }
     }
-    i32 lo = 32767, hi = -32767;
-    bool any = false;
-    for (i32 r = 0; r < rows; ++r)
-        for (const i16* q = smoothed.Row(r); q != smoothed.Row(r) + columns; ++q)
-            if (RefSet(*q)) {
-                lo = std::min<i32>(lo, *q);
-                hi = std::max<i32>(hi, *q);
-                any = true;
-            }
-    if (!any) lo = hi = 0;
-    smoothed.header.zmin = i16(lo);
-    smoothed.header.zmax = i16(hi);
-    smoothed.header.zminMm = f32(lo) * smoothed.header.dz;
-    smoothed.header.zmaxMm = f32(hi) * smoothed.header.dz;
+    RefHeightRange(smoothed);
     raster = std::move(smoothed);
 }
 
 void SmoothReliefFile(std::string_view source, std::string_view target, u8 kernel) {
-    ReliefIoState = 0;
-    TReliefRaster raster;
-    LoadReliefRecord(source, raster);
-    if (ReliefIoState != 0 || raster.Rows() == 0) {
-        if (ReliefIoState == 0) ReliefIoState = kReliefIoRefused;
-        return;
-    }
-    SmoothRaster(raster, kernel);
-    if (ReliefIoState != 0) return;
-    RefWriteRaster(raster, target);
+    RefSmoothFile(source, target, kernel, false);
+}
+
+void SmoothReliefFileAbove(std::string_view source, std::string_view target, u8 kernel) {
+    RefSmoothFile(source, target, kernel, true);
 }
 
 void RefineReliefFile(std::string_view source, std::string_view target, u8 kernel) {
@@ -244,5 +246,37 @@ void RefineReliefFile(std::string_view source, std::string_view target, u8 kerne
     GuardedDeleteFile(kRefineScratchFile);
     ReliefIoState = state;
 }
+
+namespace {
+
+void RefSmoothFile(std::string_view source, std::string_view target, u8 kernel, bool keepAbove) {
+    ReliefIoState = 0;
+    TReliefRaster raster;
+    LoadReliefRecord(source, raster);
+    if (ReliefIoState != 0 || raster.Rows() == 0) {
+        if (ReliefIoState == 0) ReliefIoState = kReliefIoRefused;
+        return;
+    }
+    const i32 rows = raster.Rows(), columns = raster.Columns();
+    std::vector<i16> before;
+    if (keepAbove && !raster.IsFloat()) {
+        before.resize(std::size_t(rows) * std::size_t(columns));
+        for (i32 r = 0; r < rows; ++r) std::copy(raster.Row(r), raster.Row(r) + columns, &before[std::size_t(r) * columns]);
+    }
+    SmoothRaster(raster, kernel);
+    if (ReliefIoState != 0) return;
+    if (!before.empty()) {
+        for (i32 r = 0; r < rows; ++r) {
+            i16* q = raster.Row(r);
+            const i16* b = &before[std::size_t(r) * columns];
+            for (i32 c = 0; c < columns; ++c)
+                if (RefSet(q[c]) && RefSet(b[c])) q[c] = std::max(q[c], b[c]);
+        }
+        RefHeightRange(raster);
+    }
+    RefWriteRaster(raster, target);
+}
+
+}  // namespace
 
 }  // namespace quor

@@ -39,6 +39,10 @@ void SmoothRaster(TReliefRaster& raster, u8 kernel);
 // LoadReliefRecord, SmoothRaster, the raster written to the target (file
 // order). Nothing is written after a failure or Esc.
 void SmoothReliefFile(std::string_view source, std::string_view target, u8 kernel);
+// SmoothReliefFile, but no point ends below its height before: a smoothed
+// tool envelope that never lets the tool reach below the envelope itself
+// (the plain smoothing lowers crests and the tops of steep walls).
+void SmoothReliefFileAbove(std::string_view source, std::string_view target, u8 kernel);
 // DoubleReliefResolution into "SRELAR1.BAK", SmoothReliefFile from it to
 // the target, the scratch deleted. Source and target may be the same file.
 // A doubling that did not finish (Esc, refusal) ends the refine with the

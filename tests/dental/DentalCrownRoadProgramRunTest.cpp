@@ -5,9 +5,9 @@
 // from the parameter menu (3510, entry 2, entry 8), the object milled
 // (3513) and both sides exported as DIN/ISO programs (3198). LinuxCNC's
 // interpreter reads both programs; a numpy simulation of their feed moves
-// (crown_relief_oracle.py feeds) shows that the cutters never reach into the
-// connector left standing and that the finishing does not cut into the
-// tilted crown.
+// (crown_relief_oracle.py feeds, exact distances) shows that the roughing
+// never reaches into the connector left standing or the tilted crown and
+// that the finishing follows both without cutting into them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -53,6 +53,7 @@ struct RoadSeen {
     TVectorRecord orientation{}, position{};
     i32 numberAfter = 0;
     i64 records[5] = {};
+    TDentalJobParams job{};
     TCommandHandler enter = nullptr, import = nullptr, orient = nullptr, add = nullptr, remove = nullptr,
                     settings = nullptr, mill = nullptr;
 };
@@ -172,6 +173,7 @@ void RoadSession() {
         RoadLook.mill();
         ++RoadLook.milled;
         for (int k = 0; k < 5; ++k) RoadLook.records[k] = std::max<i64>(FileSizeOf(LayerTmpName(8 + k)), 0) / 13;
+        RoadLook.job = DentalLoop.job;
         if (DentalProjectTable && DentalProjectTable->Count() > 0)
             RoadLook.numberAfter = DentalProjectTable->objects[0].number;
         // The layer range is kept from one export to the next: the second
@@ -274,8 +276,7 @@ void DentalCrownRoadProgramRun::TravelRoad() {
     // into the mesh and the share of the samples that come within 0.02 of
     // its surface. The 180-degree side sees the blank turned over, the mesh
     // as (x, -y, -z). The first program holds the stages at 0 degrees
-    // (layers 8 and 10), the second those at 180 degrees (9 and 11). The
-    // tolerance 0.05 covers the stage's cells and the sampling.
+    // (layers 8 and 10), the second those at 180 degrees (9 and 11).
     const auto simulate = [&](const std::string& args) {
         RoadReaches got;
         std::istringstream out(test::CrownOracle(RunDir(), "feeds " + args));
@@ -298,30 +299,23 @@ void DentalCrownRoadProgramRun::TravelRoad() {
 TEST_F(DentalCrownRoadProgramRun, ImportedTiltedConnectedSavedMilledAndExported) {
     TravelRoad();
     if (HasFatalFailure()) return;
-    // The connector left standing: no cutter reaches into it.
-    for (const auto& [tool, r] : conn0) EXPECT_LT(r.depth, 0.05) << "0 degrees, tool " << tool;
-    for (const auto& [tool, r] : conn180) EXPECT_LT(r.depth, 0.05) << "180 degrees, tool " << tool;
-    // No cut into the tilted crown: the roughing at 0 degrees and the
-    // finishing of both sides stay out of it; the finishing at 180 degrees
-    // follows its surface.
-    EXPECT_LT(crown0[1].depth, 0.05);
-    EXPECT_LT(crown0[2].depth, 0.05);
-    EXPECT_LT(crown180[2].depth, 0.05);
-    EXPECT_GT(crown180[2].touch, 0.5);
-}
-
-// Open faults of the milling of the tilted crown (its height extent
-// -4.17 .. 3.52 not centred): the roughing at 180 degrees reaches 0.18 mm
-// into the crown (at the turned blank's (0.00, 3.82, 3.99)), and the
-// finishing at 0 degrees comes within 0.02 of the crown with 7% of its
-// samples (75% at 180 degrees): over most of the upper surface it stays
-// off it (median 0.44 mm). Enabled once the milling leaves the tilted
-// crown as placed on both sides.
-TEST_F(DentalCrownRoadProgramRun, DISABLED_BothSidesMilledWhereTheTiltedCrownLies) {
-    TravelRoad();
-    if (HasFatalFailure()) return;
-    EXPECT_LT(crown180[1].depth, 0.05);
+    // The connector left standing: no roughing reaches into it; the
+    // finishing follows it as it follows the crown.
+    const f64 wall = test::FinishingWallTolerance(RoadLook.job);
+    EXPECT_LT(conn0[1].depth, 0.0) << "0 degrees, roughing";
+    EXPECT_LT(conn180[1].depth, 0.0) << "180 degrees, roughing";
+    EXPECT_LT(conn0[2].depth, wall) << "0 degrees, finishing";
+    EXPECT_LT(conn180[2].depth, wall) << "180 degrees, finishing";
+    // The tilted crown (its height extent -4.17 .. 3.52, not centred) is
+    // milled where it lies on both sides: the roughing stays off it (at 180
+    // degrees the free-space levels stop above its top there), and the
+    // finishing of each side follows its surface without cutting into it.
+    EXPECT_LT(crown0[1].depth, 0.0);
+    EXPECT_LT(crown180[1].depth, 0.0);
+    EXPECT_LT(crown0[2].depth, wall);
+    EXPECT_LT(crown180[2].depth, wall);
     EXPECT_GT(crown0[2].touch, 0.5);
+    EXPECT_GT(crown180[2].touch, 0.5);
 }
 
 }  // namespace

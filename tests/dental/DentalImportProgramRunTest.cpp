@@ -258,11 +258,11 @@ void DentalImportProgramRun::RunRoad(i16 method) {
     // turning centre. The roughing tool cuts with its own radius (its
     // paths were made 0.1 larger: in the stock's bound); the area spacing
     // is that of the larger tool; the tolerance covers the finishing
-    // cell, the sampling and the smoothing of the envelope.
+    // cell, the sampling and one height step.
     const f32 rr = DirLook.rougher.FrK, fr = DirLook.finisher.FrK;
     const f64 spacing = f64(DirLook.rougher.FrS + rr + 0.1f) * milled.VFRBAAB / 100.0;
     const f64 fspacing = f64(DirLook.finisher.FrS + fr) * milled.SCHBAAB / 100.0;
-    const f64 eps = 0.05;
+    const f64 eps = test::FinishingEpsilon(milled), wall = test::FinishingWallTolerance(milled);
     const f64 extra = milled.VVERFAH == 1 ? f64(milled.VFRSCHS) : 0.0;
     const TVectorRecord centre = milled.DREHMP;
     char spec[512];
@@ -286,7 +286,7 @@ void DentalImportProgramRun::RunRoad(i16 method) {
         // The Z of the programs is the model's height: the first roughing
         // level is the blank top.
         EXPECT_NEAR(pin, milled.MATZ / 2, 1e-3);
-        EXPECT_GE(gouge, -eps);
+        EXPECT_GE(gouge, -wall);
         // Both roughing methods leave stock on the crown: the level passes
         // keep the allowance above the envelope at their contours.
         EXPECT_GE(lo, -eps);

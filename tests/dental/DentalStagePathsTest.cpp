@@ -296,10 +296,11 @@ TEST_F(DentalStagePaths, DepthLimitAsRecordTables) {
 TEST_F(DentalStagePaths, FreeSpaceLevelsByTheFreeHeight) {
     TDentalJobParams job = HemisphereRelief();
     test::WriteVectorRecords("QDent2.TMP", DstContour({{-3, -3}, {7, -3}, {7, 5}, {-3, 5}}));
-    TExtent3D e;
-    WorkReliefExtent(e, false);
-    const f32 range = e.max.value - e.min.value;
-    job.RMMAT.min.value = -1;
+    // The sphere stands on z 1 .. 9, not centred in the blank's height: the
+    // free height runs from the blank's top down to its top.
+    TExtent3D side;
+    WorkReliefExtent(side, true);
+    const f32 top = side.max.value;
     job.VFROFFS = 0.2f;
     job.FREISCH = 2;
     job.FREIGRZ = 1;
@@ -312,8 +313,9 @@ TEST_F(DentalStagePaths, FreeSpaceLevelsByTheFreeHeight) {
         i32 levels;   // 0: nothing written
     } cases[] = {{1.0f, 1.0f, 1}, {0.99f, 1.0f, 0}, {2.09f, 1.0f, 1}, {5.0f, 1.0f, 3}};
     for (const auto& c : cases) {
-        job.RMMAT.max.value = job.RMMAT.min.value + 2 * (c.free + job.VFROFFS) + range;
-        const f32 f = ((job.RMMAT.max.value - job.RMMAT.min.value) - range) / 2.0f - job.VFROFFS;
+        job.RMMAT.min.value = -(top + job.VFROFFS + c.free);
+        job.RMMAT.max.value = -job.RMMAT.min.value;
+        const f32 blankTop = job.RMMAT.min.value, f = -blankTop - top - job.VFROFFS;
         job.FREIGRZ = c.levels == 0 ? f + 0.01f : (c.free == c.freigrz ? f : c.freigrz);
         test::WriteVectorRecords("PLayer0.TMP", {});
         CamError = 0;
@@ -326,9 +328,10 @@ TEST_F(DentalStagePaths, FreeSpaceLevelsByTheFreeHeight) {
         }
         ASSERT_GT(got.size(), 3u) << c.free;
         DstExpectRecords(test::DentalRecords(got.begin(), got.begin() + 3),
-                         {MakeRecord(128, -999, 0, -1), MakeRecord(128, -1, 0, -1), MakeRecord(156, 500, 0, 2)},
+                         {MakeRecord(128, -999, 0, blankTop), MakeRecord(128, -1, 0, blankTop),
+                          MakeRecord(156, 500, 0, 2)},
                          "free space");
-        EXPECT_EQ(job.VFRAUSZ, -1.0f);
+        EXPECT_EQ(job.VFRAUSZ, blankTop);
         std::set<f32> depths;
         for (std::size_t k = 3; k < got.size(); ++k) {
             const f32 x = got[k].x, y = got[k].y, z = got[k].value;
@@ -356,7 +359,12 @@ TEST_F(DentalStagePaths, OutlineAndAreaRoughingOnTheHemisphere) {
     job.VFREINW = 90;
     job.VFRU000 = 10;
     job.VFRU180 = 20;
-    const f32 top = job.RMSKA.min.value;
+    // Depths count down from the relief's top in the side's frame (its
+    // highest point, z 9).
+    TExtent3D side;
+    WorkReliefExtent(side, true);
+    const f32 top = -side.max.value;
+    EXPECT_NEAR(top, -9.0f, 0.05f);
     const struct {
         i16 matskar;
         f32 vfkonff, turnZ;

@@ -12,13 +12,28 @@
 #include <vector>
 
 #include "dental/DentalJobRecord.h"
+#include "dental/DentalMeshRelief.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/VectorRecords.h"
 #include "foundation/settings/ParamDefaults.h"
 #include "foundation/settings/ToolRecord.h"
+#include "relief/ReliefGrid.h"
 #include "support/OraclePython.h"
 
 namespace quor::test {
+
+// The tolerance of the finishing's no-gouge checks on a milled job: the
+// finishing cell, the passes' sampling tolerance (0.001) and one height
+// step of the finishing relief; and on the crown's steep walls that run
+// along the passes one and a half cells more (the crown's raster meets such
+// a wall up to a row inside it, and the envelope's steep side is
+// interpolated between its points).
+inline f64 FinishingEpsilon(const TDentalJobParams& job) {
+    const TExtent3D placed = job.RMSKA;
+    const f32 depth = placed.max.value - placed.min.value + kMeshReliefExtraDepth;
+    return f64(job.RELSAUF) + 0.001 + f64(HeightStepForRange(1.5f * depth));
+}
+inline f64 FinishingWallTolerance(const TDentalJobParams& job) { return FinishingEpsilon(job) + 1.5 * f64(job.RELSAUF); }
 
 inline TDentalJobParams FactoryDentalJob() {
     TDentalJobParams job;

@@ -5,6 +5,7 @@
 // holes and with Esc.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -129,6 +130,38 @@ TEST_F(ReliefRefine, SmoothingEqualsCorrelate) {
             EXPECT_EQ(test::LayerValues(r), test::FromRawI16(ReadAll(RunPath("want.raw"))));
         }
     }
+}
+
+// Smoothing upwards: every point is the plain smoothing's or its own height,
+// whichever is higher (a crest keeps its height, a pit fills as before),
+// holes stay, and the header's range follows.
+TEST_F(ReliefRefine, SmoothingAboveNeverLowersAPoint) {
+    const i32 rows = 14, columns = 12;
+    std::vector<i16> values(std::size_t(rows * columns));
+    for (std::size_t k = 0; k < values.size(); ++k) values[k] = i16((k * 7919) % 900);
+    values[30] = kRefU;
+    values[6 * columns + 6] = 2000;
+    const ReliefSpec spec{.rows = rows, .columns = columns, .zmax = 2000, .dx = 0.5f, .dy = 0.5f};
+    WriteAll(RunPath("plain.TMR"), test::ReliefFileBytes(spec, values));
+    WriteAll(RunPath("above.TMR"), test::ReliefFileBytes(spec, values));
+    SmoothReliefFile("plain.TMR", "plain.TMR", 5);
+    ASSERT_EQ(ReliefIoState, 0);
+    SmoothReliefFileAbove("above.TMR", "above.TMR", 5);
+    ASSERT_EQ(ReliefIoState, 0);
+    const std::string file = ReadAll(RunPath("above.TMR"));
+    const std::vector<i16> plain = test::ReliefHeights(ReadAll(RunPath("plain.TMR"))), above = test::ReliefHeights(file);
+    const std::vector<i16> source = test::ReliefHeights(test::ReliefFileBytes(spec, values));
+    ASSERT_EQ(above.size(), source.size());
+    i32 raised = 0, lowered = 0;
+    for (std::size_t k = 0; k < above.size(); ++k) {
+        EXPECT_EQ(above[k], source[k] < kReliefUnsetBelow ? source[k] : std::max(plain[k], source[k])) << k;
+        raised += plain[k] > source[k];
+        lowered += plain[k] < source[k] && source[k] >= kReliefUnsetBelow;
+    }
+    EXPECT_GT(raised, 0);
+    EXPECT_GT(lowered, 0);
+    EXPECT_EQ(*std::max_element(above.begin(), above.end()), 2000);
+    EXPECT_EQ(test::GetLe<i16>(file, 8), 2000);
 }
 
 // Refining in place keeps the holes unset and every source point in place.

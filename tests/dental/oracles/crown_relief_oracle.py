@@ -36,6 +36,7 @@ usage:
       shapely's intersection of the passes with the outline, their lengths,
       and the length of the cut outside the outline (more than 1e-4 away).
 """
+import os
 import struct
 import sys
 
@@ -204,19 +205,12 @@ def feed_samples(path, step):
 
 
 def feeds(calls, mesh, turn, skip, tools):
-    from scipy.spatial import cKDTree
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from road_oracle import distance
     t = read_tris(mesh).astype(np.float64)
     if turn:
         t[:, :, 1] = -t[:, :, 1]
         t[:, :, 2] = -t[:, :, 2]
-    # The surface as points on a barycentric grid of 24 steps per edge.
-    n = 24
-    i, j = np.mgrid[0:n + 1, 0:n + 1]
-    keep = i + j <= n
-    u, v = i[keep] / n, j[keep] / n
-    a, b, c = t[:, None, 0], t[:, None, 1], t[:, None, 2]
-    surface = (a + u[None, :, None] * (b - a) + v[None, :, None] * (c - a)).reshape(-1, 3)
-    tree = cKDTree(surface)
     moves = feed_samples(calls, 0.05)[skip:]
     for tool, radius in tools:
         got = [q for k, q in moves if k == tool]
@@ -225,8 +219,9 @@ def feeds(calls, mesh, turn, skip, tools):
             continue
         p = np.concatenate(got)
         centre = p + np.array([0.0, 0.0, radius])
-        d, _ = tree.query(centre)
-        gap = d - radius
+        # The exact distance of the ball's centre to the mesh (at most the
+        # radius and half a millimetre away: farther ones do not count).
+        gap = distance(centre, t, radius + 0.5) - radius
         k = int(np.argmin(gap))
         print('%d %.6f %.4f %d %.4f %.4f %.4f' % (tool, -gap[k], np.mean(gap < 0.02), len(p), p[k, 0], p[k, 1],
                                                    p[k, 2]))

@@ -218,7 +218,9 @@ def main():
         fp = samples(finish, 0.1)
         r = job['fr']
         centres = fp + np.array([0, 0, r])
-        gouge = (distance(centres, t, r + 0.5) - r).min() if len(fp) else float('nan')
+        dist = distance(centres, t, r + 0.5) - r if len(fp) else np.zeros(0)
+        gouge = dist.min() if len(fp) else float('nan')
+        worst = fp[dist.argmin()] if len(fp) else np.full(3, np.nan)
         # (b) Roughing stock over the gentle surface inside the silhouette.
         lo2, hi2 = t.reshape(-1, 3).min(0)[:2] - 1, t.reshape(-1, 3).max(0)[:2] + 1
         nx, ny = int((hi2[0] - lo2[0]) / CELL) + 1, int((hi2[1] - lo2[1]) / CELL) + 1
@@ -260,8 +262,9 @@ def main():
         lines = [LineString(r) for r in runs]
         cover = MultiLineString(lines).buffer(job['fspacing'])
         left = sil.difference(cover).area
-        print('side=%d pin=%.4f gouge=%.4f stock_lo=%.4f stock_hi=%.4f bound=%.4f cover=%.5f points=%d' %
-              (side, pin, gouge, stock.min(), above.max(), bound, left, len(fp)))
+        print('side=%d pin=%.4f gouge=%.4f stock_lo=%.4f stock_hi=%.4f bound=%.4f cover=%.5f points=%d '
+              'worst=%.3f,%.3f,%.3f' % (side, pin, gouge, stock.min(), above.max(), bound, left, len(fp), *worst))
 
 
-main()
+if __name__ == '__main__':
+    main()
