@@ -569,16 +569,19 @@ void DentBenchStageSteps(TDentalJobParams& job, int k, DentBenchSteps& s) {
     });
 }
 
-// One stage of 3513's job step by step (Arg: 0 roughing 180, 1 roughing 0,
-// 2 finishing 0, 3 finishing 180, 4 the margin at 180), after the stages
-// before it: the stage function timed whole, then its steps timed one by
-// one from the same start; the steps must leave the layer the stage left.
+// One stage of 3513's job step by step (first argument: 0 roughing 180,
+// 1 roughing 0, 2 finishing 0, 3 finishing 180, 4 the margin at 180; the
+// second: the roughing method, 0 the job's), after the stages before it:
+// the stage function timed once to warm the caches and then timed whole,
+// then its steps timed one by one from the same start; the steps must leave
+// the layer the stage left.
 void BM_DentalStageSteps(benchmark::State& state) {
     DentBenchRun run;
     DentBenchObject in;
     const int stage = int(state.range(0));
     const i16 layer = kDentBenchStages[stage].layer;
-    state.SetLabel(kDentBenchStages[stage].name);
+    if (state.range(1) != 0) in.job.VVERFAH = i16(state.range(1));
+    state.SetLabel(std::string(kDentBenchStages[stage].name) + (in.job.VVERFAH == 1 ? " by levels" : ""));
     DentBenchSteps s;
     f64 stageS = 0;
     i64 records = 0;
@@ -629,7 +632,12 @@ void BM_DentalStageSteps(benchmark::State& state) {
     state.counters["records"] = f64(records);
     state.counters["same layer"] = same ? 1 : 0;
 }
-BENCHMARK(BM_DentalStageSteps)->DenseRange(0, 4)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_DentalStageSteps)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0}})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 // The numpy peer of the finishing stage at 0 degrees on the same crown and
 // grid (the finishing tool's ball, its spacing).
