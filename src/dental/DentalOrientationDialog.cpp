@@ -236,6 +236,22 @@ void OrientDialogButtons(TButtonRec& cancel, TButtonRec& ok) {
     ok = ButtonRec(1, left + 8 + bw, top, left + 8 + 2 * bw, top + 24);
 }
 
+namespace {
+// The steppers' windows under one another in the dialog's window.
+void OdStepperPlace(int stepper, i16& column, i16& row) {
+    column = i16(RightColumnLeft / 8);
+    row = i16(MenuListRect.top / 16 + 8 + 5 * stepper);
+}
+}  // namespace
+
+TButtonRec OrientStepperValueBox(int stepper) {
+    i16 column = 0, row = 0;
+    OdStepperPlace(stepper, column, row);
+    TStepperField probe;
+    PlaceStepperWindow(column, row, 1, false, probe);
+    return probe.valueBox;
+}
+
 void GatherTriangles(const TRecordBuffer& crown, const TRecordBuffer& connectors, const TRecordBuffer& margin,
                      std::vector<TTriangleRecord>& triangles, i16 sizeCode) {
     triangles.clear();
@@ -273,19 +289,6 @@ f32 WrapOrientAngle(f32 degrees) {
     if (degrees > 180) return degrees - 360;
     if (degrees < -180) return degrees + 360;
     return degrees;
-}
-
-bool TypedOrientValue(const std::string& text, f32 minimum, f32 maximum, f32& value) {
-    std::size_t a = text.find_first_not_of(' ');
-    if (a == std::string::npos) return false;
-    std::size_t b = text.find_last_not_of(' ');
-    const std::string t = text.substr(a, b - a + 1);
-    char* end = nullptr;
-    const f64 v = std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || *end != '\0' || std::isnan(v)) return false;
-    value = f32(std::clamp(v, f64(minimum), f64(maximum)));
-    if (value == 0) value = 0;  // "-0" is 0
-    return true;
 }
 
 TExtent3D TurnedTrianglesExtent(const std::vector<TTriangleRecord>& triangles, f32 angleXY, f32 angleYZ,
@@ -394,7 +397,9 @@ void OrientObjectModel(const TRecordBuffer& crown, const TRecordBuffer& connecto
         st[k].minimum = mins[k];
         st[k].maximum = maxs[k];
         st[k].decimals = k < 3 ? 2 : 3;
-        OpenStepperField(i16(w.left / 8), i16(w.top / 16 + 8 + 5 * k), "|" + captions[k], st[k]);
+        i16 column = 0, row = 0;
+        OdStepperPlace(k, column, row);
+        OpenStepperField(column, row, "|" + captions[k], st[k]);
         st[k].step = steps[k];
         st[k].typing = 0;
     }
@@ -404,6 +409,8 @@ void OrientObjectModel(const TRecordBuffer& crown, const TRecordBuffer& connecto
     ClearKeyBuffer();
     int active = 0;
     u8 end = 0;
+    bool typed[3] = {false, false, false};
+    f32 typedAngle[3] = {0, 0, 0};
     while (end == 0) {
         bool changed = false;
         if (WheelDelta != 0) {
@@ -416,11 +423,17 @@ void OrientObjectModel(const TRecordBuffer& crown, const TRecordBuffer& connecto
             if (v != s.values[active]) {
                 s.values[active] = st[active].value = v;
                 ShowStepperValue(st[active]);
+                if (active < 3) typed[active] = false;
                 changed = true;
             }
         } else {
+            // The input is read once a turn and every stepper is served
+            // that event: a click goes to the stepper under the mouse
+            // however short it is, and an Enter opens no field by chance.
+            ReadStepperEvent();
             for (int k = 0; k < 5 && !changed && end == 0; ++k) {
-                StepperStep(st[k], false);
+                const bool intoBox = st[k].valueBox.visible && ButtonClicked(st[k].valueBox);
+                ServeStepperEvent(st[k]);
                 if (ExtendedKeyFlag == 0 && PendingKey == 27) end = kOrientCancelled;
                 else if (st[k].result == 3 && RedrawRequest == 1) {
                     RedrawRequest = 0;
@@ -429,7 +442,14 @@ void OrientObjectModel(const TRecordBuffer& crown, const TRecordBuffer& connecto
                 else if (st[k].value != s.values[k]) {
                     active = k;
                     f32 v = std::clamp(st[k].value, mins[k], maxs[k]);
-                    if (k < 3) v = WrapOrientAngle(v);
+                    if (v == 0) v = 0;  // "-0" is 0
+                    if (k < 3) {
+                        // A typed angle is kept as typed (clamped); the
+                        // view and the box show it within +-180.
+                        typed[k] = intoBox;
+                        typedAngle[k] = v;
+                        v = WrapOrientAngle(v);
+                    }
                     s.values[k] = st[k].value = v;
                     ShowStepperValue(st[k]);
                     st[k].result = 0;
@@ -475,10 +495,8 @@ void OrientObjectModel(const TRecordBuffer& crown, const TRecordBuffer& connecto
     CloseScreenWindow(w);
     result = end;
     if (end != kOrientCancelled) {
-        for (int k = 0; k < 3; ++k) {
-            f32 v = 0;
-            if (TypedOrientValue(st[k].text.Str(), mins[k], maxs[k], v)) s.values[k] = v;
-        }
+        for (int k = 0; k < 3; ++k)
+            if (typed[k]) s.values[k] = typedAngle[k];
         s.turned = TurnedTrianglesExtent(s.triangles, OdRad(s.values[0]), OdRad(s.values[1]), OdRad(s.values[2]));
         StoreOrientation(objectRecord, s.values, s.turned);
         result = kOrientAccepted;

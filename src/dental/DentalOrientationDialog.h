@@ -38,9 +38,6 @@ void GatherTriangles(const TRecordBuffer& crown, const TRecordBuffer& connectors
 f32 OrientFineStep(f32 angleStep);
 // An angle beyond +-180 brought back by -+360.
 f32 WrapOrientAngle(f32 degrees);
-// A typed stepper text: true and the number clamped to the range when it
-// parses as a finite number (an overflowing one clamps to its side).
-bool TypedOrientValue(const std::string& text, f32 minimum, f32 maximum, f32& value);
 // The turned extent of the triangles (the empty extent for none).
 TExtent3D TurnedTrianglesExtent(const std::vector<TTriangleRecord>& triangles, f32 angleXY, f32 angleYZ,
                                 f32 angleXZ);
@@ -54,6 +51,9 @@ void SetUpOrientView(const TExtent3D& model);
 // The dialog's Abbruch and OK buttons (the window in the right column,
 // 454 pixels high from the menu list's top; the buttons under its title).
 void OrientDialogButtons(TButtonRec& cancel, TButtonRec& ok);
+// The value box of stepper 0..4 (XY, YZ, XZ, ySection, xSection); a click
+// into it starts typing.
+TButtonRec OrientStepperValueBox(int stepper);
 
 // Draws the section strips of a computed grid (a single line at mid-strip
 // where the section met one height only).

@@ -102,10 +102,7 @@ void DrawStepperBoxes(TStepperField& s) {
     ShowStepperValue(s);
 }
 
-void OpenStepperWindow(i16 column, i16 row, i16 placement, const std::string& caption, bool withButtons,
-                       TStepperField& s) {
-    s.result = 0;
-    WheelDelta = 0;
+void PlaceStepperWindow(i16 column, i16 row, i16 placement, bool withButtons, TStepperField& s) {
     const i32 room = ViewBottom - ViewTop - 4;
     if (room < 16 * (row + 5)) row = i16(room / 16 - 5);
     TScreenWindow& w = s.window;
@@ -116,6 +113,15 @@ void OpenStepperWindow(i16 column, i16 row, i16 placement, const std::string& ca
     const i32 valueRow = (w.top + 30 + 15) / 16;  // rounded up (the top is never negative here)
     w.bottom = i16(16 * valueRow + 28);
     w.rows = i16((w.bottom - w.top) / 16 + 1);
+    PlaceStepperBoxes(s, w.left, w.right, valueRow);
+}
+
+void OpenStepperWindow(i16 column, i16 row, i16 placement, const std::string& caption, bool withButtons,
+                       TStepperField& s) {
+    s.result = 0;
+    WheelDelta = 0;
+    PlaceStepperWindow(column, row, placement, withButtons, s);
+    TScreenWindow& w = s.window;
     HideMouseCursor();
     OpenScreenWindow(w);
     DrawStyledButton(w.left, w.top, w.right, 2, caption.empty() ? std::string(" ") : caption, w.bottom);
@@ -126,7 +132,6 @@ void OpenStepperWindow(i16 column, i16 row, i16 placement, const std::string& ca
         s.cancel = TButtonRec{};
         s.ok = TButtonRec{};
     }
-    PlaceStepperBoxes(s, w.left, w.right, valueRow);
     DrawStepperBoxes(s);
     s.typing = 1;
 }
@@ -149,12 +154,18 @@ void StepperStep(TStepperField& s, bool allowWheel) {
         // is a new click, which steps at once.
         StepperButtonsReleased(s);
     }
-    TrackViewCursorPlain();
+    ReadStepperEvent();
     if (s.typing) {
         // The field's result stands unless the left button is down outside
         // the value box.
         if (ButtonCode != 2 || MouseInRect(s.valueBox)) return;
     }
+    ServeStepperEvent(s);
+}
+
+void ReadStepperEvent() { TrackViewCursorPlain(); }
+
+void ServeStepperEvent(TStepperField& s) {
     s.result = 0;
     if (ExtendedKeyFlag && PendingKey == kScanF1) {
         s.result = 2;

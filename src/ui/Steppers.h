@@ -48,12 +48,22 @@ void StepperButtonsReleased(TStepperField& stepper);
 void PlaceStepperBoxes(TStepperField& stepper, i32 left, i32 right, i32 valueRow);
 void DrawStepperBoxes(TStepperField& stepper);
 
+// Where OpenStepperWindow puts the window and the boxes, nothing drawn.
+void PlaceStepperWindow(i16 column, i16 row, i16 placement, bool withButtons, TStepperField& stepper);
 void OpenStepperWindow(i16 column, i16 row, i16 placement, const std::string& caption, bool withButtons,
                        TStepperField& stepper);
 // Placement 1; a caption beginning with "|" has no Abbruch and OK buttons.
 void OpenStepperField(i16 column, i16 row, const std::string& caption, TStepperField& stepper);
 // One input event of an open stepper.
 void StepperStep(TStepperField& stepper, bool allowWheel);
+// The two halves of StepperStep for a stepper whose value box is no open
+// field (typing 0): the input read (the mouse, its buttons, a key) and
+// that event served. A window of several steppers reads once a turn and
+// serves each stepper the same event: were each to read, a click could be
+// read by a stepper it is not over and be gone when the one under the
+// mouse reads.
+void ReadStepperEvent();
+void ServeStepperEvent(TStepperField& stepper);
 
 // The complete stepper window over the dimmed screen. Result 3 restores the
 // value held on entry.

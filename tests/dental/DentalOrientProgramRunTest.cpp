@@ -1,11 +1,14 @@
 // The orientation dialog from the dental workspace's menu in a scripted run
 // of the whole program: a project of one numpy-made crown, "Orientation"
-// (3507) chosen and the object clicked, the handle left of the extent box
-// clicked (the YZ stepper becomes active) and the wheel turned ten notches
-// (10 degrees at the fine step 1), a PNG of the dialog with both section
-// strips, OK. The object's record holds the YZ angle of 10 degrees and the
-// other two unchanged, and its extent is the turned crown's. Then, from
-// the menu too, a connector drawn (3516) and removed (3517).
+// (3507) chosen three times, the object clicked each time. First the handle
+// left of the extent box clicked (the YZ stepper becomes active) and the
+// wheel turned ten notches (10 degrees at the fine step 1), a PNG of the
+// dialog with both section strips, OK: the record holds YZ 10 degrees, the
+// other two unchanged, and the turned crown's extent. Then values typed
+// into the steppers' boxes: "abc" into YZ (refused: YZ stays 10), 500 into
+// XY (360 stored, clamped), 1e40 into XZ (clamped to 15), and OK right
+// after the last Enter; at the third visit "-0" into YZ stores 0. Then,
+// from the menu too, a connector drawn (3516) and removed (3517).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,14 +39,41 @@
 namespace quor {
 namespace {
 
+constexpr int kOprVisits = 3;
+
 struct OprSeen {
     int oriented = 0;
-    TVectorRecord before{}, after{};
+    TVectorRecord before{}, after[kOprVisits]{};
     TExtent3D extent{};
     i32 count = 0;
     TCommandHandler enter = nullptr, orient = nullptr;
 };
 OprSeen OprLook;
+
+// A value typed into a stepper's box and confirmed with Enter.
+std::string OprTyped(int stepper, const std::string& keys) {
+    return test::TapCentre(OrientStepperValueBox(stepper)) + "wait 100\n" + keys + "key Enter\nwait 200\n";
+}
+
+// What each visit of the dialog does after the object is clicked; all end
+// with one click on OK.
+std::string OprVisitScript(int visit, const TDentalObject& o) {
+    std::string s;
+    if (visit == 0) {
+        i32 hx = 0, hy = 0;
+        test::DentalOrientHandlePoint(o, hx, hy);
+        s = test::MoveTap(hx, hy) + "wait 300\nwheel 1200\nwait 800\npng dental-orient.png\n";
+    } else if (visit == 1) {
+        // "abc" does not convert: the field opens again and Esc leaves it.
+        s = OprTyped(1, "key Ctrl+A\ntext abc\n") + "key Esc\nwait 200\n" + OprTyped(0, "text 500\n") +
+            OprTyped(2, "text 1e40\n");
+    } else {
+        s = OprTyped(1, "text -0\n");
+    }
+    TButtonRec cancel, ok;
+    OrientDialogButtons(cancel, ok);
+    return s + test::MoveTap((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2) + "wait 800\n";
+}
 
 void OprSession() {
     {
@@ -62,26 +92,23 @@ void OprSession() {
     });
     OprLook.orient = DentalHandlerOf(3507);
     RegisterDentalCommand(3507, [] {
-        const TDentalObject o = DentalProjectTable->objects[0];
-        OprLook.before = o.orientation;
+        const int visit = OprLook.oriented;
+        const TDentalObject o = DentalProjectTable->objects.back();
+        if (visit == 0) OprLook.before = o.orientation;
         i16 ox = 0, oy = 0;
         WorldToScreen(0.0f, 0.0f, ox, oy);
-        i32 hx = 0, hy = 0;
-        test::DentalOrientHandlePoint(o, hx, hy);
-        TButtonRec cancel, ok;
-        OrientDialogButtons(cancel, ok);
-        test::RunningBackend->AddScript("wait 300\n" + test::MoveTap(ox, oy) + "wait 800\n" + test::MoveTap(hx, hy) +
-                                        "wait 300\nwheel 1200\nwait 800\npng dental-orient.png\n" +
-                                        test::MoveTap((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2) +
-                                        "wait 800\n");
+        test::RunningBackend->AddScript("wait 300\n" + test::MoveTap(ox, oy) + "wait 800\n" +
+                                        OprVisitScript(visit, o));
         OprLook.orient();
         ++OprLook.oriented;
         OprLook.count = DentalProjectTable->Count();
         if (OprLook.count > 0) {
-            OprLook.after = DentalProjectTable->objects.back().orientation;
-            OprLook.extent = DentalProjectTable->objects.back().extent;
+            OprLook.after[visit] = DentalProjectTable->objects.back().orientation;
+            if (visit == 0) OprLook.extent = DentalProjectTable->objects.back().extent;
         }
-        test::RunningBackend->AddScript(test::DentalMenuEntry(9900) + "answer no\nwait 400\nquit\n");
+        if (OprLook.oriented < kOprVisits && OprLook.count == 1)
+            test::RunningBackend->AddScript(test::DentalMenuEntry(3507));
+        else test::RunningBackend->AddScript(test::DentalMenuEntry(9900) + "answer no\nwait 400\nquit\n");
     });
     test::RunningBackend->AddScript("wait 2500\n" + test::BarMenuEntry('K', 37, 3498));
 }
@@ -189,19 +216,34 @@ TEST_F(DentalOrientProgramRun, ConnectorDrawnAndRemovedFromTheMenu) {
     EXPECT_TRUE(Exists(RunPath("dental-connector.png")));
 }
 
-TEST_F(DentalOrientProgramRun, TiltedByTenDegreesInTheYzPlane) {
+TEST_F(DentalOrientProgramRun, TiltedByTheWheelThenTypedIntoTheSteppers) {
     ArrangeCrown();
     OprLook = OprSeen{};
     EXPECT_EQ(Run("", [] { ShellServices.startWindow = OprSession; }, false), kExitQuitMessage);
-    ASSERT_EQ(OprLook.oriented, 1) << ReadAll(RunPath("MENUREC.TXT"));
+    // Every visit closed with its one click on OK (a swallowed click would
+    // leave the dialog waiting and the run to the watchdog).
+    ASSERT_EQ(OprLook.oriented, kOprVisits) << ReadAll(RunPath("MENUREC.TXT"));
     EXPECT_EQ(OprLook.count, 1);
-    EXPECT_NEAR(f32(OprLook.after.y), 10 * 0.0174532925199433, 1e-6);
-    EXPECT_EQ(f32(OprLook.after.x), f32(OprLook.before.x));
-    EXPECT_EQ(f32(OprLook.after.value), f32(OprLook.before.value));
+    const f64 degree = 0.0174532925199433;
+    const TVectorRecord* a = OprLook.after;
+    EXPECT_NEAR(f32(a[0].y), 10 * degree, 1e-6);
+    EXPECT_EQ(f32(a[0].x), f32(OprLook.before.x));
+    EXPECT_EQ(f32(a[0].value), f32(OprLook.before.value));
     // Tilted in the YZ plane: the turned crown is deeper in y or z than flat.
     const TExtent3D e = OprLook.extent;
     EXPECT_LT(f32(e.min.x), f32(e.max.x));
     EXPECT_TRUE(Exists(RunPath("dental-orient.png")));
+    // Typed: 500 clamped to 360 and stored so (not brought to 0), "abc"
+    // left YZ at 10, 1e40 clamped to XZ's 15.
+    EXPECT_NEAR(f32(a[1].value), 360 * degree, 1e-6);
+    EXPECT_NEAR(f32(a[1].y), 10 * degree, 1e-6);
+    EXPECT_NEAR(f32(a[1].x), 15 * degree, 1e-6);
+    // "-0" stores 0 itself, the other two as they were.
+    const f32 yz = a[2].y;
+    EXPECT_EQ(yz, 0.0f);
+    EXPECT_FALSE(std::signbit(yz));
+    EXPECT_EQ(f32(a[2].value), f32(a[1].value));
+    EXPECT_EQ(f32(a[2].x), f32(a[1].x));
 }
 
 }  // namespace

@@ -217,27 +217,13 @@ TEST(DentalSections, GatherTrianglesByCode) {
     EXPECT_TRUE(out.empty());
 }
 
-TEST(DentalSections, StepperStepsAndTypedValues) {
+TEST(DentalSections, FineStepsAndWrappedAngles) {
     EXPECT_EQ(OrientFineStep(10), 1.0f);
     EXPECT_EQ(OrientFineStep(4), 1.0f);
     EXPECT_EQ(OrientFineStep(2), 0.5f);
     EXPECT_EQ(WrapOrientAngle(185), -175);
     EXPECT_EQ(WrapOrientAngle(-190), 170);
     EXPECT_EQ(WrapOrientAngle(180), 180);
-    const struct {
-        const char* text;
-        bool taken;
-        f32 value;
-    } cases[] = {{"500", true, 360}, {"abc", false, 0}, {"1e40", true, 360}, {"-1e40", true, -360},
-                 {"-0", true, 0},    {" 12.5 ", true, 12.5f}, {"", false, 0}, {"nan", false, 0}, {"7x", false, 0}};
-    for (const auto& c : cases) {
-        f32 v = 0;
-        EXPECT_EQ(TypedOrientValue(c.text, -360, 360, v), c.taken) << c.text;
-        if (c.taken) {
-            EXPECT_EQ(v, c.value) << c.text;
-            EXPECT_FALSE(std::signbit(v) && v == 0) << c.text;
-        }
-    }
 }
 
 // OK without a change writes the same angles and the turned extent.
