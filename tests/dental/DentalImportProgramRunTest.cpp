@@ -216,7 +216,9 @@ void DentalImportProgramRun::RunRoad(i16 method) {
     EXPECT_EQ(DirLook.records[4], 0);
     EXPECT_EQ(DirLook.numberAfter, -1);
     const TDentalJobParams milled = DirLook.job;
-    if (method != 0) EXPECT_EQ(+milled.VVERFAH, method);
+    if (method != 0) {
+        EXPECT_EQ(+milled.VVERFAH, method);
+    }
     // Both programs read by LinuxCNC's interpreter without an error, each
     // with feed moves; their canonical calls kept for the oracle.
     std::string tools;
