@@ -467,7 +467,7 @@ void DentBenchEnvelope(const TDentalJobParams& job, const TToolRecord& tool, Den
     });
     if (CamError != 0) return;
     DentBenchTimed(s.smoothing, [&] {
-        SmoothReliefFile(relief, relief, 5);
+        SmoothReliefFileAbove(relief, relief, 5);
         DrawDentalBlank(job);
         RedrawWithMode("", 18, 8);
     });
