@@ -143,7 +143,8 @@ void RoadSession() {
         RoadLook.connectorsAfterDelete = RoadConnectors();
         test::RunningBackend->AddScript(test::DentalMenuEntry(3510));
     });
-    // The job saved as ROAD.PAT from the parameter menu, then OK.
+    // The finishing path distance changed to 61 (entry 6, its sixth field)
+    // and the job saved as ROAD.PAT from the parameter menu, then OK.
     RoadLook.settings = DentalHandlerOf(3510);
     RegisterDentalCommand(3510, [] {
         TMenuList settings, params;
@@ -153,6 +154,9 @@ void RoadSession() {
         DentalParameterMenuList(saved, 8);
         test::RunningBackend->AddScript("wait 300\n" + test::DentalListEntry(settings, 2) +
                                         "wait 300\ntext 807961\nkey Enter\nwait 300\n" +
+                                        test::DentalListEntry(params, 6) +
+                                        "wait 300\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\n"
+                                        "text 61\nkey Enter\nwait 300\n" +
                                         test::DentalListEntry(params, 8) + "wait 500\n" +
                                         test::TapCentre(FileDialogLayout().nameField) +
                                         "text ROAD.PAT\nwait 20\nkey Enter\nwait 800\n" +
@@ -248,8 +252,10 @@ void DentalCrownRoadProgramRun::TravelRoad() {
     const std::string patText = ReadAll(pat);
     EXPECT_NE(patText.find("QDMATX___   40.0000"), std::string::npos) << patText.substr(0, 400);
     EXPECT_NE(patText.find("QDMATZ___   16.0000"), std::string::npos);
+    EXPECT_NE(patText.find("QDSCHBAAB   61.0000"), std::string::npos);
     ASSERT_EQ(RoadLook.milled, 1) << log;
     for (int k = 0; k < 4; ++k) EXPECT_GT(RoadLook.records[k], 20) << "layer " << 8 + k;
+    EXPECT_EQ(+RoadLook.job.SCHBAAB, 61.0f);
     EXPECT_EQ(RoadLook.numberAfter, -1);
 
     std::string tools;
@@ -300,12 +306,14 @@ TEST_F(DentalCrownRoadProgramRun, ImportedTiltedConnectedSavedMilledAndExported)
     TravelRoad();
     if (HasFatalFailure()) return;
     // The connector left standing: no roughing reaches into it; the
-    // finishing follows it as it follows the crown.
-    const f64 wall = test::FinishingWallTolerance(RoadLook.job);
+    // finishing follows it as it follows the crown, its prism's sharp
+    // edges running along the passes cut by up to one cell more (the
+    // envelope's kink over an edge is interpolated between its points).
+    const f64 wall = test::FinishingWallTolerance(RoadLook.job), edge = wall + f64(RoadLook.job.RELSAUF);
     EXPECT_LT(conn0[1].depth, 0.0) << "0 degrees, roughing";
     EXPECT_LT(conn180[1].depth, 0.0) << "180 degrees, roughing";
-    EXPECT_LT(conn0[2].depth, wall) << "0 degrees, finishing";
-    EXPECT_LT(conn180[2].depth, wall) << "180 degrees, finishing";
+    EXPECT_LT(conn0[2].depth, edge) << "0 degrees, finishing";
+    EXPECT_LT(conn180[2].depth, edge) << "180 degrees, finishing";
     // The tilted crown (its height extent -4.17 .. 3.52, not centred) is
     // milled where it lies on both sides: the roughing stays off it (at 180
     // degrees the free-space levels stop above its top there), and the
