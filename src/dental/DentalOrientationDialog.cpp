@@ -432,8 +432,7 @@ void OrientObjectModel(const TRecordBuffer& crown, const TRecordBuffer& connecto
             // however short it is, and an Enter opens no field by chance.
             ReadStepperEvent();
             for (int k = 0; k < 5 && !changed && end == 0; ++k) {
-                const bool intoBox = st[k].valueBox.visible && ButtonClicked(st[k].valueBox);
-                ServeStepperEvent(st[k]);
+                const bool intoBox = ServeStepperEvent(st[k]);
                 if (ExtendedKeyFlag == 0 && PendingKey == 27) end = kOrientCancelled;
                 else if (st[k].result == 3 && RedrawRequest == 1) {
                     RedrawRequest = 0;

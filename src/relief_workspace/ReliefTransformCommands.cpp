@@ -253,6 +253,22 @@ void TiltPreviewRaster(const TReliefRaster& copy, TReliefRaster& shown, f32 angl
     ShearRaster(copy, shown, angleX * kRtfDegrees, angleY * kRtfDegrees, false);
 }
 
+TScreenWindow TiltDialogWindow() {
+    TScreenWindow w{};
+    w.left = i16(ViewLeft);
+    w.right = i16(std::max<i32>(ViewRight, ViewLeft + 400));
+    w.top = i16(ViewTop);
+    w.bottom = i16(std::max<i32>(ViewBottom, ViewTop + 24 * 16));
+    w.rows = RowsForHeight(w.bottom - w.top + 1);
+    return w;
+}
+
+void PlaceTiltStepper(std::size_t k, TStepperField& stepper) {
+    const TScreenWindow w = TiltDialogWindow();
+    const i32 stepLeft = w.right - 4 - kTiltStepperWidth;
+    PlaceStepperBoxes(stepper, stepLeft, stepLeft + kTiltStepperWidth, k == 0 ? 13 : 17);
+}
+
 bool TiltPreviewDialog(TReliefTransforms& t) {
     TRtfTiltPreview preview;
     preview.angleX = t.tiltX;
@@ -261,19 +277,13 @@ bool TiltPreviewDialog(TReliefTransforms& t) {
     ReliefIoState = 0;
     // One window over the graphic view: the preview square below the
     // title, the two angle steppers (text rows 13 and 17) at its right.
-    TScreenWindow w{};
-    w.left = i16(ViewLeft);
-    w.right = i16(std::max<i32>(ViewRight, ViewLeft + 400));
-    w.top = i16(ViewTop);
-    w.bottom = i16(std::max<i32>(ViewBottom, ViewTop + 24 * 16));
-    w.rows = RowsForHeight(w.bottom - w.top + 1);
+    TScreenWindow w = TiltDialogWindow();
     TButtonRec cancel{}, ok{};
     const u8 cursorMode = CursorMode;
     ShowArrowCursor();
     OpenScreenWindow(w);
     DrawDialogFrame(w, RtfText(kMsgRtfTiltTitle), false, cancel, ok);
-    constexpr i32 kStepperWidth = 176;
-    const i32 stepLeft = w.right - 4 - kStepperWidth;
+    const i32 stepLeft = w.right - 4 - kTiltStepperWidth;
     const i32 side = std::max(std::min(stepLeft - 8 - (w.left + 4), w.bottom - 4 - (w.top + 31)), 16);
     if (shown) {
         const f32 scale = f32(side) / f32(std::max(preview.copy.Rows(), preview.copy.Columns()));
@@ -286,7 +296,7 @@ bool TiltPreviewDialog(TReliefTransforms& t) {
     std::array<TStepperField, 2> steppers{};
     const std::array<f32, 2> start = {RtfBounded(t.tiltX, -kTiltLimit, kTiltLimit, 0.0f),
                                       RtfBounded(t.tiltY, -kTiltLimit, kTiltLimit, 0.0f)};
-    const std::array<i16, 2> rows = {13, 17}, captions = {kMsgTiltAngleX, kMsgTiltAngleY};
+    const std::array<i16, 2> captions = {kMsgTiltAngleX, kMsgTiltAngleY};
     for (std::size_t k = 0; k < 2; ++k) {
         TStepperField& st = steppers[k];
         st.decimals = 3;
@@ -297,21 +307,35 @@ bool TiltPreviewDialog(TReliefTransforms& t) {
         st.repeatStamp = CurrentHundredths();
         st.cancel = cancel;
         st.ok = ok;
-        PlaceStepperBoxes(st, stepLeft, stepLeft + kStepperWidth, rows[k]);
+        PlaceTiltStepper(k, st);
         DrawStepper(st, RtfText(captions[k]));
     }
     WaitMouseRelease();
     ClearKeyBuffer();
+    auto changed = [&](std::size_t k) {
+        if (!shown) return;
+        (k == 0 ? RtfPreviewX : RtfPreviewY)(steppers[k].value);
+        DrawStepper(steppers[k], RtfText(captions[k]));
+    };
     u8 result = 0;
-    for (std::size_t k = 0; result == 0; k = (k + 1) % 2) {
-        TStepperField& st = steppers[k];
-        const f32 before = st.value;
-        StepperStep(st, true);
-        if (!ActiveBackend()) st.result = 3;
-        if (st.result == 3 || (st.result == 2 && !st.typing)) result = st.result;
-        else if (st.text.Empty() && st.value != before && shown) {
-            (k == 0 ? RtfPreviewX : RtfPreviewY)(st.value);
-            DrawStepper(st, RtfText(captions[k]));
+    // The steppers are visited in turn, and the visited one takes a pending
+    // wheel notch. The input is read once a visit and both steppers are
+    // served that event: a click or an Enter reaches the stepper under the
+    // mouse however short it is.
+    for (std::size_t visit = 0; result == 0; visit = (visit + 1) % 2) {
+        TStepperField& visited = steppers[visit];
+        const f32 wheeled = visited.value;
+        if (StepperWheelStep(visited) && visited.value != wheeled) changed(visit);
+        ReadStepperEvent();
+        for (std::size_t k = 0; k < 2 && result == 0; ++k) {
+            TStepperField& st = steppers[k];
+            const f32 before = st.value;
+            const bool typed = ServeStepperEvent(st);
+            if (!ActiveBackend()) st.result = 3;
+            if (st.result == 3 || (st.result == 2 && !st.typing)) result = st.result;
+            else if (st.text.Empty() && st.value != before) changed(k);
+            // The field read the input on: the rest of the event is gone.
+            if (typed) break;
         }
     }
     CloseScreenWindow(w);

@@ -12,6 +12,8 @@
 #include "relief/ReliefLayers.h"
 #include "relief_workspace/ReliefMilling.h"
 #include "ui/MenuLists.h"
+#include "ui/ScreenWindows.h"
+#include "ui/Steppers.h"
 
 namespace quor {
 
@@ -54,6 +56,11 @@ bool ReductionDialog(TReliefTransforms& t);
 // The tilt: one window with the live preview of the leaned relief and two
 // steppers (angle X, angle Y; -90..90 by 5 degrees).
 bool TiltPreviewDialog(TReliefTransforms& t);
+// Where the tilt dialog stands: its window over the graphic view, and the
+// boxes of angle stepper k (0 X, 1 Y) at its right edge.
+TScreenWindow TiltDialogWindow();
+constexpr i32 kTiltStepperWidth = 176;
+void PlaceTiltStepper(std::size_t k, TStepperField& stepper);
 // The preview copy of the tilt (the working relief reduced to the view).
 constexpr const char* kTiltPreviewFile = "RELAR1.TMR";
 // The preview: the copy (top row first) leaned into shown (allocated to

@@ -158,13 +158,16 @@ void DrawStlButtons() {
     DrawTextButton(StlText(kMsgStlHelp), b.help, 0, kBlack, false);
 }
 
-void OpenAngleStepper(TStepperField& s, i16 row, const std::string& caption, f32 value) {
+// The steppers at the right edge in text rows 5, 9 and 13.
+i16 StlStepperRow(int k) { return i16(5 + 4 * k); }
+
+void OpenAngleStepper(TStepperField& s, int k, const std::string& caption, f32 value) {
     s = TStepperField{};
     s.value = value;
     s.minimum = -360;
     s.maximum = 360;
     s.decimals = 1;
-    OpenStepperField(i16(ScreenWidth / 8), row, "|" + caption, s);
+    OpenStepperField(i16(ScreenWidth / 8), StlStepperRow(k), "|" + caption, s);
     s.step = 5;
     // Typed only after a click into the value box: the dialog stays
     // responsive to the wheel and its buttons.
@@ -180,6 +183,10 @@ void DrawStlDialogFrame(TScreenWindow& w, TStepperField* steppers) {
 }
 
 }  // namespace
+
+void PlaceStlAngleStepper(int k, TStepperField& stepper) {
+    PlaceStepperWindow(i16(ScreenWidth / 8), StlStepperRow(k), 1, false, stepper);
+}
 
 TStlDialogButtons StlOrientationButtons() {
     TStlDialogButtons b;
@@ -295,9 +302,9 @@ bool StlOrientationDialog(TStlImport& run) {
     OpenScreenWindow(w);
     TStepperField steppers[3];
     f32* angles[3] = {&run.angleXY, &run.angleYZ, &run.angleXZ};
-    OpenAngleStepper(steppers[0], 5, StlText(kMsgStlAngleXY), run.angleXY);
-    OpenAngleStepper(steppers[1], 9, StlText(kMsgStlAngleYZ), run.angleYZ);
-    OpenAngleStepper(steppers[2], 13, StlText(kMsgStlAngleXZ) + " XZ", run.angleXZ);
+    OpenAngleStepper(steppers[0], 0, StlText(kMsgStlAngleXY), run.angleXY);
+    OpenAngleStepper(steppers[1], 1, StlText(kMsgStlAngleYZ), run.angleYZ);
+    OpenAngleStepper(steppers[2], 2, StlText(kMsgStlAngleXZ) + " XZ", run.angleXZ);
     DrawStlDialogFrame(w, steppers);
     WaitMouseRelease();
     ClearKeyBuffer();
@@ -311,12 +318,16 @@ bool StlOrientationDialog(TStlImport& run) {
         target = k;
     };
     while (!cancelled && !accepted) {
-        bool changed = false;
-        for (int k = 0; k < 3 && !changed && !cancelled && !accepted; ++k) {
+        bool changed = false, repainted = false;
+        // The input is read once a turn and every stepper is served that
+        // event: a click or an Enter reaches the stepper under the mouse
+        // however short it is.
+        ReadStepperEvent();
+        for (int k = 0; k < 3 && !changed && !repainted && !cancelled && !accepted; ++k) {
             TStepperField& s = steppers[k];
-            StepperStep(s, false);
+            const bool typed = ServeStepperEvent(s);
             // A wheel turn goes to the stepper changed last (XY at the
-            // start); Esc, read by the step, cancels; Enter does not end it.
+            // start); Esc cancels; Enter does not end it.
             if (WheelDelta != 0) {
                 const i16 wheel = WheelDelta;
                 WheelDelta = 0;
@@ -329,6 +340,7 @@ bool StlOrientationDialog(TStlImport& run) {
                 RedrawRequest = 0;
                 DrawStlPreview(run);
                 DrawStlDialogFrame(w, steppers);
+                repainted = true;
             } else if (s.result == 3) cancelled = true;
             else if (s.value != *angles[k]) {
                 take(k, s.value);
@@ -344,6 +356,8 @@ bool StlOrientationDialog(TStlImport& run) {
                     changed = true;
                 }
             }
+            // The field read the input on: the rest of the event is gone.
+            if (typed) break;
         }
         if (changed) DrawStlPreview(run);
         // Without a window no input can ever come: as cancelled.

@@ -18,6 +18,7 @@
 #include "foundation/screen/ScreenAreas.h"
 #include "platform/Pascal.h"
 #include "relief/TriangleRaster.h"
+#include "ui/Steppers.h"
 
 namespace quor {
 
@@ -78,6 +79,9 @@ struct TStlDialogButtons {
     TButtonRec cancel{}, ok{}, display{}, help{};
 };
 TStlDialogButtons StlOrientationButtons();
+// Where angle stepper k (0 XY, 1 YZ, 2 XZ) of the dialog lies: its window
+// and boxes in the record, nothing drawn.
+void PlaceStlAngleStepper(int k, TStepperField& stepper);
 
 // Command 3316: the converter menu.
 void IgesVdaImportMenu();

@@ -86,21 +86,36 @@ void RunStepperGroup(int n, TStepperGroupItem* items, u8& result) {
         result = 3;
         return;
     }
+    // The items are visited in turn, and the visited one takes a pending
+    // wheel notch. The input is read once a visit and every item is served
+    // that event: a click or an Enter reaches the item under the mouse
+    // however short it is.
     for (int i = 0;; i = (i + 1) % n) {
-        TStepperGroupItem& it = items[i];
-        TStepperField& s = it.stepper;
-        StepperStep(s, true);
-        // Esc, the right button or a redraw request end the group as
-        // Abbruch does.
-        if (s.result == 3) {
-            result = 3;
+        TStepperGroupItem& visited = items[i];
+        if (StepperWheelStep(visited.stepper) && visited.stepper.value != visited.value) {
+            visited.value = visited.stepper.value;
+            visited.stepper.result = 0;
             return;
         }
-        if (s.result == 2) s.result = 0;
-        if (s.text.Empty() && s.value != it.value) {
-            it.value = s.value;
-            s.result = 0;
-            return;
+        ReadStepperEvent();
+        for (int k = 0; k < n; ++k) {
+            TStepperGroupItem& it = items[k];
+            TStepperField& s = it.stepper;
+            const bool typed = ServeStepperEvent(s);
+            // Esc, the right button or a redraw request end the group as
+            // Abbruch does.
+            if (s.result == 3) {
+                result = 3;
+                return;
+            }
+            if (s.result == 2) s.result = 0;
+            if (s.text.Empty() && s.value != it.value) {
+                it.value = s.value;
+                s.result = 0;
+                return;
+            }
+            // The field read the input on: the rest of the event is gone.
+            if (typed) break;
         }
         if (ButtonCode != 0) {
             if (MouseInRect(items[0].stepper.cancel)) {

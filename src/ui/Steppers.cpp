@@ -140,12 +140,16 @@ void OpenStepperField(i16 column, i16 row, const std::string& caption, TStepperF
     OpenStepperWindow(column, row, 1, caption, caption.empty() || caption[0] != '|', s);
 }
 
+bool StepperWheelStep(TStepperField& s) {
+    if (!WheelStep(s.value, s.step)) return false;
+    SteppersClamp(s);
+    ShowStepperValue(s);
+    return true;
+}
+
 void StepperStep(TStepperField& s, bool allowWheel) {
     s.result = 0;
-    if (allowWheel && WheelStep(s.value, s.step)) {
-        SteppersClamp(s);
-        ShowStepperValue(s);
-    }
+    if (allowWheel) StepperWheelStep(s);
     if (s.typing) {
         TFieldResult field = 0;
         InputRealField(s.value, s.valueColumn, s.valueRow, s.maximum, s.minimum, s.decimals, field);
@@ -165,19 +169,19 @@ void StepperStep(TStepperField& s, bool allowWheel) {
 
 void ReadStepperEvent() { TrackViewCursorPlain(); }
 
-void ServeStepperEvent(TStepperField& s) {
+bool ServeStepperEvent(TStepperField& s) {
     s.result = 0;
     if (ExtendedKeyFlag && PendingKey == kScanF1) {
         s.result = 2;
-        return;
+        return false;
     }
     switch (ButtonCode) {
-    case 1: s.result = 9; return;
-    case 4: s.result = 3; return;
+    case 1: s.result = 9; return false;
+    case 4: s.result = 3; return false;
     case 0:
         if (RedrawRequest == 1) s.result = 3;
         StepperButtonsReleased(s);
-        return;
+        return false;
     case 2:
         if (s.cancel.visible && ButtonClicked(s.cancel)) {
             ButtonCode = 4;
@@ -196,9 +200,10 @@ void ServeStepperEvent(TStepperField& s) {
                 s.result = 2;
                 ButtonCode = 2;
             }
+            return true;
         }
-        return;
-    default: return;
+        return false;
+    default: return false;
     }
 }
 

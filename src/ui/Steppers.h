@@ -56,14 +56,20 @@ void OpenStepperWindow(i16 column, i16 row, i16 placement, const std::string& ca
 void OpenStepperField(i16 column, i16 row, const std::string& caption, TStepperField& stepper);
 // One input event of an open stepper.
 void StepperStep(TStepperField& stepper, bool allowWheel);
+// The first part of StepperStep with the wheel allowed: a pending wheel
+// notch steps the value (WheelStep), clamped and shown. True when the
+// notch was taken.
+bool StepperWheelStep(TStepperField& stepper);
 // The two halves of StepperStep for a stepper whose value box is no open
 // field (typing 0): the input read (the mouse, its buttons, a key) and
 // that event served. A window of several steppers reads once a turn and
 // serves each stepper the same event: were each to read, a click could be
 // read by a stepper it is not over and be gone when the one under the
-// mouse reads.
+// mouse reads. ServeStepperEvent is true when the event opened the value
+// box for typing: the input has been read on since, so the event is no
+// longer the one the other steppers of the turn would be served.
 void ReadStepperEvent();
-void ServeStepperEvent(TStepperField& stepper);
+bool ServeStepperEvent(TStepperField& stepper);
 
 // The complete stepper window over the dimmed screen. Result 3 restores the
 // value held on entry.

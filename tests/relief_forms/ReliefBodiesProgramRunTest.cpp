@@ -5,8 +5,10 @@
 // scaled to 2.5 mm, frames a rectangle, draws two ridge curves, types a
 // height of -1, drags a control point (pressed, moved, let go, Enter) and
 // applies a polyline equalisation; the object list's
-// re-edit (1730) turns the 3D form to -20 degrees in the angle dialog (its
-// turned preview redrawn at every step) and applies; the rebuild (1731)
+// re-edit (1730) turns the 3D form to -20 degrees in the angle dialog (the
+// turn typed as 0, then stepped down by presses that one read of the input
+// sees and by Enter over the minus box; its turned preview redrawn at
+// every step) and applies; the rebuild (1731)
 // computes it anew, and a rebuild of every object from its line alone gives
 // that relief byte for byte.
 #include <gtest/gtest.h>
@@ -36,6 +38,7 @@
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
+#include "support/MenuScript.h"
 #include "support/ProgramRun.h"
 #include "toolpath/PropertyContours.h"
 #include "ui/OwnButtons.h"
@@ -134,8 +137,13 @@ void RbSession() {
         }
         TScreenWindow w;
         LayoutStepperGroup(i16(RightColumnLeft / 8), 0, k3DFormAngleRow, 3, items, w, "");
-        std::string s = RsrEntry(k3DFormEntryAngles);
-        for (int k = 0; k < 6; ++k) s += RsrClick(items[1].stepper.minusBox) + "wait 300\n";
+        // The turn typed as 0, then four steps down: two by a press that
+        // one read of the input sees, two by Enter over the minus box.
+        const TStepperField& turn = items[1].stepper;
+        std::string s = RsrEntry(k3DFormEntryAngles) + test::QuickTapCentre(turn.valueBox) +
+                        "text 0\nkey Enter\nwait 300\n";
+        for (int k = 0; k < 2; ++k) s += test::QuickTapCentre(turn.minusBox) + "wait 300\n";
+        for (int k = 0; k < 2; ++k) s += test::EnterOver(turn.minusBox) + "wait 300\n";
         s += "png form3d-turned.png\n" + RsrClick(items[0].stepper.ok) + RsrEntry(k3DFormEntryApply) + "wait 300\n" +
              RsrPress(1731);
         test::RunningBackend->AddScript(s);

@@ -3,8 +3,10 @@
 //
 // Tilt: the working relief is one column 1 mm high on a flat ground (grid
 // 0.1 mm); from the Views menu, Distort relief (1813) opens the side menu,
-// its tilt entry the angle dialog (confirmed with X 30 degrees as stored),
-// and its last entry leans the relief: the column's top moves 1 sin 30 /
+// its tilt entry the angle dialog (X 5 and Y 10 as stored; X typed as 20
+// and stepped to 30, Y stepped to 0, each step by a press that one read
+// of the input sees or by Enter over the box; confirmed with F1), and its
+// last entry leans the relief: the column's top moves 1 sin 30 /
 // 0.1 = 5 cells along x with its height kept, the cells between rise in a
 // straight ramp ((k + 0.5) m / t), as the model of the shear gives;
 // record 66 keeps the tilt as the chosen transform. Both angles 0 leave the
@@ -97,14 +99,23 @@ void TfTiltSession() {
     });
     TReliefTransforms t;
     LoadReliefTransforms(t);
-    t.tiltX = 30.0f;
-    t.tiltY = 0.0f;
+    t.tiltX = 5.0f;
+    t.tiltY = 10.0f;
     t.transform = kTransformScale;
     SaveReliefTransforms(t);
+    // In the dialog: X typed as 20, then one step up by a press that one
+    // read sees and one by Enter over the plus box (30); Y down the same
+    // two ways (0).
+    TStepperField x, y;
+    PlaceTiltStepper(0, x);
+    PlaceTiltStepper(1, y);
+    const std::string steps = test::QuickTapCentre(x.valueBox) + "text 20\nkey Enter\nwait 200\n" +
+                              test::QuickTapCentre(x.plusBox) + test::EnterOver(x.plusBox) +
+                              test::QuickTapCentre(y.minusBox) + test::EnterOver(y.minusBox);
     ASSERT_TRUE(test::RunningBackend->AddScript(
         "wait 1500\n" + test::BarMenuEntry('K', 37, 9944) + "wait 1500\n" + test::BarMenuEntry('V', 49, 1813) +
-        "wait 500\npng transform-menu.png\n" + TfMenuEntry(9) + "wait 500\npng tilt-preview.png\nkey F1\nwait 500\n" +
-        TfMenuEntry(10) + "wait 1000\npng tilted.png\nquit\n"));
+        "wait 500\npng transform-menu.png\n" + TfMenuEntry(9) + "wait 500\n" + steps +
+        "png tilt-preview.png\nkey F1\nwait 500\n" + TfMenuEntry(10) + "wait 1000\npng tilted.png\nquit\n"));
 }
 
 class ReliefTransformRun : public test::ProgramRun {};
@@ -127,6 +138,7 @@ TEST_F(ReliefTransformRun, TiltFromTheMenuLeansTheColumnAsAShear) {
     EXPECT_EQ(TfStored.transform, kTransformTilt);
     EXPECT_EQ(TfStored.runMark, 0);
     EXPECT_EQ(test::Val(TfStored.tiltX), 30.0f);
+    EXPECT_EQ(test::Val(TfStored.tiltY), 0.0f);
 }
 
 // The scale dialog (x 100 %, y 50 %, z 200 %; x typed as 150 with

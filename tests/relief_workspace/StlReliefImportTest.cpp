@@ -4,8 +4,8 @@
 // sphere of 48 segments, stepped prisms; binary, binary whose header begins
 // "solid", ASCII by admesh) compared with numpy's highest z over each grid
 // point at 0 and 90 degrees about each axis, the orientation dialog in a
-// scripted run (wheel, OK, Esc) and damaged files that leave the working
-// relief byte for byte as it was.
+// scripted run (typed, short presses, Enter, wheel, OK, Esc) and damaged
+// files that leave the working relief byte for byte as it was.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,6 +34,7 @@
 #include "relief_workspace/StlImportCommands.h"
 #include "relief_workspace/StlReliefImport.h"
 #include "support/Headless.h"
+#include "support/MenuScript.h"
 #include "ReliefDialogScripts.h"
 #include "support/OraclePython.h"
 #include "ui/FileDialog.h"
@@ -252,14 +253,23 @@ TEST_F(StlReliefImport, DamagedFilesLeaveTheWorkingRelief) {
     EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), before_);
 }
 
-// The dialog: the wheel turns the model 90 degrees about Z (XY is the
-// wheel target at the start), OK takes it; the relief is made of the turned
-// model, and the zero shift puts its top at Z = 0.
+// The dialog turns the model 90 degrees about Z: -330 typed into XY (30
+// once brought within +-180), one step up by a press that one read of the
+// input sees and one by Enter over the plus box (40), the wheel ten
+// notches (XY is the wheel target at the start); YZ up and down again the
+// same two ways. OK takes it; the relief is made of the turned model, and
+// the zero shift puts its top at Z = 0.
 TEST_F(StlReliefImport, OrientationDialogTurnsTheModelAndTheZeroShiftFollows) {
     Make("steps", "m.stl", "solid");
-    std::string s = "wait 400\npng " + RunPath("orient-0.png") + "\n";
-    for (int k = 0; k < 18; ++k) s += "wheel 120\nwait 1000\n";
-    s += "wait 200\npng " + RunPath("orient-90.png") + "\n" + ClickButton(StlOrientationButtons().ok) + AcceptGridAtStep005();
+    TStepperField xy, yz;
+    PlaceStlAngleStepper(0, xy);
+    PlaceStlAngleStepper(1, yz);
+    std::string s = "wait 400\npng " + RunPath("orient-0.png") + "\n" + QuickTapCentre(xy.valueBox) +
+                    "text -330\nkey Enter\nwait 1000\n" + QuickTapCentre(xy.plusBox) + EnterOver(xy.plusBox);
+    for (int k = 0; k < 10; ++k) s += "wheel 120\nwait 1000\n";
+    s += QuickTapCentre(yz.plusBox) + EnterOver(yz.minusBox);
+    s += "wait 200\npng " + RunPath("orient-90.png") + "\n" + QuickTapCentre(StlOrientationButtons().ok) +
+         AcceptGridAtStep005();
     Script(s);
     ASSERT_TRUE(ImportStlRelief(RunPath("m.stl")));
     EXPECT_TRUE(Exists(RunPath("orient-0.png")));

@@ -63,6 +63,20 @@ inline std::string MoveTap(i32 x, i32 y) {
     return "move " + at + "\nwait 50\ndown left " + at + "\npolls 3\nup left " + at + "\nwait 200\n";
 }
 
+// A press that one read of the input sees: the mouse moved there first,
+// the button let go at the next poll, 200 ms after. In a window of several
+// steppers only the stepper under the mouse must take it.
+inline std::string QuickTap(i32 x, i32 y) {
+    const std::string at = ScriptAt(x, y);
+    return "move " + at + "\nwait 50\ndown left " + at + "\npolls 1\nup left " + at + "\nwait 200\n";
+}
+inline std::string QuickTapCentre(const TButtonRec& r) { return QuickTap((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+// Enter with the mouse resting at the centre of a button: for one read, a
+// left click there.
+inline std::string EnterOver(const TButtonRec& r) {
+    return "move " + ScriptAt((r.left + r.right) / 2, (r.top + r.bottom) / 2) + "\nwait 50\nkey Enter\nwait 200\n";
+}
+
 // A left click with the mouse moved there first; waitAfter ms after the
 // release.
 inline std::string MoveClick(i32 x, i32 y, int waitAfter = 100) {
