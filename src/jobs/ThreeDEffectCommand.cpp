@@ -25,9 +25,12 @@
 #include "jobs/ThreeDEffect.h"
 #include "platform/Backend.h"
 #include "shell/ReadCommand.h"
+#include "ui/ButtonBox.h"
 #include "ui/Frames.h"
+#include "ui/NumberFields.h"
 #include "ui/ScreenWindows.h"
 #include "ui/Steppers.h"
+#include "ui/TextFieldEditor.h"
 
 namespace quor {
 
@@ -108,22 +111,45 @@ void UpdateEffectPreview(const TEffectRun& run) {
     DrawRotatedModel(run);
 }
 
-void OpenEffectStepper(TStepperField& s, i16 row, i16 caption, f32 value, f32 step, f32 minimum, f32 maximum) {
+// The steppers stand in text rows 5, 9 and 13 at the right edge.
+i16 EffectStepperRow(int k) { return i16(5 + 4 * k); }
+
+void OpenEffectStepper(TStepperField& s, int k, i16 caption, f32 value, f32 step, f32 minimum, f32 maximum) {
     s = TStepperField{};
     s.value = value;
     s.minimum = minimum;
     s.maximum = maximum;
     s.decimals = 2;
-    OpenStepperField(i16(ScreenWidth / 8), row, EffectText(caption), s);
+    OpenStepperField(i16(ScreenWidth / 8), EffectStepperRow(k), EffectText(caption), s);
     s.step = step;
 }
 
-// One event of a stepper: a changed value that was not typed is taken.
-bool StepEffectValue(TStepperField& s, f32& value) {
-    StepperStep(s, true);
+// A changed value that was not typed is taken.
+bool TakeEffectValue(const TStepperField& s, f32& value) {
     if (!s.text.Empty() || s.value == value) return false;
     value = s.value;
     return true;
+}
+
+// The open field's part of a turn: a pending wheel notch steps its
+// stepper, its value box is edited as a number field and the input is read
+// once. True when the field was left by a left press outside its box:
+// that press is the user's next click and is served to every stepper, even
+// when the button is up again by the time the input is read. Otherwise the
+// field's result is the stepper's (Enter, F1, Esc, a click into the box).
+bool EffectFieldTurn(TStepperField& open) {
+    open.result = 0;
+    StepperWheelStep(open);
+    TFieldResult field = 0;
+    InputRealField(open.value, open.valueColumn, open.valueRow, open.maximum, open.minimum, open.decimals, field);
+    const bool byClick = field == 2 && TextFieldEndedByClick;
+    ReadStepperEvent();
+    if (!MouseInRect(open.valueBox) && (ButtonCode == 2 || (byClick && ButtonCode == 0))) {
+        ButtonCode = 2;
+        return true;
+    }
+    open.result = field;
+    return false;
 }
 
 void TakeTypedValue(const TStepperField& s, f32& value) {
@@ -146,9 +172,9 @@ void ThreeDEffectDialog(TEffectRun& run) {
     OpenScreenWindow(w);
     DrawGradientButton(w.left, w.top, w.right, EffectText(kMsgEffectTitle), w.bottom);
     TStepperField height, angleA, angleB;
-    OpenEffectStepper(height, 5, kMsgEffectHeight, st.height, 0.5f, 0.01f, 10000);
-    OpenEffectStepper(angleA, 9, kMsgEffectAngleA, st.angleA, 5, -180, 180);
-    OpenEffectStepper(angleB, 13, kMsgEffectAngleB, st.angleB, 5, -180, 180);
+    OpenEffectStepper(height, 0, kMsgEffectHeight, st.height, 0.5f, 0.01f, 10000);
+    OpenEffectStepper(angleA, 1, kMsgEffectAngleA, st.angleA, 5, -180, 180);
+    OpenEffectStepper(angleB, 2, kMsgEffectAngleB, st.angleB, 5, -180, 180);
     WaitMouseRelease();
     ClearKeyBuffer();
     ExtrudeIntoModel(run);
@@ -157,14 +183,36 @@ void ThreeDEffectDialog(TEffectRun& run) {
         if (reextrude) ExtrudeIntoModel(run);
         if (changed) UpdateEffectPreview(run);
     };
+    TStepperField* const steppers[3] = {&height, &angleA, &angleB};
+    f32* const values[3] = {&st.height, &st.angleA, &st.angleB};
+    // One value box at a time is the open field, the height's at first: a
+    // field of each stepper in turn would take a click meant for the next
+    // one, and the click would be gone when that one's field opened. The
+    // input is read once a turn; a press outside the open box goes to the
+    // stepper under the mouse, and a press into another stepper's box makes
+    // that box the open field.
+    int typingAt = 0;
+    auto ended = [&] { return height.result != 0 || angleA.result != 0 || angleB.result != 0; };
     for (;;) {
+        const int open = typingAt;
+        if (EffectFieldTurn(*steppers[open])) {
+            for (int k = 0; k < 3 && !ended(); ++k) {
+                TStepperField& s = *steppers[k];
+                // The field waited for the buttons to be let go: every
+                // press is a new click, which steps at once.
+                StepperButtonsReleased(s);
+                if (k != open && MouseInRect(s.valueBox)) typingAt = k;
+                else ServeStepperEvent(s);
+            }
+        }
+        // A value typed into the open field and one stepped by the press
+        // can both have changed.
         bool changed = false, reextrude = false;
-        // A stepper that ended the dialog (OK, Abbruch, F1, a field left)
-        // hands no event on to the next one.
-        auto ended = [&] { return height.result != 0 || angleA.result != 0 || angleB.result != 0; };
-        if (StepEffectValue(height, st.height)) changed = reextrude = true;
-        if (!changed && !ended() && StepEffectValue(angleA, st.angleA)) changed = true;
-        if (!changed && !ended() && StepEffectValue(angleB, st.angleB)) changed = true;
+        for (int k = 0; k < 3; ++k) {
+            if (!TakeEffectValue(*steppers[k], *values[k])) continue;
+            changed = true;
+            reextrude = reextrude || k == 0;
+        }
         refresh(changed, reextrude);
         if (ended()) break;
         // Without a window no input can ever come: as cancelled.
@@ -210,6 +258,10 @@ void RunThreeDEffect(TEffectRun& run) {
 }
 
 }  // namespace
+
+void PlaceEffectStepper(int k, TStepperField& stepper) {
+    PlaceStepperWindow(i16(ScreenWidth / 8), EffectStepperRow(k), 1, true, stepper);
+}
 
 void ThreeDEffectCommand() {
     if (!EnsureCheckedSelection()) return;

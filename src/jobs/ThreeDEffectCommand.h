@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/Pascal.h"
+#include "ui/Steppers.h"
 
 namespace quor {
 
@@ -16,5 +17,8 @@ struct TThreeDEffectState {
 extern TThreeDEffectState ThreeDEffectState;
 
 void ThreeDEffectCommand();
+// Where the dialog's stepper k (0 height, 1 angle A, 2 angle B) and its
+// boxes stand, nothing drawn.
+void PlaceEffectStepper(int k, TStepperField& stepper);
 
 }  // namespace quor

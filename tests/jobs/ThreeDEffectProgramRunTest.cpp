@@ -1,11 +1,13 @@
 // Command 604 in scripted runs of the whole program, from the Draw more
 // menu: a letter "E" is selected in layer 0 beside a square that stays.
-// The effect is accepted with the start values (height 5, angles 10 and
-// 20); the selection then holds the turned model (numpy worked it out on
-// its own), is deselected into the layer and exported by "Export paths"
-// (dialect 0), which LinuxCNC's interpreter reads without error, every cut
-// between the model's depth and 0. Cancelling leaves the selection byte for
-// byte. PNGs are kept.
+// The dialog starts at height 5 and angles 10 and 20; each stepper is
+// stepped by presses that one read of the input sees (and angle A once by
+// a hand-length tap): height 5.5, A 20, B 15; then -30 is typed into A's
+// box and 25 into B's, and Enter accepts. The selection then holds the
+// turned model (numpy worked it out on its own), is deselected into the
+// layer and exported by "Export paths" (dialect 0), which LinuxCNC's
+// interpreter reads without error, every cut between the model's depth and
+// 0. Cancelling leaves the selection byte for byte. PNGs are kept.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -51,7 +53,9 @@ test::TrackRecs EffectRunLetterE() {
 }
 
 std::vector<test::TrackRecs> gEffectRunProbes;
-bool gEffectRunCancel = false;
+// Cancelled: 1 by Esc, 2 by angle B's Abbruch after a step of B, each
+// a press that one read sees.
+int gEffectRunCancel = 0;
 bool gEffectRunDamaged = false;  // the letter with one point not finite
 
 test::TrackRecs EffectRunSelection() {
@@ -62,12 +66,34 @@ test::TrackRecs EffectRunSelection() {
 
 void EffectRunProbe() { gEffectRunProbes.push_back(test::ReadTrackFile("VekAR1.TMP")); }
 
+// The dialog's steps: each stepper changed by a press under the mouse, then
+// values typed into A's box and B's box; Enter in B's box accepts.
+std::string EffectRunStepperScript() {
+    TStepperField height, angleA, angleB;
+    PlaceEffectStepper(0, height);
+    PlaceEffectStepper(1, angleA);
+    PlaceEffectStepper(2, angleB);
+    const TButtonRec& aPlus = angleA.plusBox;
+    const std::string handTap = test::MoveTap((aPlus.left + aPlus.right) / 2, (aPlus.top + aPlus.bottom) / 2);
+    return test::QuickTapCentre(height.plusBox) + handTap + test::QuickTapCentre(aPlus) +
+           test::QuickTapCentre(angleB.minusBox) + "png effect-stepped.png\n" +
+           test::QuickTapCentre(angleA.valueBox) + "text -30\nwait 200\n" + test::QuickTapCentre(angleB.valueBox) +
+           "text 25\nwait 200\npng effect-typed.png\nkey Enter\nwait 800\n";
+}
+
 std::string EffectRunScript() {
     std::string s = "wait 2500\n" + test::BarMenuEntry('R', 9, 604) + "wait 500\n" + test::kRest +
                     "png effect-dialog.png\n";
     if (gEffectRunDamaged) return s + "answer ok\nwait 300\n" + test::kProbe + "quit\n";
-    if (gEffectRunCancel) return s + "key Esc\nwait 500\n" + test::kProbe + "quit\n";
-    s += "key F1\nwait 800\npng effect-result.png\n" + test::kProbe;
+    if (gEffectRunCancel == 1) return s + "key Esc\nwait 500\n" + test::kProbe + "quit\n";
+    if (gEffectRunCancel == 2) {
+        TStepperField angleB;
+        PlaceEffectStepper(2, angleB);
+        // The Abbruch icon is the rightmost one of the window's title.
+        const std::string abbruch = test::QuickTap(angleB.window.right - 15, angleB.window.top + 15);
+        return s + test::QuickTapCentre(angleB.plusBox) + abbruch + "wait 500\n" + test::kProbe + "quit\n";
+    }
+    s += EffectRunStepperScript() + "png effect-result.png\n" + test::kProbe;
     // Deselect all: the turned model goes into layer 0; then exported.
     s += test::BarMenuEntry('S', 16, 410) + "wait 300\n";
     return s + test::ExportPathsScript("PROG", "0") + "quit\n";
@@ -110,7 +136,7 @@ protected:
     }
     void TearDown() override {
         RegisterCommandHandler(3011, 3011, nullptr);
-        gEffectRunCancel = false;
+        gEffectRunCancel = 0;
         gEffectRunDamaged = false;
         ProgramRun::TearDown();
     }
@@ -127,7 +153,9 @@ TEST_F(ThreeDEffectRun, LetterETurnedExportsAndReadsBack) {
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     ASSERT_EQ(gEffectRunProbes.size(), 1u) << ReadAll(RunPath("MENUREC.TXT"));
     EXPECT_EQ(ThreeDEffectState.result, 2);
-    EXPECT_FLOAT_EQ(ThreeDEffectState.height, 5.0f);
+    EXPECT_FLOAT_EQ(ThreeDEffectState.height, 5.5f);
+    EXPECT_FLOAT_EQ(ThreeDEffectState.angleA, -30.0f);
+    EXPECT_FLOAT_EQ(ThreeDEffectState.angleB, 25.0f);
     // 12 segments: the base (move-to and point, 12 points, the closing
     // line-to) and 6 wall records each.
     const test::TrackRecs& model = gEffectRunProbes[0];
@@ -139,7 +167,7 @@ TEST_F(ThreeDEffectRun, LetterETurnedExportsAndReadsBack) {
         }
         if (r.kind == 12) deepest = std::max(deepest, f32(r.value));
     }
-    EXPECT_GT(deepest, 5.0f);  // the walls and the tilt
+    EXPECT_GT(deepest, 5.5f);  // the walls and the tilt
     EXPECT_TRUE(Exists(RunPath("effect-dialog.png")));
     EXPECT_TRUE(Exists(RunPath("effect-result.png")));
 
@@ -173,7 +201,7 @@ TEST_F(ThreeDEffectRun, LetterETurnedExportsAndReadsBack) {
     std::ofstream(RunPath("CUTS.TXT")) << ends.str();
     test::WriteTrackFile(RunPath("LETTER.TMP"), EffectRunLetterE());
     const std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR +
-                            "/tests/jobs/oracles/three_d_effect_check.py " + RunPath("LETTER.TMP") + " 5 10 20 " +
+                            "/tests/jobs/oracles/three_d_effect_check.py " + RunPath("LETTER.TMP") + " 5.5 -30 25 " +
                             std::to_string(kEffectRunToolDepth) + " " + RunPath("CUTS.TXT");
     FILE* pipe = popen(cmd.c_str(), "r");
     ASSERT_TRUE(pipe);
@@ -200,9 +228,16 @@ void EffectRunExpectSelectionKept(u8 result) {
 }
 
 TEST_F(ThreeDEffectRun, CancelLeavesTheSelection) {
-    gEffectRunCancel = true;
+    gEffectRunCancel = 1;
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     EffectRunExpectSelectionKept(3);
+}
+
+TEST_F(ThreeDEffectRun, AngleBSteppedThenCancelledByItsAbbruch) {
+    gEffectRunCancel = 2;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    EffectRunExpectSelectionKept(3);
+    EXPECT_FLOAT_EQ(ThreeDEffectState.angleB, 25.0f);
 }
 
 TEST_F(ThreeDEffectRun, DamagedSelectionIsRefused) {
