@@ -374,14 +374,15 @@ void ClipPassesToOutline(std::string_view passes, std::string_view outline, std:
 
 void FreeSpaceRoughing(TDentalJobParams& job, const TToolRecord& tool, std::string_view target, f32 stepFactor) {
     if (CamError != 0) return;
-    TExtent3D e, side;
-    WorkReliefExtent(e, PathZSignMode != 0);
-    WorkReliefExtent(side, true);
-    // The free height above the crown on this side: from the blank's top
-    // down to the relief's top less the allowance (a crown that does not
-    // sit centred in z has more room on one side than on the other).
+    // The relief in the side's frame: its x and y bound the passes, its
+    // top is the crown's on this side.
+    TExtent3D e;
+    WorkReliefExtent(e, true);
+    // The free height above the crown: from the blank's top down to the
+    // relief's top less the allowance (a crown that does not sit centred
+    // in z has more room on one side than on the other).
     const f32 blankTop = job.RMMAT.min.value;
-    const f32 f = -blankTop - side.max.value - job.VFROFFS;
+    const f32 f = -blankTop - e.max.value - job.VFROFFS;
     if (!(f >= job.FREIGRZ)) return;
     const f32 feed = job.VVORSER / 100.0f * tool.VXY;
     const f32 step = DspStep(tool, stepFactor);

@@ -122,7 +122,34 @@ void RefHeightRange(TReliefRaster& raster) {
     raster.header.zmaxMm = f32(hi) * raster.header.dz;
 }
 
-void RefSmoothFile(std::string_view source, std::string_view target, u8 kernel, bool keepAbove);
+// The file smoothed; with keepAbove no set point ends below its height.
+void RefSmoothFile(std::string_view source, std::string_view target, u8 kernel, bool keepAbove) {
+    ReliefIoState = 0;
+    TReliefRaster raster;
+    LoadReliefRecord(source, raster);
+    if (ReliefIoState != 0 || raster.Rows() == 0) {
+        if (ReliefIoState == 0) ReliefIoState = kReliefIoRefused;
+        return;
+    }
+    const i32 rows = raster.Rows(), columns = raster.Columns();
+    std::vector<i16> before;
+    if (keepAbove && !raster.IsFloat()) {
+        before.resize(std::size_t(rows) * std::size_t(columns));
+        for (i32 r = 0; r < rows; ++r) std::copy(raster.Row(r), raster.Row(r) + columns, &before[std::size_t(r) * columns]);
+    }
+    SmoothRaster(raster, kernel);
+    if (ReliefIoState != 0) return;
+    if (!before.empty()) {
+        for (i32 r = 0; r < rows; ++r) {
+            i16* q = raster.Row(r);
+            const i16* b = &before[std::size_t(r) * columns];
+            for (i32 c = 0; c < columns; ++c)
+                if (RefSet(q[c]) && RefSet(b[c])) q[c] = std::max(q[c], b[c]);
+        }
+        RefHeightRange(raster);
+    }
+    RefWriteRaster(raster, target);
+}
 
 }  // namespace
 
@@ -246,37 +273,5 @@ void RefineReliefFile(std::string_view source, std::string_view target, u8 kerne
     GuardedDeleteFile(kRefineScratchFile);
     ReliefIoState = state;
 }
-
-namespace {
-
-void RefSmoothFile(std::string_view source, std::string_view target, u8 kernel, bool keepAbove) {
-    ReliefIoState = 0;
-    TReliefRaster raster;
-    LoadReliefRecord(source, raster);
-    if (ReliefIoState != 0 || raster.Rows() == 0) {
-        if (ReliefIoState == 0) ReliefIoState = kReliefIoRefused;
-        return;
-    }
-    const i32 rows = raster.Rows(), columns = raster.Columns();
-    std::vector<i16> before;
-    if (keepAbove && !raster.IsFloat()) {
-        before.resize(std::size_t(rows) * std::size_t(columns));
-        for (i32 r = 0; r < rows; ++r) std::copy(raster.Row(r), raster.Row(r) + columns, &before[std::size_t(r) * columns]);
-    }
-    SmoothRaster(raster, kernel);
-    if (ReliefIoState != 0) return;
-    if (!before.empty()) {
-        for (i32 r = 0; r < rows; ++r) {
-            i16* q = raster.Row(r);
-            const i16* b = &before[std::size_t(r) * columns];
-            for (i32 c = 0; c < columns; ++c)
-                if (RefSet(q[c]) && RefSet(b[c])) q[c] = std::max(q[c], b[c]);
-        }
-        RefHeightRange(raster);
-    }
-    RefWriteRaster(raster, target);
-}
-
-}  // namespace
 
 }  // namespace quor
