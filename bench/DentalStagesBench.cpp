@@ -238,14 +238,9 @@ void DentBenchClipInput(std::vector<TVectorRecord>& outline, std::vector<TVector
         passes.push_back(MakeRecord(11, -30, y, 0));
         for (int i = 1; i <= 199; ++i) passes.push_back(MakeRecord(12, -30.0f + 0.3f * f32(i), y, 1));
     }
-    TRecordBuffer b;
     i32 written = 0;
-    b.records = outline.data();
-    b.count = b.capacity = i32(outline.size());
-    SaveVectorFile("outline.TMP", b, written);
-    b.records = passes.data();
-    b.count = b.capacity = i32(passes.size());
-    SaveVectorFile("passes.TMP", b, written);
+    SaveVectorFile("outline.TMP", RecordBufferOver(outline), written);
+    SaveVectorFile("passes.TMP", RecordBufferOver(passes), written);
 }
 
 void BM_DentalClipPasses(benchmark::State& state) {

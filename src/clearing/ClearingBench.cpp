@@ -108,14 +108,6 @@ TExtent2D BenchExtent(const std::vector<TVectorRecord>& recs) {
     return e;
 }
 
-TRecordBuffer BenchBuffer(std::vector<TVectorRecord>& recs) {
-    TRecordBuffer b;
-    b.records = recs.empty() ? nullptr : recs.data();
-    b.count = i32(recs.size());
-    b.capacity = b.count;
-    return b;
-}
-
 // Signed area of a closed ring of points (counter-clockwise > 0).
 f64 BenchRingArea(const std::vector<TVectorRecord>& ring) {
     f64 a = 0;
@@ -168,7 +160,7 @@ void LineClearStrategy(i32 layer, bool reorder, bool rounding, bool marking, f32
     const i16 colour = BenchColour(layer);
     std::vector<TVectorRecord> contourList = BenchRead(kBenchInput);
     SaveRecordList(kBenchWork9, contourList, false);
-    const TRecordBuffer contours = BenchBuffer(contourList);
+    const TRecordBuffer contours = RecordBufferOver(contourList);
     LineClearContours(kBenchWork9, "", 1, x, 0.0f, LayoutLimits, colour);
     if (CamError != 0) return;
     MakeEmptyFile(kBenchWork10);
@@ -216,7 +208,7 @@ void PathParallelStrategy(i32 layer, bool diameterRule, bool reorder, bool round
         if (CamError == 0) CopyFileBlocks(kBenchWork8, kBenchWork3, false);
     }
     std::vector<TVectorRecord> firstList = BenchRead(kBenchWork3);
-    const TRecordBuffer first = BenchBuffer(firstList);
+    const TRecordBuffer first = RecordBufferOver(firstList);
     // Whatever an earlier command left in the link file does not belong in
     // front of the passes.
     MakeEmptyFile(kBenchWork9);
@@ -245,7 +237,7 @@ void PathParallelStrategy(i32 layer, bool diameterRule, bool reorder, bool round
 
     if (reorder) {
         std::vector<TVectorRecord> contourList = BenchRead(kBenchInput);
-        const TRecordBuffer contours = BenchBuffer(contourList);
+        const TRecordBuffer contours = RecordBufferOver(contourList);
         OrderContoursByTravel(kBenchWork9);
         if (CamError != 0) return;
         MakeEmptyFile(kBenchWork10);
@@ -401,7 +393,7 @@ bool TrochoidGeneral(i32 shape, f32 step, std::vector<TVectorRecord>& out, i16 c
 void TrochoidalStrategy(i32 layer, i32 shape, f32 x) {
     const f32 step = x * kBenchTrochoidStep;
     std::vector<TVectorRecord> contour = BenchRead(kBenchInput);
-    TRecordBuffer buffer = BenchBuffer(contour);
+    TRecordBuffer buffer = RecordBufferOver(contour);
     std::vector<TVectorRecord> out;
     if (IsSingleContour(buffer) && IsAxisRectangle(buffer)) {
         TrochoidRectangle(contour, shape, step, kBenchTrochoidCorner, out);

@@ -81,14 +81,6 @@ void MillTakeFileFailure() {
     CorrIoState = 0;
 }
 
-TRecordBuffer MillBuffer(std::vector<TVectorRecord>& recs) {
-    TRecordBuffer b;
-    b.records = recs.empty() ? nullptr : recs.data();
-    b.count = i32(recs.size());
-    b.capacity = b.count;
-    return b;
-}
-
 TExtent2D MillExtentOf(const std::vector<TVectorRecord>& recs) {
     TExtent2D e{};
     e.min.x = e.min.y = 1e30f;
@@ -147,7 +139,7 @@ void ClearLinesToFile(const TContourMillContext& ctx, bool zigZag, const std::st
         const TPathParams rec7 = ReadPathParams();
         LineClearContours(kMillWork9, frame, 2, spacing, angle, LayoutLimits, -1);
         std::vector<TVectorRecord> pass = ctx.contourPass;
-        if (CamError == 0) LinkNearestPieces(kMillWork9, kMillBoundary, MillBuffer(pass), 1, rec7.AV, -1, spacing);
+        if (CamError == 0) LinkNearestPieces(kMillWork9, kMillBoundary, RecordBufferOver(pass), 1, rec7.AV, -1, spacing);
         if (CamError == 0) SmoothCornersInPlace(kMillBoundary, 5, ctx.s1 * ctx.e / 2);
     } else {
         LineClearInBoundary(kMillWork9, kMillBoundary, frame, 2, spacing, angle, LayoutLimits, -1);
@@ -185,7 +177,7 @@ void ClearOffsetsToFile(const TContourMillContext& ctx, bool offsetPocket, const
         ClearAreaByOffsets(kMillWork10, frame, 2, -1, grown, rec7, ctx.f, step, ctx.e, ctx.f);
     MakeEmptyFile(kMillBoundary);
     std::vector<TVectorRecord> pass = ctx.contourPass;
-    if (CamError == 0) LinkNearestPieces(kMillWork10, kMillBoundary, MillBuffer(pass), 0, rec7.AV, -1, 2 * ctx.e);
+    if (CamError == 0) LinkNearestPieces(kMillWork10, kMillBoundary, RecordBufferOver(pass), 0, rec7.AV, -1, 2 * ctx.e);
     if (CamError == 0) SmoothCornersInPlace(kMillBoundary, 5, (1.0f - s.overlap / 100.0f) * ctx.e / 2);
     if (CamError == 0) MillAppendFile(kMillBoundary, output);
     MakeEmptyFile(kMillWork10);

@@ -382,10 +382,7 @@ void TrochClearByLines(std::vector<TVectorRecord>& clearing, i32 capacity, const
     if (settings.areaClearing == 1) {
         LineClearContours(kTrochWork9, "", 2, s, angle, LayoutLimits, kTrochPrepColour);
         if (CamError != 0) return;
-        TRecordBuffer contours;
-        contours.records = clearing.empty() ? nullptr : clearing.data();
-        contours.count = i32(clearing.size());
-        contours.capacity = contours.count;
+        TRecordBuffer contours = RecordBufferOver(clearing);
         LinkNearestPieces(kTrochWork9, kTrochWork3, contours, 1, rec7.AV, kTrochPrepColour, s);
     } else {
         LineClearInBoundary(kTrochWork9, kTrochWork3, "", 2, s, angle, LayoutLimits, kTrochPrepColour);
@@ -424,10 +421,7 @@ void TrochClearByOffsets(std::vector<TVectorRecord>& clearing, i32 capacity, con
         ClearAreaByOffsets(kTrochWork10, "", 2, kTrochPrepColour, grown, rec7, e, s, d, e);
     if (CamError != 0) return;
     MakeEmptyFile(kTrochWork3);
-    TRecordBuffer contours;
-    contours.records = clearing.empty() ? nullptr : clearing.data();
-    contours.count = i32(clearing.size());
-    contours.capacity = contours.count;
+    TRecordBuffer contours = RecordBufferOver(clearing);
     LinkNearestPieces(kTrochWork10, kTrochWork3, contours, 0, rec7.AV, kTrochPrepColour, 2.0f * d);
     if (CamError != 0) return;
     SmoothCornersInPlace(kTrochWork3, 5, s / 2.0f);

@@ -38,15 +38,6 @@ constexpr i32 kProjectLabelDrop = 16;
 constexpr i16 kPreviewOutlineMode = 0;
 constexpr f32 kPreviewOutlineTolerance = 0.3f;
 
-// A buffer over a vector's records (not owned: never freed).
-TRecordBuffer ViewOfRecords(std::vector<TVectorRecord>& records) {
-    TRecordBuffer b;
-    b.records = records.empty() ? nullptr : records.data();
-    b.count = i32(records.size());
-    b.capacity = b.count;
-    return b;
-}
-
 u8 PreviewGrey(i16 v, i16 zmin, i16 zmax) {
     if (zmax <= zmin) return 0;
     const f64 g = std::round((f64(v) - zmin) / (f64(zmax) - zmin) * 255.0);
@@ -212,7 +203,7 @@ void DrawProjectObjects(u8 viewFromBelow) {
         }
         std::vector<TVectorRecord> placed;
         PlaceMesh(outline, o.orientation, o.position, placed);
-        const TRecordBuffer shown = ViewOfRecords(placed);
+        const TRecordBuffer shown = RecordBufferOver(placed);
         const i32 milled = o.number;
         FillOutline(shown, milled < 0 ? kMilledObjectFill : kOpenObjectFill);
         std::string relief, contour;

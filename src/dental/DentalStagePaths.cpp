@@ -92,12 +92,8 @@ bool DspLoad(std::string_view name, std::vector<TVectorRecord>& out) {
 }
 
 void DspSave(std::string_view name, const std::vector<TVectorRecord>& records) {
-    TRecordBuffer b;
-    b.records = const_cast<TVectorRecord*>(records.data());
-    b.count = i32(records.size());
-    b.capacity = b.count;
     i32 written = 0;
-    SaveVectorFile(name, b, written);
+    SaveVectorFile(name, RecordBufferOver(records), written);
 }
 
 void DspCopy(std::string_view source, std::string_view target) {

@@ -420,11 +420,8 @@ void FitArcsToFile(const std::string& source, const std::string& target, u8 flag
     FitArcs(in.records, in.count, out, flags, maxRadius, tolerance, maxSweep, feed);
     FreeRecordBuffer(in);
     const i32 stopped = CamError;
-    TRecordBuffer view;
-    view.records = out.data();
-    view.count = view.capacity = i32(out.size());
     i32 written = 0;
-    SaveVectorFile(target, view, written);
+    SaveVectorFile(target, RecordBufferOver(out), written);
     if (stopped > 0) CamError = stopped;
 }
 

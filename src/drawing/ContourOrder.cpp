@@ -58,10 +58,7 @@ struct TIndexed {
 };
 
 void IndexRecords(const std::vector<TVectorRecord>& recs, TIndexed& ix) {
-    TRecordBuffer view;
-    view.records = const_cast<TVectorRecord*>(recs.data());
-    view.count = i32(recs.size());
-    view.capacity = view.count;
+    const TRecordBuffer view = RecordBufferOver(recs);
     InitPieceCache(*ix.cache);
     i32 last = -1;
     IndexPieces(view, last, *ix.cache, 0.0f);

@@ -72,11 +72,8 @@ bool FreehandSketch(const std::string& fileName, u8 flags) {
             }
         }
     }
-    TRecordBuffer view;
-    view.records = sketch.empty() ? nullptr : sketch.data();
-    view.count = view.capacity = i32(sketch.size());
     i32 written = 0;
-    SaveVectorFile(fileName, view, written);
+    SaveVectorFile(fileName, RecordBufferOver(sketch), written);
     PendingKey = 255;
     DrawVectorFile(fileName, kRopCopy, ViewBackColor, 0);
     ClearPromptArea();

@@ -542,10 +542,7 @@ TSvgReadResult ReadSvgFile(const std::string& svgFile, const std::string& target
     std::vector<TVectorRecord> records;
     TSvgReadResult r = ReadSvgRecords(svgFile, records);
     if (r.code != kSvgOk) return r;
-    TRecordBuffer b;
-    b.records = records.data();
-    b.count = i32(records.size());
-    b.capacity = b.count;
+    const TRecordBuffer b = RecordBufferOver(records);
     i32 written = 0;
     SaveVectorFile(targetFile, b, written);
     if (written != b.count) r.code = kSvgWriteFailed;

@@ -34,10 +34,7 @@ void ImportSvg() {
     }
     // The import replaces the layer: keep its earlier content as an undo level.
     SaveUndoState(kUndoCurrentLayer);
-    TRecordBuffer b;
-    b.records = records.data();
-    b.count = i32(records.size());
-    b.capacity = b.count;
+    const TRecordBuffer b = RecordBufferOver(records);
     i32 written = 0;
     SaveVectorFile(CurrentLayerFile(), b, written);
     CountLayerRecordsOf(CurrentLayer);

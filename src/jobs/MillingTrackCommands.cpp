@@ -273,12 +273,8 @@ void DrawPathFileTracks(const TToolRecord& layerTool, const std::string& file, i
     CreateEmptyFile(kTrackOffsetFile);
     auto flush = [&] {
         if (piece.empty()) return;
-        TRecordBuffer rb;
-        rb.records = piece.data();
-        rb.count = i32(piece.size());
-        rb.capacity = rb.count;
         i32 written = 0;
-        AppendRecordBuffer(kTrackOffsetFile, rb, written);
+        AppendRecordBuffer(kTrackOffsetFile, RecordBufferOver(piece), written);
         piece.clear();
     };
     bool pieceHeld = false;

@@ -128,13 +128,9 @@ void ResetContourBuffer(TContourBuffer& b) {
 
 bool FlushContourBuffer(TContourBuffer& b) {
     if (b.held.empty()) return !b.failed;
-    TRecordBuffer rb;
-    rb.records = b.held.data();
-    rb.count = i32(b.held.size());
-    rb.capacity = rb.count;
     i32 written = 0;
-    AppendRecordBuffer(b.file, rb, written);
-    if (written != rb.count) b.failed = true;
+    AppendRecordBuffer(b.file, RecordBufferOver(b.held), written);
+    if (written != i32(b.held.size())) b.failed = true;
     b.held.clear();
     return !b.failed;
 }

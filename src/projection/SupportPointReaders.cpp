@@ -296,11 +296,8 @@ i32 ThinDxfPoints(std::string_view dxfVectors, std::string_view output, f64 limi
         havePrevious = true;
     }
     FreeRecordBuffer(in);
-    TRecordBuffer b;
-    b.records = out.data();
-    b.count = b.capacity = i32(out.size());
     i32 written = 0;
-    SaveVectorFile(output, b, written);
+    SaveVectorFile(output, RecordBufferOver(out), written);
     return written;
 }
 

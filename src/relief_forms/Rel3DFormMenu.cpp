@@ -199,11 +199,7 @@ bool R3mBegin(TReliefToolValues& v, u8) {
         ShowError(MessageText(1289, -39));
         return false;
     }
-    TRecordBuffer buffer;
-    buffer.records = records.data();
-    buffer.count = i32(records.size());
-    buffer.capacity = buffer.count;
-    R3mClosed = ContoursClosed(buffer);
+    R3mClosed = ContoursClosed(RecordBufferOver(records));
     if (!R3mClosed) v.numbers[k3DForm] = 0;
     else v.numbers[k3DForm] = R3mForm(v);
     return true;

@@ -124,9 +124,7 @@ std::vector<TVectorRecord> SignBorderRecords(i16 kind, f32 x1, f32 y1, f32 x2, f
 std::vector<TVectorRecord> AppendSignBorder(i16 kind, const std::string& layerFile, f32 x1, f32 y1, f32 x2, f32 y2) {
     std::vector<TVectorRecord> r = SignBorderRecords(kind, x1, y1, x2, y2);
     if (r.empty()) return r;
-    TRecordBuffer b;
-    b.records = r.data();
-    b.count = b.capacity = i32(r.size());
+    const TRecordBuffer b = RecordBufferOver(r);
     i32 written = 0;
     if (!bytefile::Exists(layerFile)) CreateEmptyFile(layerFile);
     AppendRecordBuffer(layerFile, b, written);
@@ -281,9 +279,7 @@ bool WritePlateLines(i16 plateKind, const TSignSetParams& p, bool writeBorder, T
     }
     outcome.border = PlateBorderRecords(p, dealt);
     if (writeBorder && !outcome.border.empty()) {
-        TRecordBuffer b;
-        b.records = outcome.border.data();
-        b.count = b.capacity = i32(outcome.border.size());
+        const TRecordBuffer b = RecordBufferOver(outcome.border);
         i32 written = 0;
         const std::string layerFile = LayerTmpName(p.borderLayer);
         if (!bytefile::Exists(layerFile)) CreateEmptyFile(layerFile);

@@ -146,10 +146,7 @@ bool ForEachSensorLine(const std::string& path, Take take) {
 }  // namespace
 
 void WriteChartLayer(const std::string& layerPath, const std::vector<TVectorRecord>& records) {
-    TRecordBuffer b;
-    b.records = records.empty() ? nullptr : const_cast<TVectorRecord*>(records.data());
-    b.count = i32(records.size());
-    b.capacity = b.count;
+    const TRecordBuffer b = RecordBufferOver(records);
     i32 written = 0;
     SaveVectorFile(layerPath, b, written);
 }

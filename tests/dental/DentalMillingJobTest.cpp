@@ -109,10 +109,7 @@ TEST_F(DentalMillingPlace, PlacedMeshMatchesNumpyTurnsThenMovesInXYOnly) {
         f64 want[6] = {};
         for (f64& v : want) in >> v;
         std::vector<TVectorRecord> copy = mesh;
-        TRecordBuffer b;
-        b.records = copy.data();
-        b.count = i32(copy.size());
-        b.capacity = b.count;
+        TRecordBuffer b = RecordBufferOver(copy);
         TExtent3D e;
         PlaceMesh(b, e, c.ax, c.ay, c.az, c.ox, c.oy);
         const f64 got[6] = {e.min.x, e.min.y, e.min.value, e.max.x, e.max.y, e.max.value};

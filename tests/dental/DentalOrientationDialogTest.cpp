@@ -36,9 +36,7 @@ protected:
         const TVectorRecord a = MakeRecord(12, -3, -2, 0), b = MakeRecord(12, 3, -2, 0), c = MakeRecord(12, 0, 3, 0),
                             d = MakeRecord(12, 0, 0, 4);
         records_ = {a, b, c, a, b, d, b, c, d, c, a, d};
-        crown_.records = records_.data();
-        crown_.count = i32(records_.size());
-        crown_.capacity = crown_.count;
+        crown_ = RecordBufferOver(records_);
         object_.orientation = TVectorRecord{87, 0.05f, -0.1f, 0.3f};
         object_.extent.min = MakeRecord(1, -3, -2, 0);
         object_.extent.max = MakeRecord(5, 3, 3, 4);

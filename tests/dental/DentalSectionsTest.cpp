@@ -186,21 +186,13 @@ std::vector<TVectorRecord> Mesh(int triangles, f64 x) {
     return r;
 }
 
-TRecordBuffer Buf(std::vector<TVectorRecord>& v) {
-    TRecordBuffer b;
-    b.records = v.data();
-    b.count = i32(v.size());
-    b.capacity = b.count;
-    return b;
-}
-
 // Code -1 takes every crown triangle and nothing else; explicit step bits
 // take every n-th triangle of all three meshes; 513 (step 0, fineness 2)
 // takes the step of the size class of the total; NaN triangles are left out.
 TEST(DentalSections, GatherTrianglesByCode) {
     std::vector<TVectorRecord> crown = Mesh(10, 0), conn = Mesh(4, 100), margin = Mesh(6, 200);
     crown.push_back(P(1, 1, 1));  // an incomplete triangle
-    const TRecordBuffer c = Buf(crown), n = Buf(conn), m = Buf(margin);
+    const TRecordBuffer c = RecordBufferOver(crown), n = RecordBufferOver(conn), m = RecordBufferOver(margin);
     std::vector<TTriangleRecord> out;
     GatherTriangles(c, n, m, out, -1);
     EXPECT_EQ(out.size(), 10u);
@@ -213,7 +205,7 @@ TEST(DentalSections, GatherTrianglesByCode) {
     EXPECT_EQ(out.size(), 9u);
     const std::vector<TVectorRecord> two = {P(0, 0, 0), P(1, 0, 0)};
     std::vector<TVectorRecord> twoCopy = two;
-    GatherTriangles(Buf(twoCopy), n, m, out, -1);
+    GatherTriangles(RecordBufferOver(twoCopy), n, m, out, -1);
     EXPECT_TRUE(out.empty());
 }
 

@@ -146,12 +146,9 @@ inline DentalRecords LoadRecords(const std::string& name) {
     return out;
 }
 
-inline void SaveRecords(const std::string& name, DentalRecords records) {
-    TRecordBuffer b;
-    b.records = records.data();
-    b.count = b.capacity = i32(records.size());
+inline void SaveRecords(const std::string& name, const DentalRecords& records) {
     i32 written = 0;
-    SaveVectorFile(name, b, written);
+    SaveVectorFile(name, RecordBufferOver(records), written);
 }
 
 }  // namespace quor::test

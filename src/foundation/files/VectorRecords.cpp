@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <new>
+#include <vector>
 
 #include "foundation/base/ColorConversion.h"
 #include "foundation/files/FileChannels.h"
@@ -147,6 +148,18 @@ void AllocRecordBuffer(TRecordBuffer& b) {
         return;
     }
     b.capacity = b.count;
+}
+
+TRecordBuffer RecordBufferOver(std::vector<TVectorRecord>& records) {
+    TRecordBuffer b;
+    b.records = records.empty() ? nullptr : records.data();
+    b.count = i32(records.size());
+    b.capacity = b.count;
+    return b;
+}
+
+TRecordBuffer RecordBufferOver(const std::vector<TVectorRecord>& records) {
+    return RecordBufferOver(const_cast<std::vector<TVectorRecord>&>(records));
 }
 
 void AllocRecordBufferN(TRecordBuffer& b, i32 n) {

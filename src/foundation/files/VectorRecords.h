@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "platform/Pascal.h"
 
@@ -97,6 +98,13 @@ struct TRecordBuffer {
     i32 count = 0;                     // records in use
     i32 capacity = 0;                  // records allocated
 };
+
+// A buffer over a vector's records (count and capacity its size, no
+// records when it is empty); not owned: never freed or grown through it,
+// and valid while the vector is unchanged.
+TRecordBuffer RecordBufferOver(std::vector<TVectorRecord>& records);
+// The same over records that are only read through it (saved, drawn).
+TRecordBuffer RecordBufferOver(const std::vector<TVectorRecord>& records);
 
 void ClearRecord(TVectorRecord& r);
 void InitExtent3D(TExtent3D& e);
