@@ -9,32 +9,25 @@ usage: cylinder_trough_peer.py SOURCE STEP RADIUS HEIGHT AXIS_Y
 Prints the seconds of the projection alone (reading the file excluded),
 the count of points sampled and the count kept.
 """
+import os
 import sys
 import time
 
 import numpy as np
 
-RECORD = np.dtype([("kind", "u1"), ("x", "<f4"), ("y", "<f4"), ("value", "<f4")])
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from peer_paths import line_segments, part_points, read_records  # noqa: E402
 
 
 def main():
     source, step, radius, height, axis = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]), float(
         sys.argv[4]), float(sys.argv[5])
-    raw = open(source, "rb").read()
-    recs = np.frombuffer(raw[:len(raw) // 13 * 13], dtype=RECORD)
+    recs = read_records(source)
     start = time.perf_counter()
-    x = recs["x"].astype(np.float64)
-    y = recs["y"].astype(np.float64)
-    line = recs["kind"] == 10
-    line[0] = False
-    ax, ay = x[:-1][line[1:]], y[:-1][line[1:]]
-    bx, by = x[1:][line[1:]], y[1:][line[1:]]
+    ax, ay, bx, by = line_segments(recs)
     length = np.hypot(bx - ax, by - ay)
     n = np.where(length <= step, 1, np.trunc(length / step).astype(np.int64) + 1)
-    seg = np.repeat(np.arange(len(n)), n)
-    first = np.cumsum(n) - n
-    t = (np.arange(len(seg)) - first[seg] + 1) / n[seg]
-    py = ay[seg] + t * (by - ay)[seg]
+    seg, _, py = part_points(ax, ay, bx, by, n)
     d = py - axis
     r2 = radius * radius
     c = radius - height

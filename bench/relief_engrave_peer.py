@@ -7,36 +7,24 @@ at every part point, vectorised over the whole file.
 usage: relief_engrave_peer.py RELIEF SOURCE STEP
 Prints the seconds of the sampling alone (reading the files excluded).
 """
-import struct
+import os
 import sys
 import time
 
 import numpy as np
 
-RECORD = np.dtype([("kind", "u1"), ("x", "<f4"), ("y", "<f4"), ("value", "<f4")])
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from peer_paths import line_segments, part_points, read_records, read_relief  # noqa: E402
 
 
 def main():
     relief, source, step = sys.argv[1], sys.argv[2], float(sys.argv[3])
-    data = open(relief, "rb").read()
-    rows, cols, _, zmax = struct.unpack_from("<HHhh", data, 2)
-    dx, dy, dz, x0, y0, _ = struct.unpack_from("<ffffff", data, 10)
-    v = np.frombuffer(data, dtype="<i2", offset=128, count=rows * cols).reshape(rows, cols)[::-1].astype(np.float32)
-    raw = open(source, "rb").read()
-    recs = np.frombuffer(raw[:len(raw) // 13 * 13], dtype=RECORD)
+    rows, cols, zmax, dx, dy, dz, x0, y0, v = read_relief(relief, np.float32)
+    recs = read_records(source)
     start = time.perf_counter()
-    x = recs["x"].astype(np.float64)
-    y = recs["y"].astype(np.float64)
-    line = recs["kind"] == 10
-    line[0] = False
-    ax, ay = x[:-1][line[1:]], y[:-1][line[1:]]
-    bx, by = x[1:][line[1:]], y[1:][line[1:]]
+    ax, ay, bx, by = line_segments(recs)
     n = (np.maximum(np.abs(bx - ax), np.abs(by - ay)) / step).astype(np.int64) + 1
-    seg = np.repeat(np.arange(len(n)), n)
-    first = np.cumsum(n) - n
-    t = (np.arange(len(seg)) - first[seg] + 1) / n[seg]
-    px = ax[seg] + t * (bx - ax)[seg]
-    py = ay[seg] + t * (by - ay)[seg]
+    _, px, py = part_points(ax, ay, bx, by, n)
     u, w = (px - x0) / dx, (py - y0) / dy
     inside = (u >= 0) & (u < cols - 1) & (w >= 0) & (w < rows - 1)
     i = np.floor(np.where(inside, u, 0)).astype(np.int64)
