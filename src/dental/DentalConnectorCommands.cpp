@@ -29,7 +29,7 @@ namespace {
 
 constexpr const char* kCcAxisFile = "VekAR2.TMP";
 constexpr i16 kCcLineCode = 106;
-constexpr i16 kCcAxisColour = 12, kCcPrismColour = 13, kCcMarkColour = 12;
+constexpr i16 kCcPrismColour = 13, kCcMarkColour = 12;
 
 // The smallest distance in x and y from p to any record of the mesh.
 f64 CcNearestXY(const TRecordBuffer& mesh, const TVectorRecord& p) {
@@ -52,14 +52,9 @@ void CcAppend(TRecordBuffer& target, const TVectorRecord* records, i32 n) {
     target = grown;
 }
 
-// The triangles of a buffer drawn at the object's place in a colour.
-void CcDrawPlaced(const TDentalObject& object, const TVectorRecord* records, i32 n, i16 colour) {
-    TRecordBuffer b;
-    AllocRecordBufferN(b, n);
-    std::copy(records, records + n, b.records);
-    b.count = n;
-    DrawPlacedMesh(b, object.orientation, object.position, colour);
-    FreeRecordBuffer(b);
+// The triangles drawn at the object's place in a colour.
+void CcDrawPlaced(const TDentalObject& object, const std::vector<TVectorRecord>& records, i16 colour) {
+    DrawPlacedMesh(RecordBufferOver(records), object.orientation, object.position, colour);
 }
 
 bool CcSelected(i32& index) {
@@ -98,7 +93,8 @@ bool BuildConnectorFromAxis(const TDentalJobParams& job, const TDentalObject& ob
                                       ConnectorSegments(job), second, first);
     FreeRecordBuffer(crown);
     if (!built || count == 0) return false;
-    if (draw) CcDrawPlaced(object, buffer.data(), 3 * count, kCcPrismColour);
+    buffer.resize(std::size_t(3 * count));
+    if (draw) CcDrawPlaced(object, buffer, kCcPrismColour);
     CcAppend(connectors, buffer.data(), 3 * count);
     return true;
 }
@@ -159,15 +155,15 @@ void DeleteConnectorPiece(const TDentalJobParams& job, i32 selectedIndex) {
     MarkConnectedPiece(connectors, found);
     std::vector<TVectorRecord> marked;
     for (i32 k = 0; k < connectors.count; ++k)
-        if (connectors.records[k].kind != 12) marked.push_back(connectors.records[k]);
-    if (!marked.empty()) CcDrawPlaced(object, marked.data(), i32(marked.size()), kCcMarkColour);
+        if (connectors.records[k].kind != kConnectorPointKind) marked.push_back(connectors.records[k]);
+    if (!marked.empty()) CcDrawPlaced(object, marked, kCcMarkColour);
     if (AskQuestion(MessageText(kMsgDcDeleteConnector, -39))) {
         i32 kept = 0;
         for (i32 k = 0; k < connectors.count; ++k)
-            if (connectors.records[k].kind == 12) connectors.records[kept++] = connectors.records[k];
+            if (connectors.records[k].kind == kConnectorPointKind) connectors.records[kept++] = connectors.records[k];
         connectors.count = kept;
     } else {
-        for (i32 k = 0; k < connectors.count; ++k) connectors.records[k].kind = 12;
+        for (i32 k = 0; k < connectors.count; ++k) connectors.records[k].kind = kConnectorPointKind;
     }
     if (connectors.count < before && ReplaceObjectConnectors(selectedIndex, connectors))
         DeleteRenderCache(object.number);

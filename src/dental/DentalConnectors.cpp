@@ -12,7 +12,6 @@ namespace quor {
 namespace {
 
 constexpr f64 kDcDegree = 0.0174532925199433;
-constexpr u8 kDcPointKind = 12, kDcMarkedKind = 11;
 // Points of two triangles closer than this in x and y join them.
 constexpr f32 kDcJoinDistance = 0.001f;
 
@@ -41,7 +40,7 @@ i32 ConnectorSegments(const TDentalJobParams& job) {
 }
 
 void RingPoint(const TVectorRecord& centre, TVectorRecord& point, f32 radius, f32 angle, f32 axisAngleDeg) {
-    point.kind = kDcPointKind;
+    point.kind = kConnectorPointKind;
     f32 x = centre.x, y = centre.y - radius * std::cos(angle), z = centre.value + radius * std::sin(angle);
     RotatePointZX(x, y, z, centre, f32(axisAngleDeg * kDcDegree), 0);
     point.x = x;
@@ -100,7 +99,7 @@ bool ConnectorPrism(const TDentalJobParams& job, const TDentalObject& object, TV
         for (const TVectorRecord& p : tri) {
             if (count >= kConnectorTriangles * 3) break;
             TVectorRecord q = p;
-            q.kind = kDcPointKind;
+            q.kind = kConnectorPointKind;
             DcToObject(object, q);
             buffer[count++] = q;
         }
@@ -127,7 +126,7 @@ i32 MarkConnectedPiece(TRecordBuffer& connectors, i32 found) {
             bool joined = false;
             for (i32 a = 0; a < 3 && !joined; ++a) {
                 const TVectorRecord p = connectors.records[3 * u + a];
-                if (p.kind != kDcPointKind) continue;
+                if (p.kind != kConnectorPointKind) continue;
                 for (i32 b = 0; b < 3 && !joined; ++b) {
                     const TVectorRecord q = connectors.records[3 * t + b];
                     joined = std::fabs(p.x - q.x) < kDcJoinDistance && std::fabs(p.y - q.y) < kDcJoinDistance;
@@ -141,7 +140,7 @@ i32 MarkConnectedPiece(TRecordBuffer& connectors, i32 found) {
     }
     for (i32 u = 0; u < triangles; ++u)
         if (marked[std::size_t(u)])
-            for (i32 a = 0; a < 3; ++a) connectors.records[3 * u + a].kind = kDcMarkedKind;
+            for (i32 a = 0; a < 3; ++a) connectors.records[3 * u + a].kind = kConnectorMarkedKind;
     return total;
 }
 

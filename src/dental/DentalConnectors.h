@@ -20,6 +20,9 @@ constexpr i32 kConnectorSegmentsMin = 3, kConnectorSegmentsMax = 45;
 constexpr f32 kConnectorShortestAxis = 0.01f;
 constexpr i16 kMsgConnectorAxisShort = 30100;
 constexpr i16 kMsgDcPickConnector = 32, kMsgDcDeleteConnector = 1019;
+// The kind of a connector's points, and of the points of a piece marked
+// for deletion.
+constexpr u8 kConnectorPointKind = 12, kConnectorMarkedKind = 11;
 
 // CONNSEGS as the connectors use it: brought into 3..45.
 i32 ConnectorSegments(const TDentalJobParams& job);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dental/DentalConnectors.h"
 #include "dental/DentalJobCommands.h"
 #include "dental/DentalProject.h"
 #include "dental/DentalRenderCaches.h"
@@ -310,14 +311,14 @@ bool DentalViewSettingsDialog(TDentalJobParams& job, bool& previewChanged) {
 void ConnectorSettingsDialog(TDentalJobParams& job) {
     std::array<TParamField, kParamOutputRecord> f{};
     SetParamField(f[0], MessageText(3731, -39), job.CONNDIAM, 'S', 0.5f, 10.0f, 8, 3);
-    SetParamField(f[1], MessageText(3732, -39), f32(job.CONNSEGS), 'I', 3, 45, 8, 0);
+    SetParamField(f[1], MessageText(3732, -39), f32(job.CONNSEGS), 'I', kConnectorSegmentsMin, kConnectorSegmentsMax, 8, 0);
     SetParamField(f[2], MessageText(3880, -39), job.VIEWOPT != 0 ? 1.0f : 0.0f, 'B', 0, 1, 5, 0);
     SetParamField(f[3], MessageText(3881, -39), job.CONNZOFF, 'S', -10.0f, 10.0f, 8, 3);
     SetParamField(f[4], MessageText(3882, -39), job.CONNEXT, 'S', 0, 1.0f, 8, 3);
     const u8 result = ParamDialogEx(MessageText(kMsgDsConnectorSettingsTitle, -39), f, 5, std::string(), 0, 0, 1);
     if (result == 3 || result == 0) return;
     job.CONNDIAM = f[0].Value;
-    job.CONNSEGS = std::clamp<i32>(i32(std::lround(f[1].Value)), 3, 45);
+    job.CONNSEGS = std::clamp<i32>(i32(std::lround(f[1].Value)), kConnectorSegmentsMin, kConnectorSegmentsMax);
     job.VIEWOPT = f[2].Value > 0.5f ? 1 : 0;
     job.CONNZOFF = f[3].Value;
     job.CONNEXT = f[4].Value;
