@@ -192,6 +192,9 @@ TEST(DentalConnectors, SegmentCountClampedWhereRead) {
 // An axis shorter than 0.01 mm in x and y (the empty line input, a click
 // on one point) is refused with its message; nothing is added.
 TEST(DentalConnectors, DegenerateAxisRefused) {
+    // The refusal is a box, which a quiet program does not show: the tests
+    // before this one in the same run may have left it quiet.
+    QuietMode = false;
     const TDentalJobParams job = test::FactoryDentalJob();
     for (const auto& ends : {std::pair{Pt(0, 0, 0), Pt(0, 0, 0)}, std::pair{Pt(3, 3, 0), Pt(3.005f, 3, 5)}}) {
         std::vector<TVectorRecord> buffer(kConnectorTriangles * 3);
