@@ -218,7 +218,6 @@ void DentalCrownRoadProgramRun::TravelRoad() {
     test::CrownOracle(RunDir(), "make crown crown.TMP");
     test::CrownOracle(RunDir(), "stl crown.TMP crown.STL");
     ASSERT_GT(ReadAll(RunPath("crown.STL")).size(), 1000u);
-    std::string par = ReadAll(RunPath("QUOR.PAR"));
     TDentalJobParams job = test::FactoryDentalJob();
     job.BLANKNR = 1;
     job.MBLANX[0] = job.MATX = 40;
@@ -229,8 +228,7 @@ void DentalCrownRoadProgramRun::TravelRoad() {
     job.TURNSTEP = 15;
     job.CONNSEGS = 8;
     job.CONNDIAM = 1.5f;
-    par.replace(std::size_t(ParamRecordOffset(kDentalJobParamRecord)), sizeof job, test::JobBytes(job));
-    WriteAll(RunPath("QUOR.PAR"), par);
+    WriteAll(RunPath("QUOR.PAR"), test::WithDentalJob(ReadAll(RunPath("QUOR.PAR")), job, false));
     ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
         << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
 

@@ -171,7 +171,6 @@ void DentalImportProgramRun::RunRoad(i16 method) {
     test::CrownOracle(RunDir(), "make crown crown.TMP");
     test::CrownOracle(RunDir(), "stl crown.TMP crown.STL");
     ASSERT_GT(ReadAll(RunPath("crown.STL")).size(), 1000u);
-    std::string par = ReadAll(RunPath("QUOR.PAR"));
     TDentalJobParams job = test::FactoryDentalJob();
     // Blank 1: 40 x 30 x 16 mm, 1 mm border.
     job.BLANKNR = 1;
@@ -181,8 +180,7 @@ void DentalImportProgramRun::RunRoad(i16 method) {
     job.RANDXY = 1;
     job.PLACEVAL = 0.5f;
     if (method != 0) job.VVERFAH = method;
-    par.replace(std::size_t(ParamRecordOffset(kDentalJobParamRecord)), sizeof job, test::JobBytes(job));
-    WriteAll(RunPath("QUOR.PAR"), par);
+    WriteAll(RunPath("QUOR.PAR"), test::WithDentalJob(ReadAll(RunPath("QUOR.PAR")), job, false));
     // The recording script: its argument count and arguments to a log, the
     // NC file copied aside under the number of its start.
     WriteAll(RunPath("record.sh"),

@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <string>
 
+#include "DentalTestSupport.h"
 #include "dental/DentalOrientationDialog.h"
 #include "dental/DentalProject.h"
 #include "dental/DentalWorkspace.h"
+#include "foundation/base/CamState.h"
+#include "foundation/base/ProgramDirs.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenAreas.h"
@@ -20,6 +23,18 @@
 #include "ui/MenuLists.h"
 
 namespace quor::test {
+
+// The project an earlier visit left in the work files: read and closed
+// quietly before the workspace is entered, which then finds it there.
+inline void LeaveProjectInWorkFiles(const std::string& name) {
+    const bool quiet = QuietMode;
+    QuietMode = true;
+    InitDentalProject(FactoryDentalJob());
+    ReadDentalProjectFile(WorkDir + name);
+    CloseDentalProject();
+    QuietMode = quiet;
+    CamError = 0;
+}
 
 // The entry of a code in the workspace's menu list, clicked.
 inline std::string DentalMenuEntry(TCommandCode code) {

@@ -51,15 +51,7 @@ struct DmrSeen {
 DmrSeen DmrLook;
 
 void DmrSession() {
-    {
-        const bool quiet = QuietMode;
-        QuietMode = true;
-        InitDentalProject(test::FactoryDentalJob());
-        ReadDentalProjectFile(WorkDir + "crown.QPR");
-        CloseDentalProject();
-        QuietMode = quiet;
-        CamError = 0;
-    }
+    test::LeaveProjectInWorkFiles("crown.QPR");
     DmrLook.enter = CommandHandlerOf(3498);
     RegisterCommandHandler(3498, 3498, [] {
         ++DmrLook.entries;
@@ -95,30 +87,13 @@ TEST_F(DentalMillingProgramRun, MillObjectFromTheMenuFillsTheStageLayers) {
     DmrLook = DmrSeen{};
     std::filesystem::create_directories(RunPath("QDental"));
     test::CrownOracle(RunDir(), "make crown crown.TMP");
-    test::DentalRecords meshes = test::ReadVectorRecords(RunPath("crown.TMP"));
-    ASSERT_GT(meshes.size(), 100u);
-    for (TVectorRecord& r : meshes) {
-        const f32 z = r.value;
-        r.value = z - 2.75f;
-    }
-    test::QprSpec spec;
-    test::QprObject o;
-    o.number = 1;
-    o.crown = int(meshes.size());
-    o.half = 6;
-    spec.objects = {o};
-    for (const TVectorRecord& r : test::QprSquare(6)) meshes.push_back(r);
-    ASSERT_TRUE(test::PackQpr(RunDir(), spec, "crown.QPR", &meshes));
+    ASSERT_TRUE(test::PackCrownProject(RunDir(), 1, "crown.QPR", test::ReadVectorRecords, -2.75f));
     // Record 75: blank 1 and coarse cells, record 9 the run folder.
-    std::string par = ReadAll(RunPath("QUOR.PAR"));
     TDentalJobParams job = test::FactoryDentalJob();
     job.BLANKNR = 1;
     job.RELVAUF = 0.2f;
     job.RELSAUF = 0.1f;
-    par.replace(std::size_t(ParamRecordOffset(kDentalJobParamRecord)), sizeof job, test::JobBytes(job));
-    ShortString<255> folder(WorkDir);
-    par.replace(std::size_t(ParamRecordOffset(9)), 256, std::string(reinterpret_cast<const char*>(&folder), 256));
-    WriteAll(RunPath("QUOR.PAR"), par);
+    WriteAll(RunPath("QUOR.PAR"), test::WithDentalJob(ReadAll(RunPath("QUOR.PAR")), job, true));
 
     EXPECT_EQ(Run("", [] { ShellServices.startWindow = DmrSession; }, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));

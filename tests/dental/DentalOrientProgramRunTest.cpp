@@ -76,15 +76,7 @@ std::string OprVisitScript(int visit, const TDentalObject& o) {
 }
 
 void OprSession() {
-    {
-        const bool quiet = QuietMode;
-        QuietMode = true;
-        InitDentalProject(test::FactoryDentalJob());
-        ReadDentalProjectFile(WorkDir + "crown.QPR");
-        CloseDentalProject();
-        QuietMode = quiet;
-        CamError = 0;
-    }
+    test::LeaveProjectInWorkFiles("crown.QPR");
     OprLook.enter = CommandHandlerOf(3498);
     RegisterCommandHandler(3498, 3498, [] {
         test::RunningBackend->AddScript("wait 800\n" + test::DentalMenuEntry(3507));
@@ -135,15 +127,7 @@ i32 OcrConnectorCount() {
 }
 
 void OcrSession() {
-    {
-        const bool quiet = QuietMode;
-        QuietMode = true;
-        InitDentalProject(test::FactoryDentalJob());
-        ReadDentalProjectFile(WorkDir + "crown.QPR");
-        CloseDentalProject();
-        QuietMode = quiet;
-        CamError = 0;
-    }
+    test::LeaveProjectInWorkFiles("crown.QPR");
     OprLook.enter = CommandHandlerOf(3498);
     RegisterCommandHandler(3498, 3498, [] {
         test::RunningBackend->AddScript("wait 800\n" + test::DentalMenuEntry(3516));
@@ -176,31 +160,13 @@ protected:
         WriteParams(1, 0);
         std::filesystem::create_directories(RunPath("QDental"));
         test::CrownOracle(RunDir(), "make crown crown.TMP");
-        test::DentalRecords meshes = test::ReadVectorRecords(RunPath("crown.TMP"));
-        ASSERT_GT(meshes.size(), 100u);
-        for (TVectorRecord& r : meshes) {
-            const f32 z = r.value;
-            r.value = z - 2.75f;
-        }
-        test::QprSpec spec;
-        test::QprObject o;
-        o.number = 1;
-        o.crown = int(meshes.size());
-        o.half = 6;
-        spec.objects = {o};
-        for (const TVectorRecord& r : test::QprSquare(6)) meshes.push_back(r);
-        ASSERT_TRUE(test::PackQpr(RunDir(), spec, "crown.QPR", &meshes));
-        std::string par = ReadAll(RunPath("QUOR.PAR"));
+        ASSERT_TRUE(test::PackCrownProject(RunDir(), 1, "crown.QPR", test::ReadVectorRecords, -2.75f));
         TDentalJobParams job = test::FactoryDentalJob();
         job.BLANKNR = 1;
         job.TURNSTEP = 15;
         job.CONNSEGS = 8;
         job.CONNDIAM = 1.5f;
-        par.replace(std::size_t(ParamRecordOffset(kDentalJobParamRecord)), sizeof job, test::JobBytes(job));
-        ShortString<255> folder(WorkDir);
-        par.replace(std::size_t(ParamRecordOffset(9)), 256,
-                    std::string(reinterpret_cast<const char*>(&folder), 256));
-        WriteAll(RunPath("QUOR.PAR"), par);
+        WriteAll(RunPath("QUOR.PAR"), test::WithDentalJob(ReadAll(RunPath("QUOR.PAR")), job, true));
     }
 };
 

@@ -115,12 +115,18 @@ inline QprSpec ThreeObjects() {
 }
 
 // The crown oracle's mesh (made in dir as crown.TMP, read as records by
-// the caller's reader) packed as the one object of a project: number, the
-// crown's records and a square outline of half width 6.
+// the caller's reader, moved by zShift in z) packed as the one object of a
+// project: number, the crown's records and a square outline of half width 6.
 template <typename ReadRecords>
-inline bool PackCrownProject(const std::string& dir, int number, const std::string& name, ReadRecords read) {
+inline bool PackCrownProject(const std::string& dir, int number, const std::string& name, ReadRecords read,
+                             f32 zShift = 0) {
     std::vector<TVectorRecord> meshes = read(dir + "/crown.TMP");
     if (meshes.size() < 100) return false;
+    if (zShift != 0)
+        for (TVectorRecord& r : meshes) {
+            const f32 z = r.value;
+            r.value = z + zShift;
+        }
     QprSpec spec;
     QprObject o;
     o.number = number;

@@ -199,15 +199,10 @@ protected:
     void ArrangeJob() {
         WriteParams(1, 0);
         std::filesystem::create_directories(RunPath("QDental"));
-        std::string par = ReadAll(RunPath("QUOR.PAR"));
         TDentalJobParams job = test::FactoryDentalJob();
         job.BLANKNR = 1;
         job.PREVCELL = 0.1f;
-        par.replace(std::size_t(ParamRecordOffset(kDentalJobParamRecord)), sizeof job, test::JobBytes(job));
-        ShortString<255> folder(WorkDir);
-        par.replace(std::size_t(ParamRecordOffset(9)), 256,
-                    std::string(reinterpret_cast<const char*>(&folder), 256));
-        WriteAll(RunPath("QUOR.PAR"), par);
+        WriteAll(RunPath("QUOR.PAR"), test::WithDentalJob(ReadAll(RunPath("QUOR.PAR")), job, true));
     }
 };
 

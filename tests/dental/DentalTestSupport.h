@@ -13,9 +13,11 @@
 
 #include "dental/DentalJobRecord.h"
 #include "dental/DentalMeshRelief.h"
+#include "foundation/base/ProgramDirs.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/VectorRecords.h"
 #include "foundation/settings/ParamDefaults.h"
+#include "foundation/settings/ParamStore.h"
 #include "foundation/settings/ToolRecord.h"
 #include "relief/ReliefGrid.h"
 #include "support/OraclePython.h"
@@ -44,6 +46,17 @@ inline TDentalJobParams FactoryDentalJob() {
 
 inline std::string JobBytes(const TDentalJobParams& job) {
     return std::string(reinterpret_cast<const char*>(&job), sizeof job);
+}
+
+// The bytes of a parameter file with record 75 set to job and, with
+// workFolder, record 9 (the folder of the work files) set to WorkDir.
+inline std::string WithDentalJob(std::string par, const TDentalJobParams& job, bool workFolder) {
+    par.replace(std::size_t(ParamRecordOffset(kDentalJobParamRecord)), sizeof job, JobBytes(job));
+    if (workFolder) {
+        ShortString<255> folder(WorkDir);
+        par.replace(std::size_t(ParamRecordOffset(9)), 256, std::string(reinterpret_cast<const char*>(&folder), 256));
+    }
+    return par;
 }
 
 using DentalRecords = std::vector<TVectorRecord>;

@@ -71,16 +71,8 @@ void DwEnter() {
 }
 
 void DwSession() {
-    // The project a earlier visit left: three objects in the work files.
-    {
-        const bool quiet = QuietMode;
-        QuietMode = true;
-        InitDentalProject(test::FactoryDentalJob());
-        ReadDentalProjectFile(WorkDir + "three.QPR");
-        CloseDentalProject();
-        QuietMode = quiet;
-        CamError = 0;
-    }
+    // Three objects in the work files.
+    test::LeaveProjectInWorkFiles("three.QPR");
     Seen.enter = CommandHandlerOf(3498);
     RegisterCommandHandler(3498, 3498, DwEnter);
     RegisterDentalCommand(1105, [] {
@@ -104,13 +96,9 @@ protected:
         ASSERT_TRUE(test::PackQpr(RunDir(), test::ThreeObjects(), "three.QPR"));
         WriteAll(RunPath("RELAR0.TMR"), relief_);
         // Record 75 with the blank number, record 9 the run folder.
-        std::string par = ReadAll(RunPath("QUOR.PAR"));
         TDentalJobParams job = test::FactoryDentalJob();
         job.BLANKNR = blank;
-        par.replace(std::size_t(ParamRecordOffset(kDentalJobParamRecord)), sizeof job, test::JobBytes(job));
-        ShortString<255> folder(WorkDir);
-        par.replace(std::size_t(ParamRecordOffset(9)), 256, std::string(reinterpret_cast<const char*>(&folder), 256));
-        WriteAll(RunPath("QUOR.PAR"), par);
+        WriteAll(RunPath("QUOR.PAR"), test::WithDentalJob(ReadAll(RunPath("QUOR.PAR")), job, true));
     }
     const std::string relief_ = std::string(128, 'R') + std::string(40, '\x07');
 };
