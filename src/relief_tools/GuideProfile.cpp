@@ -174,7 +174,7 @@ bool NewGuideProfileName(std::string& name) {
     if (!name.empty() && GprUpper(name) != GprUpper(kStandardProfileFile) && ext != ".000") return true;
     const std::string stem = ReliefProjectFolder() + "LEITK";
     for (i32 n = 1; n <= kGuideProfileNameLast; ++n) {
-        char digits[8];
+        char digits[12];  // any i32: the compiler cannot see the loop's bound in every build
         std::snprintf(digits, sizeof digits, "%04d", n);
         const std::string candidate = stem + digits + ".PLI";
         if (!FileExistsWild(candidate)) {

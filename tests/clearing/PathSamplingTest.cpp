@@ -70,8 +70,9 @@ TEST_F(PathSamplingTest, DrapedPathLiesOnTheSurfaceOfBothKinds) {
                 f64 deepest = 0;
                 for (const TVectorRecord& r : out) {
                     ASSERT_TRUE(r.kind == 11 || r.kind == 12);
-                    if (+r.kind == 11) EXPECT_EQ(+r.value, 0.0f);
-                    else deepest = std::max(deepest, f64(r.value) + offset);
+                    if (+r.kind == 11) {
+                        EXPECT_EQ(+r.value, 0.0f);
+                    } else deepest = std::max(deepest, f64(r.value) + offset);
                 }
                 EXPECT_NEAR(maxDepth, deepest, 0.002);
                 const std::vector<double> o = OracleNumbers("surface " + RunPath("DRAPED.TMP") + " " +

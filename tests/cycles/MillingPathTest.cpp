@@ -160,8 +160,11 @@ TEST_F(MillingPathRun, KindsBlocksAndTheSourceContours) {
             EXPECT_EQ(r.target.back().kind, kKindBlockEnd) << c.name;
             EXPECT_EQ(RecordInt(r.target[0]), i32(r.target.size())) << c.name;
         }
-        if (c.runs >= 0) EXPECT_EQ(Runs(r.target), c.runs) << c.name;
-        else EXPECT_GE(Runs(r.target), 1) << c.name;
+        if (c.runs >= 0) {
+            EXPECT_EQ(Runs(r.target), c.runs) << c.name;
+        } else {
+            EXPECT_GE(Runs(r.target), 1) << c.name;
+        }
         EXPECT_EQ(LayerRecordCounts[17], i64(r.target.size())) << c.name;
         // Deleted: the source went, nothing came back into the current layer.
         EXPECT_TRUE(r.current.empty()) << c.name;

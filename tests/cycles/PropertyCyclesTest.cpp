@@ -118,8 +118,11 @@ TEST_F(PropertyCyclesTest, OffsetOfOneClosedContourOnEitherSide) {
                     // Round corners are polygons about the arc: their
                     // vertices lie a little outside it, never inside.
                     const double d = std::hypot(dx, dy);
-                    if (dx == 0 || dy == 0) EXPECT_NEAR(d, 1.5, 0.005) << +r.x << " " << +r.y;
-                    else EXPECT_TRUE(d > 1.495 && d < 1.52) << d << " at " << +r.x << " " << +r.y;
+                    if (dx == 0 || dy == 0) {
+                        EXPECT_NEAR(d, 1.5, 0.005) << +r.x << " " << +r.y;
+                    } else {
+                        EXPECT_TRUE(d > 1.495 && d < 1.52) << d << " at " << +r.x << " " << +r.y;
+                    }
                 }
             }
             EXPECT_TRUE(inside == 0 || outside == 0);

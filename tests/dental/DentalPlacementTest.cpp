@@ -179,8 +179,11 @@ TEST_F(DentalPlacement, TheAllowanceDrawsASecondContour) {
         WorldToScreen(3.5f, 2.0f, x, y1);
         WorldToScreen(3.5f, -2.0f, x, y2);
         const int found = CountPixels(outline, x - 1, y1, x + 1, y2);
-        if (allowance > 0) EXPECT_GT(found, (y2 - y1) / 2);
-        else EXPECT_EQ(found, 0);
+        if (allowance > 0) {
+            EXPECT_GT(found, (y2 - y1) / 2);
+        } else {
+            EXPECT_EQ(found, 0);
+        }
     }
     FreeRecordBuffer(square);
 }

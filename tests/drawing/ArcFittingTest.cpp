@@ -87,8 +87,9 @@ TEST_F(ArcFittingTest, HalfCircleAsArcRecordAndAsCentrePieces) {
     }
     // Clockwise, in mode 2 with the sweep.
     Records back(half.rbegin(), half.rend());
-    back.front().kind = 11;
-    back.back().kind = 10;
+    ASSERT_GE(back.size(), 2u);
+    back[0].kind = 11;
+    back[back.size() - 1].kind = 10;
     const Records swept = Fit(back, kArcModeCentreSweep, kTol);
     ASSERT_EQ(KindText(swept), "11 19 10 ");
     EXPECT_NEAR(+swept[1].value, -pi, 1e-4);

@@ -146,9 +146,13 @@ TEST_F(ClearWorkDataTable, EachFlagClearsItsPartAndNothingElse) {
             const Effect e = EffectOf(flag, toolReset);
             const auto after = Files();
             for (const auto& [name, bytes] : after) {
-                if (e.erased.count(name)) EXPECT_EQ(bytes, "<erased>") << name;
-                else if (e.emptied.count(name)) EXPECT_EQ(bytes, "") << name;
-                else EXPECT_EQ(bytes, before.at(name)) << name << " changed";
+                if (e.erased.count(name)) {
+                    EXPECT_EQ(bytes, "<erased>") << name;
+                } else if (e.emptied.count(name)) {
+                    EXPECT_EQ(bytes, "") << name;
+                } else {
+                    EXPECT_EQ(bytes, before.at(name)) << name << " changed";
+                }
             }
             std::set<int> changed = e.records;
             changed.insert({26, 80});  // the document name and the layer CAM settings, always

@@ -386,8 +386,11 @@ TEST_F(ExportJob, MissingDepthStepBeepsOnceAndWaitsAtTheLayerEnd) {
         ASSERT_EQ(CamError, 0);
         EXPECT_GE(passCalls.size(), 2u);
         EXPECT_EQ(backend.Beeps().size(), step == 0.0f ? 1u : 0u);
-        if (step == 0.0f) EXPECT_GE(elapsed, 500u);
-        else EXPECT_LT(elapsed, 500u);
+        if (step == 0.0f) {
+            EXPECT_GE(elapsed, 500u);
+        } else {
+            EXPECT_LT(elapsed, 500u);
+        }
         passCalls.clear();
     }
 }

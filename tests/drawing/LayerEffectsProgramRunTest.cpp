@@ -149,8 +149,11 @@ public:
             EXPECT_NEAR(+out[i].x, +want[i].x, tol) << i;
             EXPECT_NEAR(+out[i].y, +want[i].y, tol) << i;
         }
-        if (entry == 1) EXPECT_FLOAT_EQ(+out[1].x, (gEffectsOx + 40) / 2) << "x halved about 0";
-        else EXPECT_GT(out.size(), gEffectsLayer.size()) << "lines were cut into pieces";
+        if (entry == 1) {
+            EXPECT_FLOAT_EQ(+out[1].x, (gEffectsOx + 40) / 2) << "x halved about 0";
+        } else {
+            EXPECT_GT(out.size(), gEffectsLayer.size()) << "lines were cut into pieces";
+        }
     }
 };
 

@@ -179,7 +179,9 @@ TEST_F(LayoutFunctionCommands, EachCodeOnTheCurrentLayerAndOnAllLayersLoggedAndU
                 ExpectCommandBox(layer1, c.all1, what + " layer 1");
             }
             EXPECT_NE(Pack(layer0), Pack(kCommandLayer0)) << "layer 0 unchanged";
-            if (c.code == 25 && mode == 0) EXPECT_FLOAT_EQ(f32(layer0.at(0).x), 20.0f);  // the start point mirrored
+            if (c.code == 25 && mode == 0) {
+                EXPECT_FLOAT_EQ(f32(layer0.at(0).x), 20.0f);  // the start point mirrored
+            }
             // Logged under the code, with the caption of the menu's entry.
             if (const int entry = LayoutFunctionEntryOf(c.code)) {
                 char key[16];

@@ -274,8 +274,11 @@ TEST_F(Redrawing, EveryModePaintsItsContents) {
         Png("redraw-mode-" + std::to_string(c.mode) + ".png");
         EXPECT_EQ(ViewKind, c.mode);
         auto check = [&](f32 y, int colour, const char* what) {
-            if (colour >= 0) EXPECT_EQ(At(50, y), Colour(colour)) << "mode " << int(c.mode) << ": " << what;
-            else EXPECT_EQ(At(50, y), back) << "mode " << int(c.mode) << ": no " << what;
+            if (colour >= 0) {
+                EXPECT_EQ(At(50, y), Colour(colour)) << "mode " << int(c.mode) << ": " << what;
+            } else {
+                EXPECT_EQ(At(50, y), back) << "mode " << int(c.mode) << ": no " << what;
+            }
         };
         check(20, c.layer, "layer");
         check(40, c.file, "given file");

@@ -196,8 +196,9 @@ TEST_F(BaublysFormatTest, TooLittleDiskSpace) {
         test::BoxRecorder boxes;
         i32 skipped = 0;
         const bool dig = std::string(name) == "F.DIG";
-        if (dig) EXPECT_FALSE(WriteDigFile("VekAR1.TMP", name, skipped));
-        else {
+        if (dig) {
+            EXPECT_FALSE(WriteDigFile("VekAR1.TMP", name, skipped));
+        } else {
             faults::SetFakeDiskFree(13 * 3 - 1);
             EXPECT_FALSE(WriteTk3File("VekAR1.TMP", name, skipped));
         }

@@ -84,8 +84,11 @@ TEST_F(TextStoreRuns, AnUnusableLineIsSkippedAndTheStoreStaysAsItWas) {
         DrawAllTextLines();
         EXPECT_EQ(ReadAll(RunPath("HS01.TMP")), before) << what;
         for (int n = 0; n < 6; ++n) {
-            if (n == 2) EXPECT_EQ(GlyphPixels(lines[2].y), 0) << what;
-            else EXPECT_GT(GlyphPixels(lines[std::size_t(n)].y), 20) << what << " line " << n + 1;
+            if (n == 2) {
+                EXPECT_EQ(GlyphPixels(lines[2].y), 0) << what;
+            } else {
+                EXPECT_GT(GlyphPixels(lines[std::size_t(n)].y), 20) << what << " line " << n + 1;
+            }
         }
 
         EraseIfExists(LayerTmpName(1));

@@ -206,8 +206,11 @@ TEST_F(CamSortObjectEdit, RewriteSurvivesMutatedFiles) {
         if (table.size() > 1) MoveTableEntry(table, int(rng() % table.size()), 0);
         const bool done = RewriteInTableOrder(kCamSortFile, table);
         const std::string after = ReadAll(RunPath(kCamSortFile));
-        if (done) EXPECT_EQ(after.size(), b.size() / 13 * 13) << n;
-        else EXPECT_EQ(after, b) << n;
+        if (done) {
+            EXPECT_EQ(after.size(), b.size() / 13 * 13) << n;
+        } else {
+            EXPECT_EQ(after, b) << n;
+        }
     }
 }
 

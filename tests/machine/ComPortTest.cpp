@@ -468,7 +468,9 @@ TEST_F(ComPortLine, DiscardCompletesTheCommandTheLineBegan) {
         const std::string prefix = got.substr(0, got.size() - std::string(c.resent).size());
         EXPECT_EQ(got.substr(prefix.size()), c.resent) << got;
         EXPECT_EQ(all.compare(0, prefix.size(), prefix), 0) << got;
-        if (c.queued == 0) EXPECT_EQ(got, all);
+        if (c.queued == 0) {
+            EXPECT_EQ(got, all);
+        }
     }
 }
 

@@ -414,7 +414,9 @@ TEST_P(JobEndTable, EndsWithTheDriversSafeEnd) {
     }
     // The program file keeps its working name: no controller takes it for
     // the whole program.
-    if (c.ctl == Ctl::Din) EXPECT_FALSE(std::filesystem::exists(RunPath("AUSGABE.TXT")));
+    if (c.ctl == Ctl::Din) {
+        EXPECT_FALSE(std::filesystem::exists(RunPath("AUSGABE.TXT")));
+    }
 }
 
 std::vector<JobEndCase> JobEndCases() {

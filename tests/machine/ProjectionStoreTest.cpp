@@ -168,9 +168,11 @@ TEST_F(ProjectionStoreTest, RestoreTakesOnlyAWholeSoundStore) {
         bool refused = true;
         const TProjectionRestore r = RestoreProjection(s, job, refused);
         EXPECT_EQ(job.secondFile, "JOB.TMP");
-        if (n < 104) EXPECT_EQ(r, TProjectionRestore::TooShort);
-        else if ((n - 104) % 13 != 0) EXPECT_EQ(r, TProjectionRestore::PartialRecord);
-        else {
+        if (n < 104) {
+            EXPECT_EQ(r, TProjectionRestore::TooShort);
+        } else if ((n - 104) % 13 != 0) {
+            EXPECT_EQ(r, TProjectionRestore::PartialRecord);
+        } else {
             ASSERT_EQ(r, TProjectionRestore::Restored);
             EXPECT_EQ(job.jobFile, "JOB.BAK");
             EXPECT_EQ(ReadAll(RunPath("JOB.BAK")), whole.substr(104, n - 104));

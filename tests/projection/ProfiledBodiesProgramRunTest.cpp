@@ -333,7 +333,9 @@ protected:
         const std::string log = ReadAll(RunPath("MENUREC.TXT"));
         ASSERT_TRUE(gProfiled.bodyRan) << log;
         const TProfiledRun& g = gProfiled;
-        if (g.axisAt > 0) EXPECT_EQ(ProjectionFieldByte(g.after, g.axisAt), 1) << log;
+        if (g.axisAt > 0) {
+            EXPECT_EQ(ProjectionFieldByte(g.after, g.axisAt), 1) << log;
+        }
         if (g.set == 137 || g.set == 139) {
             const i32 positionAt = g.set == 137 ? kConeAxisPosAt : kPolyRadiusAxisPosAt;
             EXPECT_NEAR(ProjectionFieldF32(g.after, positionAt), g.centre, 1e-3) << log;

@@ -415,7 +415,9 @@ TEST_F(ProfiledBodies, PolyRadiusProfilesThatAreNone) {
     TBodyRunState run;
     ASSERT_TRUE(ProjectOntoPolyRadius("src.TMP", "out.TMP", 0.2f, s, b, {}, run));
     for (const TVectorRecord& r : GetRecords("out.TMP"))
-        if (r.kind == 12) EXPECT_NEAR(+r.value, 0.2f, 1e-6);
+        if (r.kind == 12) {
+            EXPECT_NEAR(+r.value, 0.2f, 1e-6);
+        }
 }
 
 
@@ -639,7 +641,9 @@ TEST_F(ProfiledBodies, PolyringPointsMatchNumpysRing) {
         EXPECT_GT(n, 300) << spec;
         EXPECT_LT(worst, 2e-3) << spec;
         for (const TVectorRecord& rec : GetRecords("out.TMP"))
-            if (rec.kind == 155) EXPECT_EQ(+rec.x, 32.0f);
+            if (rec.kind == 155) {
+                EXPECT_EQ(+rec.x, 32.0f);
+            }
     }
 }
 

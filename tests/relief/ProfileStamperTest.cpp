@@ -234,8 +234,8 @@ TEST_F(ProfileStamper, OneSidedSweepOfASquare) {
                                       MakeRecord(10, lo, hi), MakeRecord(10, lo, lo)};
     for (TVectorRecord& r : ccw) r.x -= 16, r.y -= 16;
     std::vector<TVectorRecord> cw(ccw.rbegin(), ccw.rend());
-    cw.front().kind = 11;
-    cw.back().kind = 10;
+    cw[0].kind = 11;
+    cw[cw.size() - 1].kind = 10;
     struct Case {
         const char* what;
         const std::vector<TVectorRecord>* records;

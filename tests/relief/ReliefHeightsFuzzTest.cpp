@@ -64,8 +64,11 @@ TEST_F(ReliefHeightsFuzz, MutatedReliefFiles) {
         CamError = 0;
         const std::string out = Exists(RunPath("OUT.TMR")) ? ReadAll(RunPath("OUT.TMR")) : std::string();
         if (check != TReliefCheck::Ok) {
-            if (what == 2) EXPECT_EQ(out, "");
-            else EXPECT_FALSE(Exists(RunPath("OUT.TMR")));
+            if (what == 2) {
+                EXPECT_EQ(out, "");
+            } else {
+                EXPECT_FALSE(Exists(RunPath("OUT.TMR")));
+            }
             continue;
         }
         if (what == 2) {

@@ -138,9 +138,13 @@ TEST_F(ReliefToolKit, CaptionAndIconTables) {
         GradientTypeCaption(g.type, caption);
         GradientTypeIcon(g.type, icon);
         EXPECT_EQ(icon, g.icon) << int(g.type);
-        if (g.message < 0) EXPECT_EQ(caption, "keep");
-        else if (g.message == 0) EXPECT_EQ(caption, "Planar");
-        else EXPECT_EQ(caption, MessageText(g.message, -29));
+        if (g.message < 0) {
+            EXPECT_EQ(caption, "keep");
+        } else if (g.message == 0) {
+            EXPECT_EQ(caption, "Planar");
+        } else {
+            EXPECT_EQ(caption, MessageText(g.message, -29));
+        }
     }
 }
 

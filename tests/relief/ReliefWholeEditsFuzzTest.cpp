@@ -88,8 +88,11 @@ TEST_F(ReliefWholeEditsFuzz, MutatedReliefFiles) {
                 SubtractReliefFiles();
                 const std::string out = ReadAll(RunPath("RELAR0.TMR"));
                 EXPECT_FALSE(Exists(RunPath("RELAR0.TMR.NEW")));
-                if (ReliefIoState != 0) EXPECT_EQ(out, b) << "state " << ReliefIoState;
-                else EXPECT_TRUE(WholeRelief(out));
+                if (ReliefIoState != 0) {
+                    EXPECT_EQ(out, b) << "state " << ReliefIoState;
+                } else {
+                    EXPECT_TRUE(WholeRelief(out));
+                }
                 break;
             }
             case 1: {
@@ -110,8 +113,11 @@ TEST_F(ReliefWholeEditsFuzz, MutatedReliefFiles) {
                 WriteAll(RunPath("OUT.TMR"), "before");
                 ReliefAddBorderFile(rng() % 2 ? 'J' : 'N', "SRC.TMR", "OUT.TMR", f32(rng() % 20) * 0.1f, 1.0f);
                 const std::string out = ReadAll(RunPath("OUT.TMR"));
-                if (ReliefIoState != 0) EXPECT_EQ(out, "before") << "state " << ReliefIoState;
-                else EXPECT_TRUE(WholeRelief(out));
+                if (ReliefIoState != 0) {
+                    EXPECT_EQ(out, "before") << "state " << ReliefIoState;
+                } else {
+                    EXPECT_TRUE(WholeRelief(out));
+                }
                 break;
             }
         }

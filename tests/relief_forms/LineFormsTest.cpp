@@ -88,8 +88,11 @@ protected:
         for (std::size_t k = 0; k < std::min(want.size(), got.size()); ++k) {
             if (care[k] == 0) continue;
             ++compared;
-            if (want[k] == -32767 || got[k] == -32767) EXPECT_EQ(got[k], want[k]) << "cell " << k;
-            else EXPECT_NEAR(got[k], want[k], 1) << "cell " << k;
+            if (want[k] == -32767 || got[k] == -32767) {
+                EXPECT_EQ(got[k], want[k]) << "cell " << k;
+            } else {
+                EXPECT_NEAR(got[k], want[k], 1) << "cell " << k;
+            }
         }
         return compared;
     }

@@ -600,8 +600,11 @@ TEST_P(FormHarness, ApplyStoresOneObjectWithItsLineAndItsLayer) {
     EXPECT_TRUE(Exists(Cache(1)));
     EXPECT_FALSE(Exists(RunPath("ROSICH.TMR")));
     const std::vector<i16> h = Heights();
-    if (GetParam().sign > 0) EXPECT_GT(*std::max_element(h.begin(), h.end()), 0);
-    else EXPECT_LT(*std::min_element(h.begin(), h.end()), 0);
+    if (GetParam().sign > 0) {
+        EXPECT_GT(*std::max_element(h.begin(), h.end()), 0);
+    } else {
+        EXPECT_LT(*std::min_element(h.begin(), h.end()), 0);
+    }
 }
 
 TEST_P(FormHarness, ReEditReplacesOnlyItsLineAndDropsOnlyItsLayer) {

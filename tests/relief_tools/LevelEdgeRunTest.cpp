@@ -240,7 +240,9 @@ TEST_F(LevelRegions, BandModesLevelTheShapelyBuffersAndLeaveTheContoursAsTheyWer
             if (want[k] == 2) continue;
             ASSERT_EQ(got[k] != kReliefUnset, want[k] == 1) << "point " << k;
             // A flat relief levels to itself.
-            if (want[k] == 1) ASSERT_EQ(got[k], 250) << "point " << k;
+            if (want[k] == 1) {
+                ASSERT_EQ(got[k], 250) << "point " << k;
+            }
             inside += want[k] == 1;
         }
         EXPECT_GT(inside, 100);

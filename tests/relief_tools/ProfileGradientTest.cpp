@@ -181,7 +181,9 @@ TEST_F(ProfileGradientBuild, AveragingMethodsFollowTheWeightTableAndPeakAtBasePl
                 ASSERT_NEAR(got, w, 1) << "row " << i << " column " << j;
             }
         // Methods 01 to 08 are normalised to round((B + E) / dz) exactly.
-        if (m <= 8) EXPECT_EQ(top, 350);
+        if (m <= 8) {
+            EXPECT_EQ(top, 350);
+        }
     }
 }
 

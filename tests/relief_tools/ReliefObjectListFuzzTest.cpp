@@ -53,7 +53,9 @@ TEST_F(ReliefObjectListFuzz, MutatedLayersStoresAndCachesListWithoutHarm) {
             ASSERT_LT(w.index, count);
             EXPECT_EQ(ObjectIndexAt(LayerTmpName(3), w.position), w.index);
             for (const TVectorRecord& e : w.entries)
-                if (e.kind != kNoObjectEntry) EXPECT_LE(DescribeReliefObject(e.value).text.size(), 50u);
+                if (e.kind != kNoObjectEntry) {
+                    EXPECT_LE(DescribeReliefObject(e.value).text.size(), 50u);
+                }
         }
         // The preview of a damaged cache: a key ends it when it draws at all.
         WriteAll(RunPath("RO000001.TMR"), test::MutateOutsideBytes(cacheSeed, rng));

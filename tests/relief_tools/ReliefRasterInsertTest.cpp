@@ -158,8 +158,11 @@ TEST_F(ReliefRasterInsert, PlacementsEqualTheNumpyModelCellForCell) {
         ASSERT_EQ(got.size(), want.size());
         for (std::size_t k = 0; k < got.size(); ++k)
             ASSERT_EQ(got[k], want[k]) << "row " << k / 48 << " column " << k % 48;
-        if (c.minSet > 0) EXPECT_GE(RiSetCount(got), c.minSet);
-        else EXPECT_EQ(RiSetCount(got), 0);
+        if (c.minSet > 0) {
+            EXPECT_GE(RiSetCount(got), c.minSet);
+        } else {
+            EXPECT_EQ(RiSetCount(got), 0);
+        }
         if (c.list[0].centred) {
             // P became the corner that centres the form on the point given.
             const f32 w = 0.7f * 8 * c.list[0].sx, h = 0.6f * 6 * c.list[0].sy, a = c.list[0].angle;
@@ -205,10 +208,13 @@ TEST_F(ReliefRasterInsert, TheFlatFloorIsWrittenByNoCombineMode) {
         for (int i = 0; i < 40; ++i)
             for (int k = 0; k < 48; ++k) {
                 const std::size_t file = std::size_t((39 - i) * 48 + k);
-                if (layer[std::size_t(i * 48 + k)] == kReliefUnset) ASSERT_EQ(after[file], relief[file]) << i << " " << k;
-                else changed += after[file] != relief[file];
+                if (layer[std::size_t(i * 48 + k)] == kReliefUnset) {
+                    ASSERT_EQ(after[file], relief[file]) << i << " " << k;
+                } else changed += after[file] != relief[file];
             }
-        if (mode == cmAdd) EXPECT_GT(changed, 0);
+        if (mode == cmAdd) {
+            EXPECT_GT(changed, 0);
+        }
     }
 }
 

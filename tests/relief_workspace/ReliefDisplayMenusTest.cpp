@@ -147,7 +147,9 @@ TEST_F(ReliefDisplayMenus, EachChoiceLeavesRecord58TheSwitchesAndTheLogAsTheMenu
         EXPECT_EQ(LayerContourSwitch(3), c.wantObjects);
         EXPECT_EQ(ReliefObjectLayerVisible, c.wantObjects);
         EXPECT_EQ(ReliefShowParkedContours, c.wantClipboard);
-        if (*c.logged) EXPECT_EQ(LogLines(c.logged), c.logCount) << ReadAll(RunPath("MENUREC.TXT"));
+        if (*c.logged) {
+            EXPECT_EQ(LogLines(c.logged), c.logCount) << ReadAll(RunPath("MENUREC.TXT"));
+        }
     }
     // After entry 9 of the side menu the list shows the contrast 3.
     SetRecord(2, 3);

@@ -207,8 +207,9 @@ TEST_F(ReliefLayerMillingTest, WideningReachesBeyondTheRelief) {
         TLayerJob job = Job(false, 2, 0.0f, 'N');
         job.stage.widenArea = widen;
         ASSERT_EQ(RunLayerJob(job), 0) << widen;
-        if (widen == 'N') EXPECT_LT(outside(), 0.05);
-        else {
+        if (widen == 'N') {
+            EXPECT_LT(outside(), 0.05);
+        } else {
             EXPECT_GT(outside(), 0.3);
             EXPECT_LT(outside(), 3.0);
         }

@@ -105,7 +105,9 @@ TEST_F(ReliefMillingFuzz, DamagedReliefsAndStageRecords) {
                                false, 2, true, s.letter, s.side, f32(s.prePass), set.zOffset, set.rampAngle, s.layers,
                                set.angle, s.spiralDistance, s.pathAngle, set.offsets, set.tolerance);
             const std::vector<TVectorRecord> recs = ReadWholeFile(PLayerFileName(layer));
-            if (ReliefIoState == 0) EXPECT_GE(recs.size(), 12u);
+            if (ReliefIoState == 0) {
+                EXPECT_GE(recs.size(), 12u);
+            }
             EXPECT_FALSE(Exists(RunPath(kStageEnvelopeFile)));
             EXPECT_FALSE(Exists(RunPath(kStageCopyFile)));
             ReliefIoState = 0;

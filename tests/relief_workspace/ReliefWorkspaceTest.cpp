@@ -214,7 +214,9 @@ TEST_F(ReliefWorkspaceTable, EveryCodeOfTheReliefMenuSetsHasARow) {
             if (code == 0) continue;
             ++entries;
             EXPECT_NE(ReliefCommandRowOf(code), nullptr) << "set " << set << ": " << code << " " << l.Caption(18);
-            if (set != 44) EXPECT_TRUE(l.HotKey() != 'V' && l.HotKey() != 'X') << code;
+            if (set != 44) {
+                EXPECT_TRUE(l.HotKey() != 'V' && l.HotKey() != 'X') << code;
+            }
         }
         if (set >= 45) {
             bool back = false;

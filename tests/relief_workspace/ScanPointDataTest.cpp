@@ -111,7 +111,9 @@ TEST_F(ScanPointData, HeaderValuesAreCheckedAndShortDataRefused) {
         EXPECT_EQ(CamError, c.error);
         // A refused file leaves no relief with missing rows behind.
         EXPECT_EQ(Exists(RunPath("out.tmr")), c.error == 0);
-        if (c.error == 0) EXPECT_EQ(CheckReliefFile(RunPath("out.tmr")), TReliefCheck::Ok);
+        if (c.error == 0) {
+            EXPECT_EQ(CheckReliefFile(RunPath("out.tmr")), TReliefCheck::Ok);
+        }
     }
     ReadScanPointFile(RunPath("missing.dat"), RunPath("out.tmr"));
     EXPECT_EQ(CamError, kScanFileMissing);

@@ -129,8 +129,11 @@ TEST_F(SignPlate, LinesDealtOutToTheSigns) {
     ASSERT_EQ(got.size(), 12u);
     EXPECT_EQ(out.lines, 12);
     for (int k = 0; k < 12; ++k) {
-        if (k < 6) EXPECT_EQ(got[std::size_t(k)].text.Str(), "T" + std::to_string(k + 1));
-        else EXPECT_TRUE(IsSignPlaceholder(got[std::size_t(k)])) << k;
+        if (k < 6) {
+            EXPECT_EQ(got[std::size_t(k)].text.Str(), "T" + std::to_string(k + 1));
+        } else {
+            EXPECT_TRUE(IsSignPlaceholder(got[std::size_t(k)])) << k;
+        }
         EXPECT_EQ(+got[std::size_t(k)].layer, 2);
         EXPECT_EQ(got[std::size_t(k)].widthMode, 'T');
     }

@@ -219,8 +219,11 @@ TEST_F(RadiusCorrectionTest, SharpCornerReachesTheCorner) {
                 ++corners;
                 EXPECT_LT(DistToRings({p.x, p.y}, {Rect(0, 0, 10, 10)}), 1e-9);
             }
-        if (limit == kPiF) EXPECT_EQ(corners, 0);
-        else EXPECT_GE(corners, 4);
+        if (limit == kPiF) {
+            EXPECT_EQ(corners, 0);
+        } else {
+            EXPECT_GE(corners, 4);
+        }
     }
 }
 

@@ -84,7 +84,9 @@ TEST_F(SensorFiles, EmptyFileAsksAndKeepsTheLayer) {
         LoadSensorFile(Folder() + "Temp2_St2Bad.txt", LayerTmpName(2), false);
         EXPECT_EQ(CamError, c.camError);
         EXPECT_EQ(boxes.Boxes().size(), bytes.size() <= 100 ? 1u : 0u);
-        if (!boxes.Boxes().empty()) EXPECT_NE(boxes.Boxes()[0].text.find("Temp2_St2Bad.txt"), std::string::npos);
+        if (!boxes.Boxes().empty()) {
+            EXPECT_NE(boxes.Boxes()[0].text.find("Temp2_St2Bad.txt"), std::string::npos);
+        }
         EXPECT_EQ(test::LayerRecords(RunPath("Layer2.TMP")).size(), c.records);
     }
 }

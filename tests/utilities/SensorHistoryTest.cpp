@@ -87,8 +87,11 @@ TEST_F(SensorHistory, HistoryAndNewFileGiveBackEveryKeptLine) {
             newer = !older;
         }
         EXPECT_EQ(LinesOf(ReadAll(RunPath("history/Temp2_St2Bad.txt"))), history) << round;
-        if (sensor.empty()) EXPECT_FALSE(sys::FileExists(folder + "Temp2_St2Bad.txt")) << round;
-        else EXPECT_EQ(LinesOf(ReadAll(RunPath("nubo/Temp2_St2Bad.txt"))), sensor) << round;
+        if (sensor.empty()) {
+            EXPECT_FALSE(sys::FileExists(folder + "Temp2_St2Bad.txt")) << round;
+        } else {
+            EXPECT_EQ(LinesOf(ReadAll(RunPath("nubo/Temp2_St2Bad.txt"))), sensor) << round;
+        }
         // Every data line is somewhere, in order.
         std::vector<std::string> both;
         for (const auto& l : history) if (l.find(';') != std::string::npos) both.push_back(l);

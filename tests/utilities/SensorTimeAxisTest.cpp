@@ -93,7 +93,9 @@ TEST_F(SensorTimeAxis, DayAndMonthLines) {
             EXPECT_FLOAT_EQ(+recs[0].x, x0);
             EXPECT_FLOAT_EQ(+recs[1].y, 40.0f);
             const size_t last = recs.size() - 26 - 2;
-            if (c.records > 26) EXPECT_NEAR(+recs[last].x, x0 + 2.0 * 2500, 1e-3);
+            if (c.records > 26) {
+                EXPECT_NEAR(+recs[last].x, x0 + 2.0 * 2500, 1e-3);
+            }
         }
         // The month line of the current month and its label.
         const size_t m = c.dayLines ? recs.size() - 2 * c.labels : 0;

@@ -214,7 +214,9 @@ TEST_F(UtilityToolsFuzz, DamagedSensorFilesMoveWithoutLosingALine) {
         for (const std::string& l : dataLines(ReadAll(RunPath("nubo/Temp2_St2Bad.txt")))) both.push_back(l);
         // Lines with a NUL or a lone CR are text the reader splits its own way:
         // compare the lines as the moved files hold them.
-        if (bytes.find('\0') == std::string::npos) ASSERT_EQ(both, dataLines(bytes)) << k;
+        if (bytes.find('\0') == std::string::npos) {
+            ASSERT_EQ(both, dataLines(bytes)) << k;
+        }
     }
 }
 

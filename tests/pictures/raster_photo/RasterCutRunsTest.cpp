@@ -93,7 +93,9 @@ TEST_F(RasterCutFuzz, MutatedReliefsAndRecordsEnd) {
             const u8 kind = u8(out[k]);
             ASSERT_TRUE(kind == 10 || kind == 11 || kind == 12) << "case " << n << " kind " << int(kind);
         }
-        if (n % 2 == 1) EXPECT_NE(CamError, 51) << "case " << n << ": a loaded record always has a step";
+        if (n % 2 == 1) {
+            EXPECT_NE(CamError, 51) << "case " << n << ": a loaded record always has a step";
+        }
     }
 }
 

@@ -219,7 +219,9 @@ TEST_F(StampWorkspaceParts, OutputByTheRoute) {
         EXPECT_EQ(boxes.Texts().size(), route == 2 ? 1u : 0u) << int(route);
         StampWsEmptyFile(RunPath("VekAR1.TMP"));
     }
-    if (!boxes.Texts().empty()) EXPECT_EQ(boxes.Texts()[0], MessageText(kMsgHandoffNotSetUp, -39));
+    if (!boxes.Texts().empty()) {
+        EXPECT_EQ(boxes.Texts()[0], MessageText(kMsgHandoffNotSetUp, -39));
+    }
 }
 
 // A source with 3D points (their check on) shows texts 58 and 1082 once;
