@@ -153,7 +153,8 @@ void ArrangeScannerRun() {
     std::string s8202;
     {
         i32 x = 0, y = 0;
-        s8202 = EntryTap(8202, x, y) + "wait 300\n" + ScannerMenuTap(x, y, 1);
+        s8202 = EntryTap(8202, x, y);  // sets where the menu opens
+        s8202 += "wait 300\n" + ScannerMenuTap(x, y, 1);
     }
     std::string script = "wait 2500\n" + test::BarMenuEntry('H', 30, kScannerWorkspaceCommand) + "wait 800\n" +
                          png + "scanner-entered.png\n" + s8202;

@@ -172,7 +172,8 @@ void ArrangeEngraveRun() {
     s += EngraveEntry(31, 1714);
     // The results as a DIN/ISO program.
     i32 ex = 0, ey = 0;
-    s += EngraveEntry(31, 9926, &ex, &ey) + "wait 300\n" + test::ExportMenuEntry(3107, ex, ey) + "wait 500\n" +
+    s += EngraveEntry(31, 9926, &ex, &ey);  // where the export menu opens
+    s += "wait 300\n" + test::ExportMenuEntry(3107, ex, ey) + "wait 500\n" +
          test::DinIsoSettingsOk() + test::TapCentre(FileDialogLayout().nameField) +
          "text ENGRAVE\nwait 20\nkey Enter\nwait 800\nkey Esc\nwait 500\n";
     s += EngraveEntry(31, 9998) + "wait 800\n" + png + "engraving-left.png\n";

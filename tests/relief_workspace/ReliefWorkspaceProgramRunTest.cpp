@@ -171,8 +171,10 @@ void RwSession() {
         // grey picture again, OK), then Back.
         const TButtonRec& r = StatusButtons[2];
         i16 x = i16((r.left + r.right) / 2), y = i16((r.top + r.bottom) / 2);
-        std::string s = RwClick(x, y, "middle") +
-                        RwMenuClicks(x, y, {3, 1, 7}, BuildReliefDisplaySettingsList, 21, 2, 0, false);
+        // RwMenuClicks moves x and y along the lists it opens: the click
+        // before it is made first.
+        std::string s = RwClick(x, y, "middle");
+        s += RwMenuClicks(x, y, {3, 1, 7}, BuildReliefDisplaySettingsList, 21, 2, 0, false);
         s += "wait 3000\npng display-changed.png\n" + RwClick(RwSlot(Seen.backSlot)) + "wait 800\nquit\n";
         test::RunningBackend->AddScript(s);
     });
@@ -191,13 +193,14 @@ void RwSession() {
     // 1752 opens the save menu; its first entry saves the whole relief.
     const TButtonRec& sv = RwSlot(save);
     i16 sx = i16((sv.left + sv.right) / 2), sy = i16((sv.top + sv.bottom) / 2);
-    s += RwClick(sx, sy) +
-         RwMenuClicks(sx, sy, {1}, [](TMenuList& l, i16, i16) { ReliefSaveMenuList(l); }, 32, 176, 2, false) +
-         RwDialogName("saved.QRL");
+    s += RwClick(sx, sy);
+    s += RwMenuClicks(sx, sy, {1}, [](TMenuList& l, i16, i16) { ReliefSaveMenuList(l); }, 32, 176, 2, false);
+    s += RwDialogName("saved.QRL");
     // 1116: slope contrast 2, then grey; Esc ends the menu.
     const TButtonRec& m = RwSlot(modes);
     i16 x = i16((m.left + m.right) / 2), y = i16((m.top + m.bottom) / 2);
-    s += RwClick(x, y) + RwMenuClicks(x, y, {8, 4}, BuildReliefDisplayModeMenu, 32, 176, 2, true) + "wait 60\nkey Esc\nwait 200\n";
+    s += RwClick(x, y);
+    s += RwMenuClicks(x, y, {8, 4}, BuildReliefDisplayModeMenu, 32, 176, 2, true) + "wait 60\nkey Esc\nwait 200\n";
     ASSERT_TRUE(test::RunningBackend->AddScript(s));
 }
 

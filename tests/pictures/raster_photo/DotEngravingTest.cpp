@@ -164,14 +164,18 @@ TEST_F(DotEngraving, ThreeGreysWarnAndStillDotByTheThreshold) {
     EXPECT_NE(boxes.Texts()[0].find("colour depth"), std::string::npos) << boxes.Texts()[0];
     const auto dots = ExpectedDots(RunPath("P.BMP"), 0, 0);
     ASSERT_EQ(dots.size(), 16u);  // only the white third
-    ExpectSame(Dots(kDotDitherPicture, 0, 0), Expected(dots, kDotDitherPicture, 0));
+    const auto got = Dots(kDotDitherPicture, 0, 0);  // reads the header Expected places the dots by
+    ExpectSame(got, Expected(dots, kDotDitherPicture, 0));
 }
 
 TEST_F(DotEngraving, AnOrderOtherThanColumnsWalksTheRows) {
     // A stored order outside 0 and 1 would write nothing at all.
     Picture("twotone", 20, 15);
     const auto dots = ExpectedDots(RunPath("P.BMP"), 0, 0);
-    for (i16 order : {i16(2), i16(-1), i16(7)}) ExpectSame(Dots(kDotDitherPicture, order, 0), Expected(dots, 0, 0));
+    for (i16 order : {i16(2), i16(-1), i16(7)}) {
+        const auto got = Dots(kDotDitherPicture, order, 0);
+        ExpectSame(got, Expected(dots, 0, 0));
+    }
 }
 
 TEST_F(DotEngraving, ARefusedToolWritesNothing) {

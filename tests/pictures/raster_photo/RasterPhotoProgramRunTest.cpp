@@ -167,12 +167,16 @@ void ArrangeGuidedHatch() {
     std::string s = "wait 2500\n" + test::BarMenuEntry('H', 30, kRasterPhotoWorkspaceCommand) + "wait 800\n" +
                     RpEntry(23, kGuidedHatchCommand) + "wait 300\n" + png + "guided-start.png\n";
     s += entry(1, x, y) + RpFileName("photo.bmp") + "wait 500\nkey F1\nwait 800\n" + png + "guided-loaded.png\n";
-    s += entry(2, x, y) + RpTapBelowMouse(ReliefFilterMenuList, 3, x, y) + "wait 3000\n";
-    s += entry(3, x, y) + RpTapBelowMouse(ReliefRotateMirrorMenuList, 1, x, y) + "wait 3000\n" + png +
-         "guided-mirrored.png\n";
+    // entry() sets x and y, where the lists that follow open: a statement
+    // of its own before anything that reads them.
+    s += entry(2, x, y);
+    s += RpTapBelowMouse(ReliefFilterMenuList, 3, x, y) + "wait 3000\n";
+    s += entry(3, x, y);
+    s += RpTapBelowMouse(ReliefRotateMirrorMenuList, 1, x, y) + "wait 3000\n" + png + "guided-mirrored.png\n";
     s += entry(4, x, y) + test::WorkspaceListClick(LayoutMenuList(hatch, 21, 0, 2).entries[8]) + "wait 300000\n" +
          png + "guided-hatched.png\n";
-    s += entry(5, x, y) + "wait 300\n" + test::ExportMenuEntry(3107, x, y) + "wait 500\n" + test::DinIsoSettingsOk() +
+    s += entry(5, x, y);
+    s += "wait 300\n" + test::ExportMenuEntry(3107, x, y) + "wait 500\n" + test::DinIsoSettingsOk() +
          test::TapCentre(FileDialogLayout().nameField) + "text GUIDED\nwait 20\nkey Enter\nwait 800\nkey Esc\nwait 500\n";
     s += entry(9, x, y) + "wait 300\n" + RpEntry(23, 9998) + "wait 800\n";
     ASSERT_TRUE(test::RunningBackend->AddScript(s + "quit\n"));
