@@ -12,11 +12,11 @@ for a in "$@"; do
   if [ "$a" = "--with-simulator" ]; then simulators=ON; else args+=("$a"); fi
 done
 bash scripts/deps.sh
-# The same configuration as the plain build of scripts/test.sh; only the
-# program and the run-time data it needs are built here (and the simulator
-# when asked for).
+# The same configuration as the plain build of scripts/test.sh (whose tests
+# CI runs too); only the program and the run-time data it needs are built
+# here (and the simulator when asked for).
 cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOR_WERROR=ON \
-  -DQUOR_TESTS=OFF -DQUOR_BENCH=ON -DQUOR_SIMULATORS="$simulators" >/dev/null
+  -DQUOR_TESTS=ON -DQUOR_BENCH=ON -DQUOR_SIMULATORS="$simulators" >/dev/null
 targets=(quor)
 if [ "$simulators" = ON ]; then targets+=(zrk-sim); fi
 cmake --build build/plain -j "$(nproc)" --target "${targets[@]}"

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds the program, its build-time tools and the benchmarks plain with
-# -Werror (GCC, as a user builds it), and everything with the sanitizers
-# (clang, also -Werror), and runs the whole test suite in the sanitizer
-# build. The plain build runs beside the other two steps at the lowest
-# priority (below). The time of each step is printed (configure and build
+# Builds the program, its build-time tools, the tests and the benchmarks
+# plain with -Werror (GCC in Release, as a user builds the program), and
+# everything with the sanitizers (clang, also -Werror), and runs the whole
+# test suite in both builds: a difference between the compilers (an
+# expression whose operands' order of evaluation decides its result) fails
+# the run. The plain build runs beside the sanitizer build and its tests at
+# the lowest priority, and its tests beside the sanitizer tests once it is
+# built (below). The time of each step is printed (configure and build
 # together) at the end, also when a step fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,6 +31,7 @@ per10k() { awk -v s="$1" -v l="$LINES" 'BEGIN { printf "%.3f min per 10,000 line
 STEP_SECONDS=()
 PLAIN_PID=""
 PLAIN_SPAN=""
+PLAIN_TESTS_SPAN=""
 report() {
   local rc=$?
   local failed=$STEP
@@ -40,6 +44,9 @@ report() {
   done
   if [ -n "$PLAIN_SPAN" ]; then
     printf '  %-42s %s\n' "(plain build, from its start to its end)" "$(mmss "$PLAIN_SPAN")"
+  fi
+  if [ -n "$PLAIN_TESTS_SPAN" ]; then
+    printf '  %-42s %s\n' "(plain tests, from their start to their end)" "$(mmss "$PLAIN_TESTS_SPAN")"
   fi
   printf '  %-42s %s   %s\n' "total" "$(mmss "$SECONDS")" "$(per10k "$SECONDS")"
   [ "$rc" -eq 0 ] || echo "  FAILED in: $failed"
@@ -84,23 +91,47 @@ bash scripts/deps.sh
 mkdir -p build
 cc -O2 -Wall -Wextra -Werror -shared -fPIC -o build/thp-heap.so scripts/thp-heap.c
 
-# The plain build (program, tools, benchmarks) runs beside the sanitizer
-# build and the tests under SCHED_IDLE: it takes the processor time they
-# leave (the tests' waits on serial lines, Xvfb and timers, the last
-# entries' tail, the builds' link steps) and finishes alone after them. It
-# stays in this session: a session of its own (setsid) is a scheduling group
-# of its own where the kernel groups by session (autogroup), which halves
-# the processor time between the two whatever the policy inside. Its output
-# goes to build/plain-build.log, printed when it fails. The benchmarks are
-# compiled, not linked: CI checks that they compile.
+# The plain build (program, tools, tests, benchmarks) runs beside the
+# sanitizer build and the tests under SCHED_IDLE: it takes the processor
+# time they leave (the tests' waits on serial lines, Xvfb and timers, the
+# builds' link steps). It stays in this session: a session of its own
+# (setsid) is a scheduling group of its own where the kernel groups by
+# session (autogroup), which halves the processor time between the two
+# whatever the policy inside. Its output goes to build/plain-build.log,
+# printed when it fails. The benchmarks are compiled, not linked: CI checks
+# that they compile. The test files compile unoptimised (tests/CMakeLists.txt);
+# the program's own code is optimised as the user's build has it.
+# Once it is built, its tests run (plain_tests) beside the sanitizer tests,
+# at normal priority: both test runs spend much of their time waiting
+# (serial lines at their baud rates, Xvfb, timers), so they share the cores
+# well. Its output goes to build/plain-tests.log, printed at the end.
 plain_build() {
   cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOR_WERROR=ON \
-    -DQUOR_TESTS=OFF -DQUOR_SIMULATORS=OFF -DQUOR_BENCH=ON -DQUOR_BENCH_LINK=OFF -DQUOR_UNITY=ON >/dev/null
+    -DQUOR_TESTS=ON -DQUOR_BENCH=ON -DQUOR_BENCH_LINK=OFF -DQUOR_UNITY=ON >/dev/null
   LD_PRELOAD="$PWD/build/thp-heap.so" cmake --build build/plain -j "$JOBS"
 }
+plain_tests() {
+  ctest --test-dir build/plain -j "$JOBS" --output-on-failure --timeout 600
+}
+# The plain job: the build at the lowest priority, then its tests at the
+# normal one. It writes the seconds its build and its tests ended at into
+# build/plain-times (for the report) and leaves with the failing part's
+# status: 1 the build, 2 the tests.
+plain_job() {
+  rm -f build/plain-times build/plain-tests.log
+  if ! chrt --idle 0 bash -c "set -euo pipefail; JOBS=$JOBS; $(declare -f plain_build); plain_build" \
+    >build/plain-build.log 2>&1; then
+    return 1
+  fi
+  echo "built $SECONDS" >build/plain-times
+  if ! plain_tests >build/plain-tests.log 2>&1; then
+    echo "tested $SECONDS" >>build/plain-times
+    return 2
+  fi
+  echo "tested $SECONDS" >>build/plain-times
+}
 PLAIN_START=$SECONDS
-chrt --idle 0 bash -c "set -euo pipefail; JOBS=$JOBS; $(declare -f plain_build); plain_build" \
-  >build/plain-build.log 2>&1 &
+plain_job &
 PLAIN_PID=$!
 
 step "sanitizer build: everything, with tests"
@@ -122,16 +153,25 @@ step "tests: ctest in the sanitizer build"
 # tests/CMakeLists.txt), the same for a ctest run by hand.
 ctest --test-dir build/asan -j "$JOBS" --output-on-failure --timeout 600
 
-step "plain build: what remained after the tests"
+step "plain build and its tests: what remained"
 plain_rc=0
 wait "$PLAIN_PID" || plain_rc=$?
 PLAIN_PID=""
-if [ "$plain_rc" -ne 0 ]; then
+plain_built=$(sed -n 's/^built //p' build/plain-times 2>/dev/null || true)
+plain_tested=$(sed -n 's/^tested //p' build/plain-times 2>/dev/null || true)
+[ -z "$plain_built" ] || PLAIN_SPAN=$((plain_built - PLAIN_START))
+[ -z "$plain_built" ] || [ -z "$plain_tested" ] || PLAIN_TESTS_SPAN=$((plain_tested - plain_built))
+if [ "$plain_rc" -eq 1 ] || [ -z "$plain_built" ]; then
   cat build/plain-build.log >&2
   echo "error: the plain build failed (its output above, also in build/plain-build.log)" >&2
   exit 1
 fi
-PLAIN_SPAN=$((SECONDS - PLAIN_START))
+echo "==== Tests in the plain build (GCC, Release) ===="
+cat build/plain-tests.log
+if [ "$plain_rc" -ne 0 ]; then
+  echo "error: tests failed in the plain build (GCC, Release; above, also in build/plain-tests.log)" >&2
+  exit 1
+fi
 
 step "clean tree: nothing left outside build/"
 # Builds and tests write only under build/ and into temporary directories:
