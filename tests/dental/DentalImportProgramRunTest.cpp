@@ -62,7 +62,7 @@ struct DirSeen {
     f32 x = 0, y = 0, turn = 0, turnStep = 0;
     TExtent3D model{};
     bool cacheBuilt = false;
-    int milled = 0, exports = 0;
+    int milled = 0, exports = 0, handoffs = 0;
     i32 numberAfter = 0;
     i64 records[5] = {};
     TDentalJobParams job{};
@@ -101,7 +101,20 @@ void DirSession() {
         nc.CharlyRobotPath = sys::FromOsPath(DirLook.runDir + "record.sh");
         nc.HandoffNcFile = sys::FromOsPath(DirLook.runDir + "handed.NC");
         test::StoreRecord14(nc);
-        test::RunningBackend->AddScript(DirHandOff("8,10") + DirHandOff("9,11") + "wait 300\nquit\n");
+        test::RunningBackend->AddScript(DirHandOff("8,10"));
+    });
+    // The route starts the receiver and goes on: the next hand-off writes
+    // the same NC file, so it waits until the receiver has taken its copy
+    // (up to 20 s, on a loaded machine).
+    static const TCommandHandler direct = CommandHandlerOf(3189);
+    RegisterCommandHandler(3189, 3189, [] {
+        direct();
+        if (DirLook.exports < 2) return;
+        const int n = ++DirLook.handoffs;
+        const std::string copy = DirLook.runDir + "handed-" + std::to_string(n) + ".ngc";
+        for (int wait = 0; wait < 200 && !std::filesystem::exists(copy); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        test::RunningBackend->AddScript(n == 1 ? DirHandOff("9,11") : std::string("wait 300\nquit\n"));
     });
     DirLook.enter = enter;
     RegisterCommandHandler(3498, 3498, [] {
@@ -182,10 +195,11 @@ void DentalImportProgramRun::RunRoad(i16 method) {
     if (method != 0) job.VVERFAH = method;
     WriteAll(RunPath("QUOR.PAR"), test::WithDentalJob(ReadAll(RunPath("QUOR.PAR")), job, false));
     // The recording script: its argument count and arguments to a log, the
-    // NC file copied aside under the number of its start.
+    // NC file copied aside under the number of its start (whole when its
+    // name appears).
     WriteAll(RunPath("record.sh"),
              "#!/bin/sh\ncd \"$(dirname \"$0\")\"\necho \"$# $*\" >> handoff.log\n"
-             "cp \"$1\" \"handed-$(wc -l < handoff.log).ngc\"\n");
+             "n=$(wc -l < handoff.log)\ncp \"$1\" \"copy-$n\" && mv \"copy-$n\" \"handed-$n.ngc\"\n");
     chmod(RunPath("record.sh").c_str(), 0755);
     ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
         << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
