@@ -443,7 +443,7 @@ int main(int argc, char** argv) {
     // The point-pattern forms' previews.
     static std::vector<std::string> fupNames;
     for (i32 form = 1; form <= kPatternFormCount; ++form) {
-        char name[16];
+        char name[24];  // room for any i32: the loop's bound is not seen in every build
         std::snprintf(name, sizeof name, "FUP%03d.GIF", form);
         fupNames.emplace_back(name);
     }
