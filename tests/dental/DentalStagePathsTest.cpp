@@ -346,6 +346,31 @@ TEST_F(DentalStagePaths, FreeSpaceLevelsByTheFreeHeight) {
     }
 }
 
+// Method 1 takes the z range over the step, rounded, as its level count,
+// but never fewer than one level: a relief lower than half a step (here a
+// step 2.5 times the crown's height) is roughed in the one level that a
+// step of its whole height gives, not left without passes.
+TEST_F(DentalStagePaths, RoughingByLevelsGivesALowReliefOneLevel) {
+    TDentalJobParams job = HemisphereRelief();
+    test::WriteVectorRecords("QDent2.TMP", DstContour({{-3, -3}, {7, -3}, {7, 5}, {-3, 5}}));
+    TExtent3D e;
+    WorkReliefExtent(e, false);
+    const f32 range = e.max.value - e.min.value;
+    ASSERT_GT(range, 1.0f);
+    std::vector<test::DentalRecords> got;
+    for (const f32 step : {range, 2.5f * range}) {
+        test::WriteVectorRecords("PLayer0.TMP", {});
+        CamError = 0;
+        RoughingByLevels(job, "RELAR0.TMR", test::DentalStageTool(0.5f, 0.5f), 0.1f, 0, 50000, 2, 1, step);
+        ASSERT_EQ(CamError, 0) << step;
+        got.push_back(test::ReadVectorRecords("PLayer0.TMP"));
+    }
+    i32 feeds = 0;
+    for (const TVectorRecord& r : got[0]) feeds += r.kind == 12 || r.kind == 10;
+    EXPECT_GT(feeds, 20);
+    DstExpectRecords(got[1], got[0], "a step beyond the relief");
+}
+
 // Methods 2 and 3 over the hemisphere: the turn record by MATSKAR, the
 // outline widened by VFKONFF, the level fractions with VFRSCHZ outside 1..3
 // stored back as 2; the area passes lie on the relief (depth less the

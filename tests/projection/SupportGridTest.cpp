@@ -1,12 +1,20 @@
-// The support-point surface: a tilted plane through the nodes is the
-// surface everywhere inside them (both height modes, mirror modes), nodes
-// keep their heights, constant grids have depth 0, the border completion,
+// The support-point surface: on curved grids (a paraboloid, a saddle,
+// waves and random heights, mirrored too) the height everywhere equals a
+// numpy model of the splines and the sampled Hermite segments
+// (tests/projection/oracles/support_surface.py); a tilted plane through the
+// nodes is the surface everywhere inside them (both height modes, mirror
+// modes), nodes keep their heights, constant grids have depth 0, the border
+// completion,
 // the cell-count bounds, and the grid files: written and read back whole,
 // refused when cut at any byte or when any header field disagrees.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -19,6 +27,7 @@
 #include "support/Fixture.h"
 #include "support/FuzzMutation.h"
 #include "support/Headless.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -94,6 +103,85 @@ TEST_F(SupportGridTest, TiltedPlaneIsReproducedInsideTheNodes) {
         const f64 lo = SgtPlane(0, 30), hi = SgtPlane(40, 0);
         const f64 want = mode == 'N' ? SgtPlane(20, 10) - lo : hi - SgtPlane(20, 10);
         EXPECT_NEAR(SupportBodyDepth(s, p, 20, 10), want, 1e-4);
+    }
+}
+
+std::string SgtNum(f64 v) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%.9g", v);
+    return b;
+}
+
+// Curved grids, where the tangent rule shows (a plane, a constant or a
+// mirror image pass with any rule that reproduces a line): the cells,
+// border included, go to the numpy model, and at a spread of points over
+// the work area and a little beyond it, on the nodes and a hair beside
+// them, the surface gives the model's heights up to the rounding of
+// single-precision arithmetic (a few 1e-6 mm on heights up to 30 mm).
+TEST_F(SupportGridTest, CurvedGridsEqualTheSplineModel) {
+    const TProjectionSettings p = SgtSettings();
+    std::mt19937 rng(2561);
+    std::uniform_real_distribution<f64> noise(-3, 3);
+    struct Case {
+        const char* what;
+        u16 nx, ny;
+        char mirror;
+        f32 x1, y1;  // the work area from (0, 0)
+        std::function<f64(f64, f64, int, int)> f;
+        bool randomBorder;
+    };
+    const Case cases[] = {
+        {"paraboloid", 6, 5, '0', 40, 30,
+         [](f64 x, f64 y, int, int) { return 0.02 * (x - 17) * (x - 17) + 0.05 * (y - 11) * (y - 11); }, false},
+        {"saddle", 7, 4, '0', 40, 30, [](f64 x, f64 y, int, int) { return (x - 20) * (y - 15) / 30.0; }, false},
+        {"waves on unequal steps", 9, 6, '0', 55, 18,
+         [](f64 x, f64 y, int, int) { return 4 * std::sin(x / 7) * std::cos(y / 5); }, false},
+        {"random nodes and border", 5, 5, '0', 40, 30, [&](f64, f64, int, int) { return noise(rng); }, true},
+        {"mirrored paraboloid", 4, 5, 'X', 40, 30,
+         [](f64 x, f64 y, int, int) { return 0.03 * x * x - 0.02 * (y - 9) * (y - 9); }, false},
+        {"mirrored saddle", 6, 3, 'Y', 40, 30, [](f64 x, f64 y, int, int) { return (x - 14) * (y - 4) / 25.0; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SgtLimits(0, 0, c.x1, c.y1);
+        TSupportSurface s = SgtGrid(c.nx, c.ny, c.mirror, 'N', c.f);
+        if (c.randomBorder)
+            for (f32& h : s.heights) h = f32(noise(rng));
+        PrepareSupportSurface(s, false, p);
+        const TSupportGrid& g = s.grid;
+        const f64 axis = c.mirror == 'X' ? c.x1 / 2.0 : c.mirror == 'Y' ? c.y1 / 2.0 : 0.0;
+        std::string grid = std::to_string(g.nx) + " " + std::to_string(g.ny) + " " + SgtNum(g.stepX) + " " +
+                           SgtNum(g.stepY) + " 0 0 " + std::string(1, c.mirror) + " " + SgtNum(axis) + "\n";
+        for (i32 j = 0; j < g.rows; ++j) {
+            for (i32 i = 0; i < g.rowLength; ++i) grid += SgtNum(s.heights[std::size_t(SupportCell(g, i, j))]) + " ";
+            grid += "\n";
+        }
+        WriteAll(RunPath("grid.txt"), grid);
+        std::vector<std::pair<f32, f32>> pts;
+        for (f64 y = -0.4; y <= c.y1 + 0.4; y += c.y1 / 23.0)
+            for (f64 x = -0.4; x <= c.x1 + 0.4; x += c.x1 / 31.0) pts.push_back({f32(x), f32(y)});
+        // The nodes, and points a hair beside them.
+        for (i32 r = 0; r < g.ny; ++r)
+            for (i32 k = 0; k < g.nx; ++k) {
+                const f32 x = f32(k * f64(g.stepX)), y = f32(r * f64(g.stepY));
+                pts.push_back({x, y});
+                pts.push_back({x + 0.013f, y - 0.021f});
+            }
+        std::string text;
+        for (const auto& q : pts) text += SgtNum(q.first) + " " + SgtNum(q.second) + "\n";
+        WriteAll(RunPath("points.txt"), text);
+        const std::string cmd = test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
+                                "/tests/projection/oracles/support_surface.py' '" + RunPath("grid.txt") + "' '" +
+                                RunPath("points.txt") + "' '" + RunPath("heights.txt") + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        std::ifstream in(RunPath("heights.txt"));
+        std::size_t n = 0;
+        for (f64 want; in >> want; ++n) {
+            ASSERT_LT(n, pts.size());
+            const f64 got = SupportSurfaceHeight(s, pts[n].first, pts[n].second);
+            EXPECT_NEAR(got, want, 5e-5) << "at " << pts[n].first << ", " << pts[n].second;
+        }
+        EXPECT_EQ(n, pts.size());
     }
 }
 

@@ -2,7 +2,8 @@
 // tests/relief/oracles/profile_sweep.py (per cell the largest profile
 // height over the swept segments and discs, plus the base, merged by the
 // combine mode) on 64 x 64 reliefs: a line, a closed square with flat ends,
-// a single point, ADD and OR onto a relief that is not flat. The cylinder
+// a single point, ADD and OR onto a relief that is not flat; the stamping's
+// raster rule cell by cell, exactly (profile_sweep_rule.py). The cylinder
 // forms against the one-sided sweep itself; a selection of more records
 // than fit in memory against its contours stamped one by one; the sweep
 // type cycle; stored objects re-applied (inactive, standard profile,
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,67 @@ TEST_F(ProfileSweep, SweepsMatchTheBruteForceOracle) {
         EXPECT_GT(compared, kSwSize * kSwSize / 4);
         EXPECT_GT(changed, 20);
     }
+}
+
+// The geometric model above leaves the cells near stamp rims and segment
+// ends open and allows a step: the raster rules of the stamping make the
+// difference. Round stamps measure a cell's distance from a scan line 0.1 dy
+// above its row and take the curve's sample without interpolation, so on a
+// profile falling 3.2 mm per mm (dy 0.25) the vertices and ends come out up
+// to four steps off the geometric disc; segment spans are rounded out to
+// whole columns. The rule, cell by cell
+// (tests/relief/oracles/profile_sweep_rule.py, on the curve the program
+// sampled), gives every cell exactly, rims, ends and joints included, for
+// polylines of one to three segments in any direction, both end forms and
+// a base.
+TEST_F(ProfileSweep, SweepsFollowTheStampingRuleCellByCell) {
+    WriteAll(RunPath("Q.TM1"), SwBytes({MakeRecord(11, 0, 3.0f), MakeRecord(10, 0.5f, 2.0f),
+                                        MakeRecord(10, 1.0f, 0.4f), MakeRecord(10, 2.0f, 0.2f)}));
+    const std::vector<i16> flat(std::size_t(kSwSize * kSwSize), 0);
+    std::mt19937 rng(2717);
+    std::uniform_real_distribution<f32> at(1.5f, 14.5f);
+    i32 unsure = 0, cells = 0;
+    for (int k = 0; k < 24; ++k) {
+        const char* profile = k % 3 == 2 ? "P.TM1" : "Q.TM1";
+        SwRecs recs = {MakeRecord(11, at(rng), at(rng), 7)};
+        for (int j = 0; j <= k % 3; ++j) recs.push_back(MakeRecord(10, at(rng), at(rng)));
+        const u8 ends = u8((k / 3) % 2);
+        const f32 base = k % 4 == 1 ? 0.25f : 0.0f;
+        SCOPED_TRACE(std::string(profile) + " case " + std::to_string(k));
+        PutRelief(flat);
+        PutSelection(recs);
+        SweepProfileCommand(profile, 0, ends, cmCopy, base, 1, 0);
+        ASSERT_EQ(CamError, 0);
+        auto curve = std::make_unique<TProfileCurve>();
+        LoadProfileCurve(RunPath(profile), curve->samples, curve->length, curve->step, curve->endHeight);
+        std::string curveBytes;
+        for (const f32 v : {curve->length, curve->step, curve->endHeight})
+            curveBytes.append(reinterpret_cast<const char*>(&v), 4);
+        curveBytes.append(reinterpret_cast<const char*>(curve->samples), sizeof curve->samples);
+        WriteAll(RunPath("curve.raw"), curveBytes);
+        WriteAll(RunPath("sel.raw"), SwBytes(recs));
+        char args[512];
+        std::snprintf(args, sizeof args, "'%s' '%s' %d %d 0 0 %g %g %g %g %d '%s' '%s'",
+                      RunPath("curve.raw").c_str(), RunPath("sel.raw").c_str(), kSwSize, kSwSize,
+                      double(kSwStep), double(kSwStep), double(kSwDz), double(base), ends,
+                      RunPath("want.raw").c_str(), RunPath("unsure.raw").c_str());
+        ASSERT_TRUE(test::RunReliefOracle("profile_sweep_rule.py", args));
+        const std::vector<i16> want = test::FromRawI16(ReadAll(RunPath("want.raw")));
+        const std::string shaky = ReadAll(RunPath("unsure.raw"));
+        const std::vector<i16> got = Relief();
+        ASSERT_EQ(want.size(), got.size());
+        ASSERT_EQ(shaky.size(), got.size());
+        for (std::size_t q = 0; q < want.size(); ++q) {
+            cells += want[q] != 0;
+            if (shaky[q] != 0) {
+                ++unsure;
+                continue;
+            }
+            EXPECT_EQ(got[q], want[q]) << "row " << q / kSwSize << " column " << q % kSwSize;
+        }
+    }
+    EXPECT_GT(cells, 5000);
+    EXPECT_LT(unsure, cells / 1000);
 }
 
 TEST_F(ProfileSweep, SinglePointIsOneRadiallySymmetricStamp) {

@@ -3,9 +3,11 @@
 // level object over it previewed twice and applied (it levels once), both
 // re-edited and rebuilt from the objects (the same relief bytes, cached or
 // computed anew); cancelling after previews leaves the relief byte for
-// byte; a profile that is missing when the object is re-applied is named.
+// byte; a profile that is missing when the object is re-applied is named;
+// the gradient's scale sliders take a slid value as stored lines are read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief_tools/LevelToolMenu.h"
+#include "relief_tools/ProfileGradient.h"
 #include "relief_tools/ProfileGradientMenu.h"
 #include "relief_tools/ReliefObjectTestSupport.h"
 #include "relief_tools/ReliefRebuildCommands.h"
@@ -152,6 +155,42 @@ TEST_F(GradientLevelTools, GradientAndLevelObjectsAreMadeReEditedAndRebuiltToThe
     RebuildReliefFromObjects(1);
     EXPECT_EQ(Relief(), levelled);
     EXPECT_TRUE(Exists(RunPath("RO000001.TMR")));
+}
+
+// The gradient's scale sliders run from 0, but the menu takes a slid value
+// as a stored line is read (0 as 1, at least 0.01, at most 100): what the
+// entry shows is the scale the tool computes with, never a 0 that would
+// give a profile without length.
+TEST_F(GradientLevelTools, GradientScaleSlidersTakeTheScaleAsStoredLinesAreRead) {
+    const TReliefToolDescriptor& tool = ProfileGradientDescriptor();
+    const struct {
+        const char* icon;
+        std::size_t number;
+        const char* typed;
+        f32 want;
+        const char* shown;
+    } cases[] = {
+        {"1_VTRSKALZ32", kPgZScale, "0", 1.0f, "Z:1"},
+        {"1_VTRSKALX32", kPgXScale, "0", 1.0f, "X:1"},
+        {"1_VTRSKALZ32", kPgZScale, "0.004", 0.01f, "Z:0.01"},
+        {"1_VTRSKALX32", kPgXScale, "2.5", 2.5f, "X:2.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.icon) + " " + c.typed);
+        const auto entry = std::find_if(tool.entries.begin(), tool.entries.end(),
+                                        [&](const TReliefParamEntry& e) { return std::string(e.icon) == c.icon; });
+        ASSERT_NE(entry, tool.entries.end());
+        TReliefToolValues v;
+        ProfileGradientValuesOf(TProfileGradientParams{}, "a.PLI", v);
+        v.numbers[c.number] = 3.0f;
+        Script("move 5 5\npolls 10\ntext " + std::string(c.typed) + "\nkey Enter\n");
+        entry->edit(v, 0);
+        test::Drain(Backend());
+        EXPECT_FLOAT_EQ(v.numbers[c.number], c.want);
+        EXPECT_EQ(entry->shown(v), c.shown);
+        EXPECT_FLOAT_EQ(ProfileGradientParamsOf(v).zScale, v.numbers[kPgZScale]);
+        EXPECT_FLOAT_EQ(ProfileGradientParamsOf(v).xScale, v.numbers[kPgXScale]);
+    }
 }
 
 TEST_F(GradientLevelTools, CancelAfterPreviewsLeavesTheReliefByteForByte) {

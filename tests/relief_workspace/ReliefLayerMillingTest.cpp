@@ -1,6 +1,7 @@
 // Relief layer roughing and layer outlines: the layer depths of a relief
 // 4 mm high (the equal steps from the top, the last at the bottom), the
-// side allowance and the calculation cells, the first stage block clamped
+// side allowance and the calculation cells, the outlines' last cut one z
+// step above the bottom of their range, the first stage block clamped
 // into the dialog limits, the tool refusal, a cancelled dialog that leaves
 // the stage file alone, and a run stopped by a failed write that leaves no
 // stage file and no relief-made mark behind.
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,9 +22,11 @@
 #include "foundation/settings/ParamStore.h"
 #include "platform/PascalFile.h"
 #include "relief/LevelRoughing.h"
+#include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefLayerTestSupport.h"
 #include "relief/ReliefRasterInfoWindow.h"
+#include "relief/ReliefSlices.h"
 #include "relief/ReliefTestFiles.h"
 #include "relief_workspace/ReliefLayerCommands.h"
 #include "relief_workspace/ReliefLayerMilling.h"
@@ -148,6 +152,53 @@ TEST_F(ReliefLayerMillingTest, LayersLieAtTheEqualStepsDownToTheBottom) {
         TReliefHeader h{};
         ASSERT_TRUE(ReadReliefHeaderFile(kLayerReliefFile, h));
         EXPECT_EQ(i32(h.columns), kLmColumns);
+    }
+}
+
+// The outlines' last layer is cut one z step above the bottom of the range,
+// not at it: material lying exactly at the bottom is not outlined. A
+// terrace at the bottom of a range that stops above the ground (a block
+// 4 mm high on a terrace 1 mm high, the range down to the terrace) gives
+// the block's outline alone; the terrace cut at its own height would give
+// its rim, 3 mm farther out. (At the ground of a whole relief the slicer
+// keeps two steps above the lowest height anyway.)
+TEST_F(ReliefLayerMillingTest, OutlinesCutTheLastLayerAStepAboveTheBottom) {
+    std::vector<i16> terrace;
+    for (i32 j = 0; j < kLmRows; ++j)
+        for (i32 k = 0; k < kLmColumns; ++k) {
+            const f64 r = std::hypot((k - 21.5) * 0.5, (j - 19.5) * 0.5);
+            terrace.push_back(i16(r < 3.0 ? 400 : r < 6.0 ? 100 : 0));
+        }
+    const ReliefSpec spec{.rows = kLmRows, .columns = kLmColumns, .zmin = 0, .zmax = 400, .dx = 0.5f, .dy = 0.5f,
+                          .dz = 0.01f, .x0 = 0, .y0 = 0};
+    WriteAll(RunPath(kLayerReliefFile), test::ReliefFileBytes(spec, terrace));
+    TReliefHeader h{};
+    ASSERT_TRUE(ReadReliefHeaderFile(kLayerReliefFile, h));
+    TExtent3D extent{};
+    ReliefHeaderExtentOf(kLayerReliefFile, extent, false);
+    const f32 top = extent.max.value;
+    extent.min.value = 1.0f;  // the range stops at the terrace
+    LayerZRange(extent, false);
+    ASSERT_FLOAT_EQ(extent.max.value, 3.0f);
+    // The farthest pass point from the block's axis, per layer depth.
+    auto reach = [&](i16 layers) {
+        WriteContourRecords(RunPath("out.TMP"), {}, false);
+        EXPECT_EQ(OutlineReliefByLayers(RunPath("out.TMP"), 0.5f, 0.0f, h, extent, layers, false, top), 0);
+        std::map<i32, f64> most;
+        for (const TVectorRecord& r : ReadWholeFile(RunPath("out.TMP")))
+            if (r.kind == 12) {
+                f64& m = most[i32(std::lround(r.value * 100.0f))];
+                m = std::max(m, std::hypot(f64(r.x) - 10.75, f64(r.y) - 9.75));
+            }
+        return most;
+    };
+    for (const i16 layers : {i16(1), i16(3)}) {
+        SCOPED_TRACE(layers);
+        const std::map<i32, f64> most = reach(layers);
+        ASSERT_EQ(most.size(), std::size_t(layers));
+        EXPECT_EQ(most.rbegin()->first, 300);
+        EXPECT_GT(most.rbegin()->second, 2.0);
+        EXPECT_LT(most.rbegin()->second, 4.0);
     }
 }
 

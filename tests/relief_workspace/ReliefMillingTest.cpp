@@ -5,8 +5,9 @@
 // files with the tool's header; the letters a roughing stage does not mill;
 // record 25 bounded on load; the dialogs' letter rules and tool check; the
 // commands with their dialogs answered: the stage 3 arguments of 1757 with
-// stage 1 on and off, a failed stage that leaves nothing to export, a
-// damaged relief refused before anything is deleted, the stage 3 defaults
+// stage 1 on and off, a failed stage and an Esc at any poll of the run
+// that leave nothing to export, a damaged relief refused before anything is
+// deleted, the stage 3 defaults
 // of 1787 kept after a cancel, and the guard of the output 9926.
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 
 #include "../nc/Record14.h"
 #include "foundation/base/CamState.h"
+#include "foundation/base/KernelSignals.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
@@ -382,7 +384,7 @@ TEST_F(ReliefMillingTest, AFailedStageLeavesNothingToExport) {
     test::BoxRecorder boxes;
     Script("wait 100\nkey F1\n");
     ReliefStagedMilling();
-    for (int n = 0; n <= 2; ++n) EXPECT_FALSE(Exists(RunPath(PLayerFileName(n)))) << n;
+    for (int n = 0; n <= 2; ++n) EXPECT_FALSE(Exists(RunPath("PLayer" + std::to_string(n) + ".TMP"))) << n;
     EXPECT_FALSE(StagePathsFromRelief());
     ASSERT_FALSE(boxes.Texts().empty());
     const std::string shown = boxes.Texts().back();
@@ -394,6 +396,46 @@ TEST_F(ReliefMillingTest, AFailedStageLeavesNothingToExport) {
     EXPECT_FALSE(ReliefPathOutput());
     ASSERT_FALSE(boxes.Texts().empty());
     EXPECT_NE(boxes.Texts()[0].find(MessageText(kMsgNothingThere, 39).substr(0, 10)), std::string::npos);
+}
+
+// Esc wherever the run polls it ends the whole run: the later stages do not
+// start, every stage file is deleted and the paths are not marked as made
+// from the relief, so 9926 has nothing to export. On the ramp stage 1 mills
+// a reduced copy; the reduction breaks off at an Esc with no relief result,
+// only CamError 1, and the run must stop on that as well.
+TEST_F(ReliefMillingTest, EscAnywhereInTheRunLeavesNothingToExport) {
+    static int polls, escAt;
+    struct EscHook {
+        bool (*keep)() = KernelSignals.escPressed;
+        ~EscHook() { KernelSignals.escPressed = keep; }
+    } hook;
+    KernelSignals.escPressed = [] { return ++polls == escAt; };
+    WriteRelief(MillReliefs()[1]);
+    StoreStages(true);
+    polls = 0;
+    escAt = -1;
+    Script("wait 100\nkey F1\n");
+    ReliefStagedMilling();
+    ASSERT_EQ(CamError, 0);
+    ASSERT_TRUE(StagePathsFromRelief());
+    const int total = polls;
+    ASSERT_GT(total, 2);
+    for (escAt = 1; escAt <= total; ++escAt) {
+        SCOPED_TRACE("Esc at poll " + std::to_string(escAt) + " of " + std::to_string(total));
+        SetMillingTopZ(1.0f);
+        polls = 0;
+        CamError = 0;
+        test::BoxRecorder boxes;
+        Script("wait 100\nkey F1\n");
+        ReliefStagedMilling();
+        EXPECT_NE(CamError, 0);
+        for (int n = 0; n <= 2; ++n) EXPECT_FALSE(Exists(RunPath("PLayer" + std::to_string(n) + ".TMP"))) << n;
+        ASSERT_FALSE(StagePathsFromRelief());
+        boxes.Clear();
+        EXPECT_FALSE(ReliefPathOutput());
+        ASSERT_FALSE(boxes.Texts().empty());
+        EXPECT_NE(boxes.Texts()[0].find(MessageText(kMsgNothingThere, 39).substr(0, 10)), std::string::npos);
+    }
 }
 
 // A damaged working relief is refused before any stage file is deleted.
