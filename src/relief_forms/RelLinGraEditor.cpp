@@ -302,7 +302,8 @@ void EngravedLineEditor() {
     if (!std::isfinite(s.base)) s.base = 0;
     if (s.inputMode == kLineInputSpline) KeepLineNodes();
     DrawLineNodes();
-    WheelZoomOn = 0;
+    // The wheel steps the point depths while the editor runs.
+    WheelZoomEnabled = 0;
     TMenuList menu;
     InitSideMenu(menu);
     menu.Y = i16(ViewTop + 160);
@@ -368,7 +369,7 @@ void EngravedLineEditor() {
     }
     DrawSelection();
     ClearSelection();
-    WheelZoomOn = 1;
+    WheelZoomEnabled = 1;
     WheelDelta = 0;
 }
 

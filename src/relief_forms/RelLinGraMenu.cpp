@@ -358,9 +358,8 @@ void EngravedLineInput() {
     writer.Start();
     ElmGauge = ElmGaugeState{};
     ElmRubber = ElmRubberState{};
-    // The wheel steps the depth while the line is entered.
-    const u8 wheelZoom = WheelZoomOn;
-    WheelZoomOn = 0;
+    // The wheel steps the depth while the line is entered: the workspace
+    // keeps the view's wheel zoom off while its commands run.
     WheelDelta = 0;
     bool entered = true;
     switch (ElmParams.InputMode) {
@@ -371,7 +370,6 @@ void EngravedLineInput() {
     ElmGaugeHide();
     ElmRubberErase();
     ElmRubber.from = false;
-    WheelZoomOn = wheelZoom;
     writer.Finish();
     ClearPromptArea();
     WheelDelta = 0;

@@ -43,7 +43,6 @@
 namespace quor {
 
 u8 ReliefToolEntryFlag = 0;
-u8 WheelZoomEnabled = 1;
 i32 RelObjBrowserPos = 0;
 u8 AutoRebuildObjects = 0;
 u8 LayerContourSwitches[kMaxLayers] = {};

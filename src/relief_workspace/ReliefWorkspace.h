@@ -63,8 +63,8 @@ extern u8 ReliefToolEntryFlag;
 
 // ---- Globals of the workspace --------------------------------------------------------
 
-// 0 while a command runs, 1 between commands: the wheel zooms only then.
-extern u8 WheelZoomEnabled;
+// WheelZoomEnabled (foundation/view/View.h) is 0 while a command runs, 1
+// between commands: the wheel zooms only then.
 // Some stage path file PLayer<n>.TMP holds data: the menu bar's lamp.
 inline u8& StagePathsPresent = PLayerDataPresent;
 // The list position of the relief object browser; 0 at entry.

@@ -368,7 +368,7 @@ TEST_F(EngravedLineEdit, AChangedEndShapeAloneIsStoredAndEscStoresNothing) {
     test::Drain(Backend());
     EXPECT_EQ(Store(), stored);
     EXPECT_EQ(Relief(), relief);
-    EXPECT_TRUE(WheelZoomOn);
+    EXPECT_TRUE(WheelZoomEnabled);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/VectorRecords.h"
 #include "foundation/settings/ParamStore.h"
+#include "foundation/view/View.h"
 #include "relief/ReliefDisplay.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief_workspace/ParkedContourCount.h"

@@ -27,6 +27,7 @@ f32 CursorRadius = 0.0f;
 f32 GridStepX = 10.0f, GridStepY = 10.0f;
 u8 DotMode = 0;
 u8 WheelZoomOn = 1;
+u8 WheelZoomEnabled = 1;
 u8 ShowTextFrames = 1;
 ViewRedrawProc RedrawHook = nullptr;
 
@@ -84,6 +85,7 @@ void InitView() {
     GridStepX = GridStepY = 10.0f;
     DotMode = 0;
     WheelZoomOn = 1;
+    WheelZoomEnabled = 1;
     ShowTextFrames = 1;
     ApplyViewSettings();
 }
@@ -198,12 +200,13 @@ void ZoomAtCursor(bool zoomIn) {
 }
 
 void WheelZoom() {
-    // With the wheel zoom off the notch stays pending for the running
-    // command (a depth stepped by the wheel).
-    if (WheelDelta == 0 || !WheelZoomOn) return;
+    // While a command reads the wheel itself (a depth stepped by the wheel)
+    // the notch stays pending for it; otherwise it is used up here, and with
+    // the zoom switched off it is dropped rather than left to zoom later.
+    if (WheelDelta == 0 || !WheelZoomEnabled) return;
     const i16 delta = WheelDelta;
     WheelDelta = 0;
-    ZoomAtCursor(delta > 0);
+    if (WheelZoomOn) ZoomAtCursor(delta > 0);
 }
 
 void PanToCursor() {

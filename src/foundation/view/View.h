@@ -31,7 +31,10 @@ extern f32 CursorRadius;  // mm; CursorRadiusPx follows every zoom
 extern f32 GridStepX, GridStepY;
 extern u8 DotMode;  // non-zero: zero-length segments get a dot marker
 
-extern u8 WheelZoomOn;  // wheel and key zoom allowed
+extern u8 WheelZoomOn;  // wheel and key zoom allowed; off, a wheel notch is dropped
+// 1 between commands, 0 while a command runs that reads the wheel itself: a
+// pending notch then stays pending for that command.
+extern u8 WheelZoomEnabled;
 // Text-line outlines are drawn (and lines too small or outside the view
 // left without glyphs) while not 0; the text workspace clears it.
 extern u8 ShowTextFrames;

@@ -64,6 +64,24 @@ TEST_F(ViewCursor, TheCursorSnapsToAShownGridOnlyOutsideArrowMode) {
     EXPECT_FLOAT_EQ(f32(CursorRec.x), 12.5f);
 }
 
+// A notch turned while the zoom was off (a window that keeps the view as it
+// is) does not zoom the view when the zoom comes back on; the next one does.
+TEST_F(ViewCursor, ANotchTurnedWhileTheZoomIsOffIsGoneWhenItComesBack) {
+    ViewKind = 1;
+    const f32 scale = ViewScaleX;
+    WheelZoomOn = 0;
+    Script("move 300 200\nwheel 120");
+    TrackViewCursor();
+    WheelZoomOn = 1;
+    TrackViewCursor();
+    EXPECT_EQ(WheelDelta, 0);
+    EXPECT_EQ(ViewScaleX, scale);
+    Script("wheel 120");
+    TrackViewCursor();
+    EXPECT_EQ(WheelDelta, 0);
+    EXPECT_GT(ViewScaleX, scale * 1.4f);  // zoomed in by one step
+}
+
 TEST_F(ViewCursor, KeysOfTheView) {
     struct Case {
         const char* line;

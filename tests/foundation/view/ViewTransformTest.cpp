@@ -234,28 +234,35 @@ TEST_F(ViewTransform, WheelZoomOneStepPerCallByTheSignOfTheDelta) {
     const f32 width = ViewMaxX - ViewOriginX;
     struct Case {
         i16 delta;
-        u8 on;
-        f32 factor;  // new box width / old window width
+        u8 on, enabled;
+        i16 left;    // the notch still pending afterwards
+        f32 factor;  // new box width / old window width; 0 unchanged
     };
     const Case cases[] = {
-        {120, 1, 1 / 1.5f}, {-120, 1, 1.5f}, {-240, 1, 1.5f}, {0, 1, 0}, {120, 0, 0},
+        {120, 1, 1, 0, 1 / 1.5f}, {-120, 1, 1, 0, 1.5f}, {-240, 1, 1, 0, 1.5f}, {0, 1, 1, 0, 0},
+        // Zoom switched off: the notch is dropped, not kept to zoom later.
+        {120, 0, 1, 0, 0},
+        // A command that reads the wheel itself is running: the notch stays
+        // pending for it, whether the zoom is on or off.
+        {120, 1, 0, 120, 0}, {-120, 0, 0, -120, 0},
     };
     for (const Case& c : cases) {
         ZoomToBox(MakeBox(0, 0, 100, 75));
         const TExtent2D before = ViewBox;
         WheelZoomOn = c.on;
+        WheelZoomEnabled = c.enabled;
         WheelDelta = c.delta;
         WheelZoom();
-        // Off, the notch stays pending for the running command.
-        EXPECT_EQ(WheelDelta, c.on ? 0 : c.delta);
+        EXPECT_EQ(WheelDelta, c.left) << c.delta << " " << int(c.on) << int(c.enabled);
         WheelDelta = 0;
         if (c.factor == 0) {
-            EXPECT_EQ(f32(ViewBox.max.x), f32(before.max.x)) << c.delta;
+            EXPECT_EQ(f32(ViewBox.max.x), f32(before.max.x)) << c.delta << " " << int(c.on) << int(c.enabled);
             continue;
         }
         EXPECT_NEAR(ViewBox.max.x - ViewBox.min.x, width * c.factor, 1e-3) << c.delta;
         EXPECT_NEAR((ViewBox.max.x + ViewBox.min.x) / 2, 50.0f, 1e-3);
     }
+    WheelZoomOn = WheelZoomEnabled = 1;
 }
 
 TEST_F(ViewTransform, PanCentresTheCursorPointAtTheSameScale) {
