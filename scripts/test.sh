@@ -92,19 +92,20 @@ mkdir -p build
 cc -O2 -Wall -Wextra -Werror -shared -fPIC -o build/thp-heap.so scripts/thp-heap.c
 
 # The plain build (program, tools, tests, benchmarks) runs beside the
-# sanitizer build and the tests under SCHED_IDLE: it takes the processor
-# time they leave (the tests' waits on serial lines, Xvfb and timers, the
-# builds' link steps). It stays in this session: a session of its own
-# (setsid) is a scheduling group of its own where the kernel groups by
-# session (autogroup), which halves the processor time between the two
-# whatever the policy inside. Its output goes to build/plain-build.log,
+# sanitizer build at the same priority: the two compilations share the cores
+# first, and then the two test runs, which spend much of their time waiting
+# (serial lines at their baud rates, Xvfb, timers), share them well. (The
+# plain build once ran under SCHED_IDLE, taking only the time the sanitizer
+# build and its tests left: without tests of its own it ended soon after
+# them, but with them its tests ran alone after the sanitizer tests, about
+# as long again; docs/build-and-ci.md.) It stays in this session: a session
+# of its own (setsid) is a scheduling group of its own where the kernel
+# groups by session (autogroup). Its output goes to build/plain-build.log,
 # printed when it fails. The benchmarks are compiled, not linked: CI checks
 # that they compile. The test files compile unoptimised (tests/CMakeLists.txt);
 # the program's own code is optimised as the user's build has it.
-# Once it is built, its tests run (plain_tests) beside the sanitizer tests,
-# at normal priority: both test runs spend much of their time waiting
-# (serial lines at their baud rates, Xvfb, timers), so they share the cores
-# well. Its output goes to build/plain-tests.log, printed at the end.
+# Once it is built, its tests run (plain_tests) beside the sanitizer build
+# or tests. Its output goes to build/plain-tests.log, printed at the end.
 plain_build() {
   cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOR_WERROR=ON \
     -DQUOR_TESTS=ON -DQUOR_BENCH=ON -DQUOR_BENCH_LINK=OFF -DQUOR_UNITY=ON >/dev/null
@@ -113,14 +114,13 @@ plain_build() {
 plain_tests() {
   ctest --test-dir build/plain -j "$JOBS" --output-on-failure --timeout 600
 }
-# The plain job: the build at the lowest priority, then its tests at the
-# normal one. It writes the seconds its build and its tests ended at into
-# build/plain-times (for the report) and leaves with the failing part's
-# status: 1 the build, 2 the tests.
+# The plain job: the build, then its tests. It writes the seconds its build
+# and its tests ended at into build/plain-times (for the report) and leaves
+# with the failing part's status: 1 the build, 2 the tests.
 plain_job() {
   rm -f build/plain-times build/plain-tests.log
-  if ! chrt --idle 0 bash -c "set -euo pipefail; JOBS=$JOBS; $(declare -f plain_build); plain_build" \
-    >build/plain-build.log 2>&1; then
+  # A shell of its own: errexit holds inside it (an if's condition turns it off).
+  if ! bash -c "set -euo pipefail; JOBS=$JOBS; $(declare -f plain_build); plain_build" >build/plain-build.log 2>&1; then
     return 1
   fi
   echo "built $SECONDS" >build/plain-times
