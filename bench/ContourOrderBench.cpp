@@ -50,7 +50,11 @@ std::vector<TVectorRecord> Scattered(int n, f32 span) {
     std::mt19937 rng(5117);
     std::uniform_real_distribution<f32> at(0, span);
     std::vector<TVectorRecord> r;
-    for (int k = 0; k < n; ++k) Square(r, at(rng), at(rng), 2);
+    for (int k = 0; k < n; ++k) {
+        const f32 x = at(rng);
+        const f32 y = at(rng);
+        Square(r, x, y, 2);
+    }
     return r;
 }
 

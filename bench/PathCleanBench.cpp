@@ -78,8 +78,10 @@ std::vector<TVectorRecord> TracedFile(int records) {
         const int n = 400;
         for (int i = 0; i <= n && int(r.size()) < records; ++i) {
             const double a = 2 * M_PI * (i % n) / n;
-            r.push_back(quor::MakeRecord(i == 0 ? 11 : 10, float(cx + 5 * std::cos(a) + noise(rng)),
-                                         float(cy + 5 * std::sin(a) + noise(rng))));
+            const double dx = noise(rng);
+            const double dy = noise(rng);
+            r.push_back(quor::MakeRecord(i == 0 ? 11 : 10, float(cx + 5 * std::cos(a) + dx),
+                                         float(cy + 5 * std::sin(a) + dy)));
         }
     }
     return r;

@@ -261,7 +261,9 @@ TEST(ClearingBenchHelpers, DropRepeatedPointsMatchesThePlainRuleAndScales) {
         const u8 kind = k % 50 == 0 ? 11 : (k % 97 == 0 ? 151 : 10);
         // Points on a coarse lattice with jitter below and above the limit.
         const f32 jitter = (k % 3 == 0) ? 0.00004f : 0.0f;
-        in.push_back(MakeRecord(kind, f32(cell(rng) * 0.001) + jitter, f32(cell(rng) * 0.001), 0.5f));
+        const int cx = cell(rng);
+        const int cy = cell(rng);
+        in.push_back(MakeRecord(kind, f32(cx * 0.001) + jitter, f32(cy * 0.001), 0.5f));
     }
     std::vector<TVectorRecord> fast;
     DropRepeatedPoints(in, fast);

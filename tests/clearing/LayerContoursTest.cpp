@@ -597,7 +597,9 @@ TEST_F(LayerContours, OrderingFuzz) {
             case 1: b.resize(rng() % b.size()); break;
             case 2: {
                 const f32 v = odd[rng() % std::size(odd)];
-                std::memcpy(&b[(rng() % seed.size()) * 13 + 1 + 4 * (rng() % 3)], &v, 4);
+                const std::size_t rec = rng() % seed.size();
+                const std::size_t field = rng() % 3;
+                std::memcpy(&b[rec * 13 + 1 + 4 * field], &v, 4);
                 break;
             }
             default:

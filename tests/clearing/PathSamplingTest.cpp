@@ -397,8 +397,13 @@ TEST_F(PathSamplingTest, FuzzOverMutatedReliefAndPathFiles) {
             case 1: target.resize(rng() % target.size()); break;
             case 2: {
                 const u16 big = u16(rng());
-                if (&target == &rel) std::memcpy(&rel[2 + 2 * (rng() % 2)], &big, 2);
-                else target.append(std::string(13 * (rng() % 50), char(rng())));
+                if (&target == &rel) {
+                    std::memcpy(&rel[2 + 2 * (rng() % 2)], &big, 2);
+                } else {
+                    const std::size_t recs = rng() % 50;
+                    const char c = char(rng());
+                    target.append(std::string(13 * recs, c));
+                }
                 break;
             }
             default: {

@@ -305,7 +305,8 @@ TEST_F(ToolLoadBlockTest, FuzzMutatedLayerFiles) {
         } else if (kind == 1) {
             bytes.resize(rng() % bytes.size());
         } else if (kind == 2) {
-            const std::size_t at = (rng() % seed.size()) * 13 + 1 + 4 * (rng() % 3);
+            const std::size_t rec = rng() % seed.size();
+            const std::size_t at = rec * 13 + 1 + 4 * (rng() % 3);
             std::memcpy(&bytes[at], &specials[rng() % 8], 4);
         } else {
             // A long run of repeated records.

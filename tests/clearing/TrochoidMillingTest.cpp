@@ -524,7 +524,8 @@ TEST_F(TrochoidMillingTest, MutatedContourFilesFuzz) {
             case 0: bytes[rng() % bytes.size()] ^= char(1u << (rng() % 8)); break;
             case 1: bytes.resize(rng() % bytes.size()); break;
             case 2: {
-                const std::size_t at = (rng() % (bytes.size() / 13 + 1)) * 13 + 1 + 4 * (rng() % 3);
+                const std::size_t rec = rng() % (bytes.size() / 13 + 1);
+                const std::size_t at = rec * 13 + 1 + 4 * (rng() % 3);
                 const f32 v = specials[rng() % 6];
                 if (at + 4 <= bytes.size()) std::memcpy(&bytes[at], &v, 4);
                 break;

@@ -183,7 +183,11 @@ TEST_F(ClippingKernelsTest, IndexedTestsAgreeWithTestsOfEveryEdge) {
     // KeepRecordsInsidePolygon keeps exactly the records the test accepts,
     // in order and whatever their kind.
     Records pts;
-    for (int k = 0; k < 500; ++k) pts.push_back(MakeRecord(u8(k % 3 == 0 ? 128 : 10), f32(u(rng)), f32(u(rng)), f32(k)));
+    for (int k = 0; k < 500; ++k) {
+        const f32 x = f32(u(rng));
+        const f32 y = f32(u(rng));
+        pts.push_back(MakeRecord(u8(k % 3 == 0 ? 128 : 10), x, y, f32(k)));
+    }
     Records kept;
     i32 n = i32(pts.size()), m = 0;
     KeepRecordsInsidePolygon(pts.data(), n, kept, m, poly.data(), i32(poly.size()));

@@ -413,7 +413,9 @@ TEST_F(ProfileDepthRun, DamagedProfileFilesNeverCrash) {
             case 1: b.resize(rng() % b.size()); break;
             case 2: {
                 const f32 v = odd[rng() % 6];
-                std::memcpy(&b[(rng() % seed.size()) * 13 + 1 + 4 * (rng() % 3)], &v, 4);
+                const std::size_t rec = rng() % seed.size();
+                const std::size_t field = rng() % 3;
+                std::memcpy(&b[rec * 13 + 1 + 4 * field], &v, 4);
                 break;
             }
             default: b[(rng() % seed.size()) * 13] = char(rng() % 256); break;

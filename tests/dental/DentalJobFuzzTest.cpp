@@ -40,7 +40,10 @@ std::string MutatePatText(std::string bytes, std::mt19937& rng) {
             break;
         }
         case 1: {  // a long line
-            bytes.insert(pick(bytes.size()), std::string(200 + rng() % 400, char('0' + rng() % 10)));
+            const std::size_t at = pick(bytes.size());
+            const std::size_t len = 200 + rng() % 400;
+            const char digit = char('0' + rng() % 10);
+            bytes.insert(at, std::string(len, digit));
             break;
         }
         case 2: {  // line ends lost

@@ -36,7 +36,8 @@ std::string MutateProject(std::string bytes, std::mt19937& rng) {
             std::size_t at = 8;
             if (objects > 0 && rng() % 4 != 0) {
                 const std::size_t fields[] = {0, 4, 8, 64, 68, 72, 76};
-                at = 261 + 263 * std::size_t(rng() % std::min<std::size_t>(objects, 4)) + fields[rng() % 7];
+                const std::size_t object = std::size_t(rng() % std::min<std::size_t>(objects, 4));
+                at = 261 + 263 * object + fields[rng() % 7];
             }
             if (at + 4 <= bytes.size()) {
                 const i32 v = values[rng() % 8];

@@ -193,10 +193,17 @@ TEST_F(ArcFittingTest, OutputPathHoldsEveryInputPoint) {
     for (int c = 0; c < cases; ++c) {
         Records rec;
         const int shape = c % 4;
-        const double r = 0.5 + 150 * u(rng) * u(rng), step = (0.01 + 0.25 * u(rng)) * (u(rng) < 0.5 ? -1 : 1);
+        const double r1 = u(rng);
+        const double r2 = u(rng);
+        const double r = 0.5 + 150 * r1 * r2;
+        const double s1 = u(rng);
+        const double s2 = u(rng);
+        const double step = (0.01 + 0.25 * s1) * (s2 < 0.5 ? -1 : 1);
         if (shape == 0) {  // an arc, kind 10 or kind 12 on two levels
             const bool z = u(rng) < 0.5;
-            rec = ArcPoints(0, 0, r, 6 * u(rng), step, 4 + int(40 * u(rng)), z ? 12 : 10, -1);
+            const double a0 = u(rng);
+            const double count = u(rng);
+            rec = ArcPoints(0, 0, r, 6 * a0, step, 4 + int(40 * count), z ? 12 : 10, -1);
             if (z)
                 for (std::size_t i = rec.size() / 2; i < rec.size(); ++i) rec[i].value = -2;
         } else if (shape == 1) {  // a full circle and a bit

@@ -139,7 +139,9 @@ TEST_F(CleanupTest, MergedSegmentsMatchShapely) {
             Records poly = {MakeRecord(11, f32(x), f32(y))};
             const int n = 1 + pick(rng) % 3;
             for (int k = 0; k < n; ++k) {
-                const int d = way(rng), l = len(rng) * (pick(rng) < 5 ? 1 : -1);
+                const int d = way(rng);
+                const int run = len(rng);
+                const int l = run * (pick(rng) < 5 ? 1 : -1);
                 x += dirs[d][0] * l;
                 y += dirs[d][1] * l;
                 poly.push_back(MakeRecord(pick(rng) == 0 ? 12 : 10, f32(x), f32(y)));

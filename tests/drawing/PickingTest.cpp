@@ -228,7 +228,10 @@ Records RandomGroups(std::mt19937& rng, int groups) {
         v.push_back(MakeRecord(openers[pick(rng)], cx, cy));
         for (int i = 1, n = len(rng); i < n; ++i) {
             std::uniform_int_distribution<int> step(-8, 8);
-            v.push_back(MakeRecord(deep(rng) == 0 ? 12 : 10, cx + step(rng) * 0.5f, cy + step(rng) * 0.5f));
+            const u8 kind = deep(rng) == 0 ? 12 : 10;
+            const int dx = step(rng);
+            const int dy = step(rng);
+            v.push_back(MakeRecord(kind, cx + dx * 0.5f, cy + dy * 0.5f));
         }
     }
     return v;

@@ -81,7 +81,11 @@ std::string BaublysMutate(std::string s, std::mt19937& rng) {
             if (at + 4 <= s.size()) std::memcpy(s.data() + at, &v, 4);
             break;
         }
-        case 4: s.insert(at, std::string(1 + rng() % 200, char(rng() % 256))); break;
+        case 4: {
+            const std::size_t len = 1 + rng() % 200;
+            s.insert(at, std::string(len, char(rng() % 256)));
+            break;
+        }
         default: s.erase(at, 1 + rng() % 40); break;
         }
     }

@@ -162,18 +162,28 @@ TEST_F(ClippingTest, AgreesWithShapely) {
     for (int round = 0; round < 48; ++round) {
         std::vector<TVectorRecord> in;
         for (int path = 0; path < 4; ++path) {
-            in.push_back(M(f32(coord(rng)), f32(coord(rng))));
+            const double x0 = coord(rng);
+            const double y0 = coord(rng);
+            in.push_back(M(f32(x0), f32(y0)));
             for (int k = 0; k < 10; ++k) {
                 const double pick = unit(rng);
                 if (pick < 0.6) {
-                    in.push_back(L(f32(coord(rng)), f32(coord(rng))));
+                    const double x = coord(rng);
+                    const double y = coord(rng);
+                    in.push_back(L(f32(x), f32(y)));
                 } else if (pick < 0.8) {
-                    in.push_back(R(13, f32(5 + 30 * unit(rng)), f32(6.28 * unit(rng)),
-                                   f32((unit(rng) < 0.5 ? -1 : 1) * (0.3 + 3 * unit(rng)))));
+                    const double radius = unit(rng);
+                    const double start = unit(rng);
+                    const double turn = unit(rng);
+                    const double sweep = unit(rng);
+                    in.push_back(R(13, f32(5 + 30 * radius), f32(6.28 * start),
+                                   f32((turn < 0.5 ? -1 : 1) * (0.3 + 3 * sweep))));
                 } else {
-                    in.push_back(R(14, f32(coord(rng)), f32(coord(rng))));
-                    in.push_back(R(15, f32(coord(rng)), f32(coord(rng))));
-                    in.push_back(R(16, f32(coord(rng)), f32(coord(rng))));
+                    for (const u8 kind : {14, 15, 16}) {
+                        const double x = coord(rng);
+                        const double y = coord(rng);
+                        in.push_back(R(kind, f32(x), f32(y)));
+                    }
                 }
             }
         }

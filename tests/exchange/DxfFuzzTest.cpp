@@ -65,7 +65,11 @@ std::string DxfMutate(std::string bytes, std::mt19937& rng) {
         switch (rng() % 5) {
         case 0: bytes[rng() % bytes.size()] ^= char(1 << (rng() % 8)); break;
         case 1: bytes.resize(rng() % bytes.size()); break;
-        case 2: DxfPutFloat(bytes, rec * 13 + 1 + 4 * (rng() % 3), odd[rng() % std::size(odd)]); break;
+        case 2: {
+            const std::size_t at = rec * 13 + 1 + 4 * (rng() % 3);
+            DxfPutFloat(bytes, at, odd[rng() % std::size(odd)]);
+            break;
+        }
         case 3:
             if (rec * 13 < bytes.size()) bytes[rec * 13] = char(kinds[rng() % std::size(kinds)]);
             break;
@@ -73,8 +77,8 @@ std::string DxfMutate(std::string bytes, std::mt19937& rng) {
             // A run of arcs with random values.
             for (int k = 0; k < 4 && rec * 13 + 13 * k + 13 <= bytes.size(); ++k) {
                 bytes[rec * 13 + 13 * std::size_t(k)] = char(13);
-                DxfPutFloat(bytes, rec * 13 + 13 * std::size_t(k) + 1 + 4 * (rng() % 3),
-                            f32(std::uniform_real_distribution<double>(-1e6, 1e6)(rng)));
+                const std::size_t at = rec * 13 + 13 * std::size_t(k) + 1 + 4 * (rng() % 3);
+                DxfPutFloat(bytes, at, f32(std::uniform_real_distribution<double>(-1e6, 1e6)(rng)));
             }
         }
         }

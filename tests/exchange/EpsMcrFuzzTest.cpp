@@ -42,7 +42,11 @@ std::string EpsFuzzMutate(std::string s, std::mt19937& rng) {
             case 0: s = test::MutateOutsideBytes(s, rng, 0); break;
             case 1: s.resize(at); break;
             case 2: s.insert(at, pieces[rng() % (sizeof pieces / sizeof *pieces)]); break;
-            case 3: s.insert(at, std::string(1 + rng() % 120000, "0123456789 .-+"[rng() % 14])); break;
+            case 3: {
+                const std::size_t len = 1 + rng() % 120000;
+                s.insert(at, std::string(len, "0123456789 .-+"[rng() % 14]));
+                break;
+            }
             case 4: {
                 std::string many;
                 for (int n = 0; n < 60; ++n) many += std::to_string(rng() % 1000) + " ";

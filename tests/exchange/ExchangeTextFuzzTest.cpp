@@ -76,7 +76,11 @@ std::string TextFuzzMutate(std::string s, std::mt19937& rng) {
             s.insert(at, piece);
             break;
         }
-        case 3: s.insert(at, std::string(1 + rng() % 3000, "0123456789 -.,$\r\nXY"[rng() % 19])); break;
+        case 3: {
+            const std::size_t len = 1 + rng() % 3000;
+            s.insert(at, std::string(len, "0123456789 -.,$\r\nXY"[rng() % 19]));
+            break;
+        }
         case 4: s.insert(at, s.substr(at, std::min<std::size_t>(200, s.size() - at))); break;
         default: s.erase(at, 1 + rng() % 20); break;
         }

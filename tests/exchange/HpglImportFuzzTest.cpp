@@ -30,7 +30,11 @@ std::string HpglFuzzMutate(std::string s, std::mt19937& rng) {
         const std::size_t at = s.empty() ? 0 : rng() % s.size();
         switch (rng() % 4) {
             case 0: s.insert(at, pieces[rng() % (sizeof pieces / sizeof *pieces)]); break;
-            case 1: s.insert(at, std::string(1 + rng() % 6000, "0123456789,.;-AZ \x1b"[rng() % 18])); break;
+            case 1: {
+                const std::size_t len = 1 + rng() % 6000;
+                s.insert(at, std::string(len, "0123456789,.;-AZ \x1b"[rng() % 18]));
+                break;
+            }
             case 2: s = test::MutateOutsideBytes(s, rng, 0); break;
             default: s.erase(at, 1 + rng() % 30); break;
         }

@@ -368,7 +368,8 @@ TEST_F(PdfDriverTest, MutatedResultFilesNeverCrash) {
         case 2: {  // non-finite coordinates
             const f32 bad[] = {std::numeric_limits<f32>::quiet_NaN(), std::numeric_limits<f32>::infinity(),
                                -std::numeric_limits<f32>::infinity(), 3.4e38f};
-            const std::size_t at = (rng() % seedRecs.size()) * sizeof(TPdfVectorRecord) + 2 + 4 * (rng() % 2);
+            const std::size_t rec = rng() % seedRecs.size();
+            const std::size_t at = rec * sizeof(TPdfVectorRecord) + 2 + 4 * (rng() % 2);
             std::memcpy(&b[at], &bad[rng() % 4], 4);
             break;
         }

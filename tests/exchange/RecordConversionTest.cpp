@@ -56,7 +56,13 @@ std::vector<TVectorRecord> ConvRecords(std::size_t n, unsigned seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> d(-5000.0f, 5000.0f);
     std::vector<TVectorRecord> rs(n);
-    for (std::size_t i = 0; i < n; ++i) rs[i] = MakeRecord(u8(rng() & 0xFF), d(rng), d(rng), d(rng));
+    for (std::size_t i = 0; i < n; ++i) {
+        const u8 kind = u8(rng() & 0xFF);
+        const float x = d(rng);
+        const float y = d(rng);
+        const float value = d(rng);
+        rs[i] = MakeRecord(kind, x, y, value);
+    }
     return rs;
 }
 
@@ -406,7 +412,11 @@ TEST_F(RecordConversionTest, FuzzedFiles) {
                 }
                 break;
             }
-            case 3: s += std::string(rng() % 40, char(rng())); break;
+            case 3: {
+                const std::size_t len = rng() % 40;
+                s += std::string(len, char(rng()));
+                break;
+            }
             default: s = s.substr(0, rng() % 20) + s; break;
         }
         WriteAll(RunPath("F.TMP"), s);

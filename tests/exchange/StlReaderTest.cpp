@@ -237,7 +237,11 @@ TEST_F(StlReaderTest, FuzzedMeshes) {
                 }
                 break;
             }
-            default: s += std::string(rng() % 300, char(rng())); break;
+            default: {
+                const std::size_t len = rng() % 300;
+                s += std::string(len, char(rng()));
+                break;
+            }
         }
         WriteAll(RunPath("F.STL"), s);
         TExtent3D e;

@@ -158,7 +158,10 @@ TEST_F(VhfImportTest, DamagedFilesEndWithTheNamedError) {
     const int cases = test::FuzzCases("QUOR_FUZZ_RUNS", 150);
     for (int k = 0; k < cases; ++k) {
         std::string text = test::MutateOutsideBytes(seed, rng, 0);
-        if (k % 5 == 0) text.insert(rng() % (text.size() + 1), std::string(100000, "1,;PT\r"[rng() % 6]));
+        if (k % 5 == 0) {
+            const std::size_t at = rng() % (text.size() + 1);
+            text.insert(at, std::string(100000, "1,;PT\r"[rng() % 6]));
+        }
         DeleteIfThere();
         TVhfReadResult r;
         const auto recs = Read(text, &r);

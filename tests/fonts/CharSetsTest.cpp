@@ -481,14 +481,19 @@ std::string MutateZei(std::string bytes, std::mt19937& rng) {
         case 1: bytes.resize(rng() % bytes.size()); break;
         case 2:  // a slot start or width anywhere
             if (bytes.size() > 627) {
-                const std::size_t at = 21 + 6 * (rng() % 101) + 1 + rng() % 5;
+                const std::size_t slot = rng() % 101;
+                const std::size_t at = 21 + 6 * slot + 1 + rng() % 5;
                 bytes[at] = char(rng());
             }
             break;
         case 3:  // a record length
             if (bytes.size() > 628) bytes[627 + rng() % (bytes.size() - 627)] = char(rng() % 3 == 0 ? 0 : rng());
             break;
-        case 4: bytes.append(std::size_t(rng() % 64), char(rng())); break;
+        case 4: {
+            const std::size_t len = std::size_t(rng() % 64);
+            bytes.append(len, char(rng()));
+            break;
+        }
         default:  // an op code
             if (bytes.size() > 629) bytes[628 + rng() % (bytes.size() - 628)] = char(rng() % 30);
             break;

@@ -194,7 +194,9 @@ TEST_F(FontEditorScreen, DamagedGlyphFilesEndAndDrawNothingWild) {
             case 0: bytes[rng() % bytes.size()] ^= char(1u << (rng() % 8)); break;
             case 1: {
                 const f32 v = odd[rng() % 6];
-                std::memcpy(&bytes[(rng() % r.size()) * 13 + 1 + 4 * (rng() % 3)], &v, 4);
+                const std::size_t rec = rng() % r.size();
+                const std::size_t field = rng() % 3;
+                std::memcpy(&bytes[rec * 13 + 1 + 4 * field], &v, 4);
                 break;
             }
             default: bytes.resize(std::max<std::size_t>(13, rng() % bytes.size())); break;

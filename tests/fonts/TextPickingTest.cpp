@@ -70,7 +70,9 @@ TEST_F(TextPicking, HitTestAgreesWithShapely) {
         std::uniform_real_distribution<double> ux(lo - 3, hi + 3), uy(bottom - 3, top + 3);
         points.emplace_back();
         for (int k = 0; k < 300; ++k) {
-            const TVectorRecord p = L(ux(rng), uy(rng));
+            const double x = ux(rng);
+            const double y = uy(rng);
+            const TVectorRecord p = L(x, y);
             points.back().push_back(p);
             std::snprintf(buf, sizeof buf, "point %.9g %.9g\n", double(p.x), double(p.y));
             spec << buf;

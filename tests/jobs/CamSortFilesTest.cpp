@@ -138,7 +138,9 @@ TEST_F(CamSortFiles, LoaderFuzz) {
         }
         default: {
             const f32 v = (rng() % 2) ? NAN : -INFINITY;
-            std::memcpy(m.data() + (rng() % (m.size() / 13)) * 13 + 1 + 4 * (rng() % 3), &v, 4);
+            const std::size_t rec = rng() % (m.size() / 13);
+            const std::size_t field = rng() % 3;
+            std::memcpy(m.data() + rec * 13 + 1 + 4 * field, &v, 4);
             break;
         }
         }

@@ -261,14 +261,18 @@ TEST_F(CamSortObjects, ReadersSurviveMutatedFiles) {
             }
             default: {  // a non-finite coordinate
                 const f32 v = (rng() & 1) ? std::nanf("") : INFINITY;
-                std::memcpy(&b[(rng() % (b.size() / 13)) * 13 + 1 + 4 * (rng() % 3)], &v, 4);
+                const std::size_t rec = rng() % (b.size() / 13);
+                const std::size_t field = rng() % 3;
+                std::memcpy(&b[rec * 13 + 1 + 4 * field], &v, 4);
                 break;
             }
         }
         WriteAll(RunPath(kCamSortFile), b);
         WriteAll(RunPath("F.TM1"), b);
         TCamSortObject found;
-        FindObjectAtPoint(kCamSortFile, f32(rng() % 60), f32(rng() % 40), found);
+        const f32 x = f32(rng() % 60);
+        const f32 y = f32(rng() % 40);
+        FindObjectAtPoint(kCamSortFile, x, y, found);
         TGatheredPart part;
         ReadGatheredPart("F.TM1", part);
     }

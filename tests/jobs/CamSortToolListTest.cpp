@@ -304,7 +304,13 @@ TEST_F(CamSortToolList, ReaderFuzz) {
     for (int c = 0; c < cases; ++c) {
         std::string m = bytes;
         switch (rng() % 4) {
-        case 0: m[rng() % m.size()] = char(m[rng() % m.size()] ^ (1 << (rng() % 8))); break;
+        case 0: {  // drawn in the order the assignment evaluates: the right side first
+            const std::size_t from = rng() % m.size();
+            const int bit = int(rng() % 8);
+            const std::size_t to = rng() % m.size();
+            m[to] = char(m[from] ^ (1 << bit));
+            break;
+        }
         case 1: m.resize(rng() % m.size()); break;
         case 2: {  // a huge or negative object count
             const std::size_t at = 13 * 2 + 1;

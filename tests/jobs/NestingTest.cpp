@@ -350,12 +350,16 @@ TEST_F(NestingKernel, GroupingAndNestingFuzz) {
         case 1: bytes.resize(rng() % bytes.size()); break;
         case 2: {
             const f32 v = (rng() % 2) ? 3.0e38f : -1.0e9f;
-            std::memcpy(bytes.data() + (rng() % (bytes.size() / 13)) * 13 + 1 + 4 * (rng() % 3), &v, 4);
+            const std::size_t rec = rng() % (bytes.size() / 13);
+            const std::size_t field = rng() % 3;
+            std::memcpy(bytes.data() + rec * 13 + 1 + 4 * field, &v, 4);
             break;
         }
         default: {
             const f32 v = (rng() % 2) ? NAN : INFINITY;
-            std::memcpy(bytes.data() + (rng() % (bytes.size() / 13)) * 13 + 1 + 4 * (rng() % 3), &v, 4);
+            const std::size_t rec = rng() % (bytes.size() / 13);
+            const std::size_t field = rng() % 3;
+            std::memcpy(bytes.data() + rec * 13 + 1 + 4 * field, &v, 4);
             break;
         }
         }

@@ -28,8 +28,11 @@ TEST_F(ComPortFuzz, RandomStreamsAndHangUps) {
         line.MapPort(kPeerPort);
         InstallComTestHarness();
         const u8 handshake = rng() % 2 ? 3 : 255;
-        OpenComPort(kPeerPort, 9600 + rng() % 300000, "NOE "[rng() % 4], u8(1 + rng() % 2), u8(7 + rng() % 2),
-                    handshake, 0);
+        const u32 baud = u32(9600 + rng() % 300000);
+        const char parity = "NOE "[rng() % 4];
+        const u8 stopBits = u8(1 + rng() % 2);
+        const u8 dataBits = u8(7 + rng() % 2);
+        OpenComPort(kPeerPort, baud, parity, stopBits, dataBits, handshake, 0);
         ASSERT_EQ(ComError, 0);
         std::string stream(rng() % 3000, '\0');
         for (char& c : stream) {
@@ -95,7 +98,11 @@ TEST_F(ComPortFuzz, RandomPortMapFiles) {
             switch (rng() % 4) {
                 case 0: file[at] = char(file[at] ^ (1 << (rng() % 8))); break;
                 case 1: file.resize(at); break;
-                case 2: file.insert(at, std::string(rng() % 5000, char(rng()))); break;
+                case 2: {
+                    const std::size_t len = rng() % 5000;
+                    file.insert(at, std::string(len, char(rng())));
+                    break;
+                }
                 default: file.insert(at, "=\n=" + std::to_string(rng()) + "="); break;
             }
         }

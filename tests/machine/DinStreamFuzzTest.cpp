@@ -67,7 +67,8 @@ TEST_F(DinStreamFuzz, DamagedSetupsAndStreams) {
             t.Spd = DinFuzzValue(rng);
             t.FEt = DinFuzzValue(rng);
             t.shownCount = DinFuzzValue(rng);
-            t.Nam = std::string(rng() % 41, char('A' + rng() % 26));
+            const std::size_t len = rng() % 41;
+            t.Nam = std::string(len, char('A' + rng() % 26));
         }
         MachineErrorState = 0;
         CamError = 0;
@@ -76,7 +77,14 @@ TEST_F(DinStreamFuzz, DamagedSetupsAndStreams) {
         const int ops = int(rng() % 60);
         for (int k = 0; k < ops; ++k) {
             switch (rng() % 7) {
-            case 0: MachineMoveTo(s, rng() % 2, DinFuzzValue(rng), DinFuzzValue(rng), DinFuzzValue(rng)); break;
+            case 0: {
+                const bool rapid = rng() % 2;
+                const f32 x = DinFuzzValue(rng);
+                const f32 y = DinFuzzValue(rng);
+                const f32 depth = DinFuzzValue(rng);
+                MachineMoveTo(s, rapid, x, y, depth);
+                break;
+            }
             case 1: MachineSetFeedXY(s, DinFuzzValue(rng)); break;
             case 2: MachineSetSpindleSpeed(s, DinFuzzValue(rng)); break;
             case 3: MachineToolChange(u16(rng()), s); break;
@@ -96,7 +104,10 @@ TEST_F(DinStreamFuzz, DamagedSetupsAndStreams) {
             const f32 v = DinFuzzValue(rng);
             std::memcpy(reinterpret_cast<u8*>(&m) + at, &v, sizeof v);
         }
-        const std::string move = MimakiMoveText(m, DinFuzzValue(rng), DinFuzzValue(rng), DinFuzzValue(rng));
+        const f32 x = DinFuzzValue(rng);
+        const f32 y = DinFuzzValue(rng);
+        const f32 depth = DinFuzzValue(rng);
+        const std::string move = MimakiMoveText(m, x, y, depth);
         EXPECT_TRUE(move.starts_with("ZM") && move.ends_with(";"));
         EXPECT_LE(MimakiFeedZText(DinFuzzValue(rng)).size(), 20u);
         EXPECT_LE(MimakiFeedXYText(DinFuzzValue(rng)).size(), 16u);

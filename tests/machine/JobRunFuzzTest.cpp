@@ -173,7 +173,9 @@ TEST_F(JobRunFuzzTest, DamagedJobFilesForTheStartChoice) {
         job.startRecord = starts[rng() % std::size(starts)];
         for (int k = 0; k < 12; ++k) {
             const i32 before = job.startRecord;
-            if (StepStartPosition(job, steps[rng() % std::size(steps)], lengths[rng() % std::size(lengths)])) {
+            const TStartStep step = steps[rng() % std::size(steps)];
+            const f32 length = lengths[rng() % std::size(lengths)];
+            if (StepStartPosition(job, step, length)) {
                 EXPECT_GE(job.startRecord, 0);
                 EXPECT_LT(job.startRecord, std::max(records, before + 1));
             }

@@ -40,9 +40,18 @@ std::string KuhlFuzzMutate(std::mt19937& rng, std::string s) {
             case 1:
                 if (!s.empty()) s.resize(rng() % s.size());
                 break;
-            case 2: s.insert(rng() % (s.size() + 1), std::string(1 + rng() % 300, char('0' + rng() % 10))); break;
+            case 2: {
+                const std::size_t at = rng() % (s.size() + 1);
+                const std::size_t len = 1 + rng() % 300;
+                s.insert(at, std::string(len, char('0' + rng() % 10)));
+                break;
+            }
             case 3: s += s; break;
-            case 4: s.insert(rng() % (s.size() + 1), 1, char(rng() & 0xFF)); break;
+            case 4: {
+                const std::size_t at = rng() % (s.size() + 1);
+                s.insert(at, 1, char(rng() & 0xFF));
+                break;
+            }
             default: s.insert(rng() % (s.size() + 1), "-+.-9e99999"); break;
         }
     }

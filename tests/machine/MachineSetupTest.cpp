@@ -375,7 +375,8 @@ TEST_F(ParamFileTest, FuzzMutatedImages) {
         } else if (kind == 1) {
             const f32 v[] = {std::numeric_limits<f32>::quiet_NaN(), std::numeric_limits<f32>::infinity(), 0.0f,
                              -1.0f, 1e38f};
-            std::memcpy(b.data() + hot[rng() % 12], &v[rng() % 5], 4);
+            const std::size_t at = hot[rng() % 12];
+            std::memcpy(b.data() + at, &v[rng() % 5], 4);
         } else if (kind == 2) {
             b[hot[rng() % 13]] = char(rng() % 256);
         } else {

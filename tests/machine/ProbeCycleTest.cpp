@@ -183,7 +183,9 @@ TEST(ProbeKernel, FuzzedValuesStayContained) {
         const bool valid = ProbeMoveValuesValid(travel, angle, x, 0, 0);
         if (valid) {
             EXPECT_TRUE(std::isfinite(travel) && travel >= 0 && travel <= kProbeTravelMax);
-            const TProbeAngle a = TurnProbeAngle(angle, "XYxyQ"[rng() % 5], "XYxyQ"[rng() % 5]);
+            const char letterX = "XYxyQ"[rng() % 5];
+            const char letterY = "XYxyQ"[rng() % 5];
+            const TProbeAngle a = TurnProbeAngle(angle, letterX, letterY);
             EXPECT_LE(std::fabs(a.degrees), 180.0);
         }
         TProbeCycleState s = NewProbeCycleState(i % 2 ? TProbeCycleKind::CircleInside : TProbeCycleKind::CircleOutside);

@@ -406,7 +406,8 @@ TEST_F(ProbeReliefTest, FuzzedHeightsFiles) {
         std::string bytes = test::MutateOutsideBytes(seed, rng, 4);
         if (k % 3 == 0 && bytes.size() >= 4) {  // a value that is no number or far
             const f32 odd[] = {std::numeric_limits<f32>::quiet_NaN(), std::numeric_limits<f32>::infinity(), 1e9f, -1e9f};
-            std::memcpy(&bytes[(rng() % (bytes.size() / 4)) * 4], &odd[rng() % 4], 4);
+            const std::size_t at = (rng() % (bytes.size() / 4)) * 4;
+            std::memcpy(&bytes[at], &odd[rng() % 4], 4);
         }
         WriteAll(RunPath(kProbeHeightsFile), bytes);
         const TProbeReliefEnd end = ProbeGridToRelief();

@@ -131,7 +131,11 @@ TEST(DinIsoRead, MutatedProgramsNeverCrash) {
             switch (rng() % 6) {
                 case 0: if (at < s.size()) s[at] = char(s[at] ^ (1 << (rng() % 8))); break;
                 case 1: s.resize(at); break;
-                case 2: s.insert(at, std::string(1000 + rng() % 100000, char('0' + rng() % 10))); break;
+                case 2: {
+                    const std::size_t len = 1000 + rng() % 100000;
+                    s.insert(at, std::string(len, char('0' + rng() % 10)));
+                    break;
+                }
                 case 3: s.insert(at, "1e400"); break;
                 case 4: s.insert(at, std::string(1, '\0')); break;
                 default: s.insert(at, "X--5 G2 R"); break;

@@ -101,10 +101,23 @@ TEST_F(PlaneFileFuzz, PlaneLinesWithWrongColumnsAndFields) {
     for (int c = 0; c < 2000; ++c) {
         std::string line = lines[rng() % lines.size()];
         switch (rng() % 5) {
-        case 0: line.replace(std::min<std::size_t>(line.size(), 10 + 11 * (rng() % 3)), 8, fields[rng() % 15]); break;
-        case 1: line.insert(rng() % (line.size() + 1), std::string(1 + rng() % 300, char(rng() % 256))); break;
+        case 0: {
+            const std::size_t at = std::min<std::size_t>(line.size(), 10 + 11 * (rng() % 3));
+            line.replace(at, 8, fields[rng() % 15]);
+            break;
+        }
+        case 1: {
+            const std::size_t at = rng() % (line.size() + 1);
+            const std::size_t len = 1 + rng() % 300;
+            line.insert(at, std::string(len, char(rng() % 256)));
+            break;
+        }
         case 2: line.resize(rng() % (line.size() + 1)); break;
-        case 3: line.erase(rng() % (line.size() + 1), 1 + rng() % 4); break;
+        case 3: {
+            const std::size_t at = rng() % (line.size() + 1);
+            line.erase(at, 1 + rng() % 4);
+            break;
+        }
         default:
             for (char& ch : line)
                 if (rng() % 6 == 0) ch = char(rng() % 256);

@@ -173,8 +173,14 @@ TEST_F(ProfileSweep, SweepsFollowTheStampingRuleCellByCell) {
     i32 unsure = 0, cells = 0;
     for (int k = 0; k < 24; ++k) {
         const char* profile = k % 3 == 2 ? "P.TM1" : "Q.TM1";
-        SwRecs recs = {MakeRecord(11, at(rng), at(rng), 7)};
-        for (int j = 0; j <= k % 3; ++j) recs.push_back(MakeRecord(10, at(rng), at(rng)));
+        const f32 x0 = at(rng);
+        const f32 y0 = at(rng);
+        SwRecs recs = {MakeRecord(11, x0, y0, 7)};
+        for (int j = 0; j <= k % 3; ++j) {
+            const f32 x = at(rng);
+            const f32 y = at(rng);
+            recs.push_back(MakeRecord(10, x, y));
+        }
         const u8 ends = u8((k / 3) % 2);
         const f32 base = k % 4 == 1 ? 0.25f : 0.0f;
         SCOPED_TRACE(std::string(profile) + " case " + std::to_string(k));

@@ -52,10 +52,16 @@ std::string MutateRelief(std::string bytes, std::mt19937& rng) {
             break;
         case 1: bytes.resize(rng() % (bytes.size() + 1)); break;  // rows cut short
         case 2:
-            if (bytes.size() >= 6) PutLe<u16>(bytes, 2 + 2 * (rng() % 2), counts[rng() % 7]);
+            if (bytes.size() >= 6) {
+                const std::size_t at = 2 + 2 * (rng() % 2);
+                PutLe<u16>(bytes, at, counts[rng() % 7]);
+            }
             break;
         case 3:
-            if (bytes.size() >= 42) PutLe<f32>(bytes, kFloats[rng() % 8], odd[rng() % 6]);
+            if (bytes.size() >= 42) {
+                const std::size_t at = kFloats[rng() % 8];
+                PutLe<f32>(bytes, at, odd[rng() % 6]);
+            }
             break;
         case 4:  // the range upside down, or narrower than the heights
             if (bytes.size() >= 10) {
@@ -64,10 +70,16 @@ std::string MutateRelief(std::string bytes, std::mt19937& rng) {
             }
             break;
         case 5:  // heights far outside the range
-            for (int k = 0; k < 4 && bytes.size() > 130; ++k)
-                PutLe<i16>(bytes, 128 + 2 * (rng() % ((bytes.size() - 128) / 2)), i16(rng() % 2 ? 32767 : -32768));
+            for (int k = 0; k < 4 && bytes.size() > 130; ++k) {
+                const std::size_t at = 128 + 2 * (rng() % ((bytes.size() - 128) / 2));
+                PutLe<i16>(bytes, at, i16(rng() % 2 ? 32767 : -32768));
+            }
             break;
-        default: bytes.append(std::size_t(rng() % 9), char(rng())); break;
+        default: {
+            const std::size_t len = std::size_t(rng() % 9);
+            bytes.append(len, char(rng()));
+            break;
+        }
         }
     }
     return bytes;

@@ -44,13 +44,23 @@ std::string ExchangeMutate(std::string bytes, std::mt19937& rng, std::size_t hea
         }
         case 1: bytes.resize(rng() % (bytes.size() + 1)); break;
         case 2:
-            if (head >= 4) PutLe<u16>(bytes, rng() % (head - 1), counts[rng() % 7]);
+            if (head >= 4) {
+                const std::size_t at = rng() % (head - 1);
+                PutLe<u16>(bytes, at, counts[rng() % 7]);
+            }
             break;
         case 3:
-            if (head >= 5) PutLe<f32>(bytes, rng() % (head - 3), odd[rng() % 6]);
+            if (head >= 5) {
+                const std::size_t at = rng() % (head - 3);
+                PutLe<f32>(bytes, at, odd[rng() % 6]);
+            }
             break;
         case 4: bytes[rng() % bytes.size()] = char(rng()); break;
-        default: bytes.append(std::size_t(rng() % 40), char(rng())); break;
+        default: {
+            const std::size_t len = std::size_t(rng() % 40);
+            bytes.append(len, char(rng()));
+            break;
+        }
         }
     }
     return bytes;

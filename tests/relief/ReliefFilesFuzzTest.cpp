@@ -56,10 +56,16 @@ std::string Mutate(std::string bytes, std::mt19937& rng) {
             bytes.resize(rng() % (bytes.size() + 1));
             break;
         case 2:  // huge or zero counts
-            if (bytes.size() >= 6) test::PutLe<u16>(bytes, 2 + 2 * (rng() % 2), counts[rng() % 6]);
+            if (bytes.size() >= 6) {
+                const std::size_t at = 2 + 2 * (rng() % 2);
+                test::PutLe<u16>(bytes, at, counts[rng() % 6]);
+            }
             break;
         case 3:  // non-finite and odd floats
-            if (bytes.size() >= 42) test::PutLe<f32>(bytes, kFloatFields[rng() % 8], odd[rng() % 6]);
+            if (bytes.size() >= 42) {
+                const std::size_t at = kFloatFields[rng() % 8];
+                test::PutLe<f32>(bytes, at, odd[rng() % 6]);
+            }
             break;
         case 4:  // the range upside down, or a kind
             if (bytes.size() >= 10) {
@@ -68,9 +74,11 @@ std::string Mutate(std::string bytes, std::mt19937& rng) {
             }
             if (bytes.size() >= 2 && rng() % 2) bytes[0] = char(rng() % 2 ? 10 : 255);
             break;
-        default:  // grown
-            bytes.append(std::size_t(rng() % 9), char(rng()));
+        default: {  // grown
+            const std::size_t len = std::size_t(rng() % 9);
+            bytes.append(len, char(rng()));
             break;
+        }
         }
     }
     return bytes;

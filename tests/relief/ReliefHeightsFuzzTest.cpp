@@ -51,15 +51,23 @@ TEST_F(ReliefHeightsFuzz, MutatedReliefFiles) {
     for (int n = 0; n < cases; ++n) {
         SCOPED_TRACE(n);
         std::string bytes = test::MutateOutsideBytes(seed, rng, 2);
-        if (rng() % 3 == 0 && bytes.size() >= 6) test::PutLe<u16>(bytes, 2 + 2 * (rng() % 2), u16(rng()));
+        if (rng() % 3 == 0 && bytes.size() >= 6) {
+            const std::size_t at = 2 + 2 * (rng() % 2);
+            test::PutLe<u16>(bytes, at, u16(rng()));
+        }
         WriteAll(RunPath("SRC.TMR"), bytes);
         GuardedDeleteFile(RunPath("OUT.TMR"));
         TReliefCheck check = TReliefCheck::Ok;
         const int what = n % 3;
-        if (what == 0) check = SlopeRelief(RunPath("SRC.TMR"), RunPath("OUT.TMR"), i16(rng() % 3));
-        else if (what == 1) check = CopyHeightBand(RunPath("SRC.TMR"), RunPath("OUT.TMR"), i32(rng() % 4000) - 2000,
-                                                   i32(rng() % 70000) - 2000, rng() % 2 == 0);
-        else check = SliceToContours(RunPath("SRC.TMR"), RunPath("OUT.TMR"), header, f32(rng() % 30) * 0.1f);
+        if (what == 0) {
+            check = SlopeRelief(RunPath("SRC.TMR"), RunPath("OUT.TMR"), i16(rng() % 3));
+        } else if (what == 1) {
+            const i32 low = i32(rng() % 4000) - 2000;
+            const i32 high = i32(rng() % 70000) - 2000;
+            check = CopyHeightBand(RunPath("SRC.TMR"), RunPath("OUT.TMR"), low, high, rng() % 2 == 0);
+        } else {
+            check = SliceToContours(RunPath("SRC.TMR"), RunPath("OUT.TMR"), header, f32(rng() % 30) * 0.1f);
+        }
         ReliefIoState = 0;
         CamError = 0;
         const std::string out = Exists(RunPath("OUT.TMR")) ? ReadAll(RunPath("OUT.TMR")) : std::string();

@@ -51,15 +51,25 @@ std::string KernFuzzMutate(std::string bytes, std::mt19937& rng) {
             break;
         case 1: bytes.resize(rng() % (bytes.size() + 1)); break;
         case 2:
-            if (bytes.size() >= 6) test::PutLe<u16>(bytes, 2 + 2 * (rng() % 2), counts[rng() % 6]);
+            if (bytes.size() >= 6) {
+                const std::size_t at = 2 + 2 * (rng() % 2);
+                test::PutLe<u16>(bytes, at, counts[rng() % 6]);
+            }
             break;
         case 3:
-            if (bytes.size() >= 42) test::PutLe<f32>(bytes, 10 + 4 * (rng() % 8), odd[rng() % 5]);
+            if (bytes.size() >= 42) {
+                const std::size_t at = 10 + 4 * (rng() % 8);
+                test::PutLe<f32>(bytes, at, odd[rng() % 5]);
+            }
             break;
         case 4:
             if (bytes.size() >= 2) bytes[rng() % 2] = char(rng() % 3 == 0 ? 10 : (rng() % 2 ? 2 : 255));
             break;
-        default: bytes.append(std::size_t(rng() % 9), char(rng())); break;
+        default: {
+            const std::size_t len = std::size_t(rng() % 9);
+            bytes.append(len, char(rng()));
+            break;
+        }
         }
     }
     return bytes;
@@ -88,10 +98,16 @@ TEST_F(ReliefKernelsFuzz, MutatedReliefFiles) {
         WriteAll(RunPath("SRC.TMR"), KernFuzzMutate(seed, rng));
         WriteAll(RunPath("OUT.TMR"), "before");
         switch (n % 3) {
-        case 0:
-            ToolEnvelopeRelief("SRC.TMR", "OUT.TMR", TEnvelopeKind(rng() % 4), 0, f32(rng() % 40), 0.3f, 0.5f);
+        case 0: {
+            const TEnvelopeKind kind = TEnvelopeKind(rng() % 4);
+            ToolEnvelopeRelief("SRC.TMR", "OUT.TMR", kind, 0, f32(rng() % 40), 0.3f, 0.5f);
             break;
-        case 1: ReduceReliefMax("SRC.TMR", "OUT.TMR", i32(rng() % 5), i32(rng() % 5)); break;
+        }
+        case 1: {
+            const i32 rx = i32(rng() % 5);
+            ReduceReliefMax("SRC.TMR", "OUT.TMR", rx, i32(rng() % 5));
+            break;
+        }
         default: DoubleReliefResolution("SRC.TMR", "OUT.TMR"); break;
         }
         const i16 state = ReliefIoState;

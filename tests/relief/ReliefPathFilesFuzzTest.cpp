@@ -63,8 +63,10 @@ TEST_F(ReliefPathFilesFuzz, DamagedPathFiles) {
         e.min = TVectorRecord{1, PffCoordinate(rng), PffCoordinate(rng), PffCoordinate(rng)};
         e.max = TVectorRecord{5, f32(e.min.x) + f32(rng() % 20), f32(e.min.y) + f32(rng() % 20), PffCoordinate(rng)};
         ReliefIoState = 0;
-        ReliefFromPathFile(RunPath("P.VEK"), e, RunPath("T.TMR"), "FUZZ", -32767.0f, i32(rng() % 6), i32(rng() % 6),
-                           u8(rng() % 4));
+        const i32 rowGaps = i32(rng() % 6);
+        const i32 columnGaps = i32(rng() % 6);
+        const u8 mode = u8(rng() % 4);
+        ReliefFromPathFile(RunPath("P.VEK"), e, RunPath("T.TMR"), "FUZZ", -32767.0f, rowGaps, columnGaps, mode);
         const i16 state = ReliefIoState;
         EXPECT_TRUE(state == 0 || state == kPathIoRefused || state == kPathIoDamaged) << n << " state " << state;
         const std::string after = ReadAll(RunPath("T.TMR"));
@@ -85,7 +87,10 @@ std::string PffText(std::mt19937& rng) {
         const std::size_t pick = rng() % 28;
         if (pick == 21) s.push_back('\0');
         else s += pieces[pick];
-        if (rng() % 40 == 0) s.append(200 + rng() % 200, char('0' + rng() % 10));
+        if (rng() % 40 == 0) {
+            const std::size_t len = 200 + rng() % 200;
+            s.append(len, char('0' + rng() % 10));
+        }
     }
     return s;
 }

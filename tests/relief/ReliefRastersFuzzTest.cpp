@@ -66,7 +66,10 @@ std::string RastMutate(std::string bytes, std::mt19937& rng) {
             break;
         case 1: bytes.resize(rng() % (bytes.size() + 1)); break;
         case 2:
-            if (bytes.size() >= 6) test::PutLe<u16>(bytes, 2 + 2 * (rng() % 2), counts[rng() % 6]);
+            if (bytes.size() >= 6) {
+                const std::size_t at = 2 + 2 * (rng() % 2);
+                test::PutLe<u16>(bytes, at, counts[rng() % 6]);
+            }
             break;
         case 3:  // odd floats in the header or among the heights
             if (bytes.size() >= 132) {
@@ -77,7 +80,11 @@ std::string RastMutate(std::string bytes, std::mt19937& rng) {
         case 4:
             if (bytes.size() >= 2) bytes[rng() % 2] = char(rng() % 2 ? 10 : 2);
             break;
-        default: bytes.append(std::size_t(rng() % 9), char(rng())); break;
+        default: {
+            const std::size_t len = std::size_t(rng() % 9);
+            bytes.append(len, char(rng()));
+            break;
+        }
         }
     }
     return bytes;

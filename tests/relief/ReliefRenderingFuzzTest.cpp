@@ -63,15 +63,25 @@ std::string RfMutate(std::string bytes, std::mt19937& rng) {
             break;
         case 1: bytes.resize(rng() % (bytes.size() + 1)); break;
         case 2:
-            if (bytes.size() >= 6) test::PutLe<u16>(bytes, 2 + 2 * (rng() % 2), counts[rng() % 6]);
+            if (bytes.size() >= 6) {
+                const std::size_t at = 2 + 2 * (rng() % 2);
+                test::PutLe<u16>(bytes, at, counts[rng() % 6]);
+            }
             break;
         case 3:
-            if (bytes.size() >= 42) test::PutLe<f32>(bytes, 10 + 4 * (rng() % 8), odd[rng() % 6]);
+            if (bytes.size() >= 42) {
+                const std::size_t at = 10 + 4 * (rng() % 8);
+                test::PutLe<f32>(bytes, at, odd[rng() % 6]);
+            }
             break;
         case 4:
             if (bytes.size() >= 2) bytes[rng() % 2] = char(rng() % 3 == 0 ? 10 : (rng() % 2 ? 2 : 255));
             break;
-        default: bytes.append(std::size_t(rng() % 9), char(rng())); break;
+        default: {
+            const std::size_t len = std::size_t(rng() % 9);
+            bytes.append(len, char(rng()));
+            break;
+        }
         }
     }
     return bytes;
@@ -106,18 +116,25 @@ TEST_F(ReliefRenderingFuzz, MutatedReliefsAndSettings) {
                 RfCheckGrid(ReadAll(RunPath("RELAR0.TMR")));
             }
             break;
-        case 1:
-            if (!ShiftReliefCopy(CurrentReliefFile, kReliefBackgroundFile, i32(rng() % 4), i32(rng() % 4))) {
+        case 1: {
+            const i32 c = i32(rng() % 4);
+            const i32 r = i32(rng() % 4);
+            if (!ShiftReliefCopy(CurrentReliefFile, kReliefBackgroundFile, c, r)) {
                 EXPECT_EQ(ReadAll(RunPath(kReliefBackgroundFile)), background);
             } else {
                 RfCheckGrid(ReadAll(RunPath(kReliefBackgroundFile)));
             }
             break;
+        }
         default: {
             TReliefRaster r;
             ReadReliefRecord("RELAR0.TMR", r);
             const f64 angles[] = {0.5, -0.5, 1.5707963, std::numeric_limits<f64>::quiet_NaN(), 0};
-            if (TiltRelief(r, u8(rng() % 4), f32(rng() % 5), angles[rng() % 5], angles[rng() % 5])) {
+            const u8 detail = u8(rng() % 4);
+            const f32 contrast = f32(rng() % 5);
+            const f64 tilt = angles[rng() % 5];
+            const f64 turn = angles[rng() % 5];
+            if (TiltRelief(r, detail, contrast, tilt, turn)) {
                 EXPECT_LE(r.Columns(), 65534);
                 EXPECT_TRUE(ReliefRasterFits(r.header));
                 for (i32 i = 0; i < r.Rows(); ++i)

@@ -43,10 +43,16 @@ std::string ReshapeMutate(std::string bytes, std::mt19937& rng) {
     const u16 counts[] = {0, 1, 65535, 32769, 3};
     switch (rng() % 4) {
         case 0:
-            if (bytes.size() >= 6) test::PutLe<u16>(bytes, 2 + 2 * (rng() % 2), counts[rng() % 5]);
+            if (bytes.size() >= 6) {
+                const std::size_t at = 2 + 2 * (rng() % 2);
+                test::PutLe<u16>(bytes, at, counts[rng() % 5]);
+            }
             break;
         case 1:
-            if (bytes.size() >= 42) test::PutLe<f32>(bytes, 10 + 4 * (rng() % 8), odd[rng() % 4]);
+            if (bytes.size() >= 42) {
+                const std::size_t at = 10 + 4 * (rng() % 8);
+                test::PutLe<f32>(bytes, at, odd[rng() % 4]);
+            }
             break;
         case 2:
             if (bytes.size() >= 2) bytes[rng() % 2] = char(rng() % 3 == 0 ? 10 : (rng() % 2 ? 2 : 255));
@@ -81,7 +87,11 @@ TEST_F(ReliefReshapeFuzz, MutatedReliefFiles) {
                                TRasterWindow{i32(rng() % 13) - 2, i32(rng() % 13) - 2, i32(rng() % 40), i32(rng() % 40)},
                                1, true);
                 break;
-            case 2: AddReliefBorder("SRC.TMR", "OUT.TMR", rng() % 2 ? 'J' : 'F', f32(rng() % 30) * 0.1f, 1.0f); break;
+            case 2: {
+                const char mode = rng() % 2 ? 'J' : 'F';
+                AddReliefBorder("SRC.TMR", "OUT.TMR", mode, f32(rng() % 30) * 0.1f, 1.0f);
+                break;
+            }
             case 3: SpikeFilterFile("SRC.TMR", "OUT.TMR", changed, 0.05f); break;
             case 4: RotateReliefFile("SRC.TMR", "OUT.TMR", rng() % 2 == 0); break;
             case 5: MedianFilterFile("SRC.TMR", "OUT.TMR", changed); break;

@@ -48,10 +48,16 @@ std::string EditsMutate(std::string bytes, std::mt19937& rng) {
     const u16 counts[] = {0, 1, 65535, 32769, 3};
     switch (rng() % 5) {
         case 0:
-            if (bytes.size() >= 6) test::PutLe<u16>(bytes, 2 + 2 * (rng() % 2), counts[rng() % 5]);
+            if (bytes.size() >= 6) {
+                const std::size_t at = 2 + 2 * (rng() % 2);
+                test::PutLe<u16>(bytes, at, counts[rng() % 5]);
+            }
             break;
         case 1:
-            if (bytes.size() >= 42) test::PutLe<f32>(bytes, 10 + 4 * (rng() % 8), odd[rng() % 4]);
+            if (bytes.size() >= 42) {
+                const std::size_t at = 10 + 4 * (rng() % 8);
+                test::PutLe<f32>(bytes, at, odd[rng() % 4]);
+            }
             break;
         case 2:
             if (bytes.size() >= 2) bytes[rng() % 2] = char(rng() % 3 == 0 ? 10 : (rng() % 2 ? 2 : 255));
@@ -111,7 +117,8 @@ TEST_F(ReliefWholeEditsFuzz, MutatedReliefFiles) {
             default: {
                 WriteAll(RunPath("SRC.TMR"), EditsMutate(seed, rng));
                 WriteAll(RunPath("OUT.TMR"), "before");
-                ReliefAddBorderFile(rng() % 2 ? 'J' : 'N', "SRC.TMR", "OUT.TMR", f32(rng() % 20) * 0.1f, 1.0f);
+                const TBorderFill fill = rng() % 2 ? 'J' : 'N';
+                ReliefAddBorderFile(fill, "SRC.TMR", "OUT.TMR", f32(rng() % 20) * 0.1f, 1.0f);
                 const std::string out = ReadAll(RunPath("OUT.TMR"));
                 if (ReliefIoState != 0) {
                     EXPECT_EQ(out, "before") << "state " << ReliefIoState;

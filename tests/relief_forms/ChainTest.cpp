@@ -162,8 +162,12 @@ TEST_F(Chain, RandomParameterSetsStayBounded) {
     for (int k = 0; k < 60; ++k) {
         std::vector<TVectorRecord> c;
         const int n = 2 + int(pick(rng) * 12);
-        for (int i = 0; i < n; ++i)
-            c.push_back(MakeRecord(i == 0 || pick(rng) < 0.15f ? 11 : 10, len(rng), len(rng)));
+        for (int i = 0; i < n; ++i) {
+            const u8 kind = i == 0 || pick(rng) < 0.15f ? 11 : 10;
+            const f32 x = len(rng);
+            const f32 y = len(rng);
+            c.push_back(MakeRecord(kind, x, y));
+        }
         WriteAll(RunPath(kObjectSelectionFile), test::RecordBytes(c));
         auto value = [&] { return pick(rng) < 0.2f ? odd[std::size_t(pick(rng) * 6.99f)] : any(rng) / 20; };
         const f32 r = value(), s = value(), t = value(), mi = value(), b = value();

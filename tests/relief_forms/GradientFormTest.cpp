@@ -214,7 +214,8 @@ TEST_F(GradientCells, MutatedContourFilesNeitherCrashNorHang) {
         std::vector<TVectorRecord> again;
         ReadRecordFile(kObjectSelectionFile, again);
         MarkReferencePoint(again, i32(rng() % 12) - 2);
-        MarkReferencePath(again, i32(rng() % 12) - 2, i32(rng() % 12) - 2);
+        const i32 from = i32(rng() % 12) - 2;
+        MarkReferencePath(again, from, i32(rng() % 12) - 2);
     }
     SUCCEED();
 }

@@ -41,7 +41,11 @@ protected:
         std::vector<TVectorRecord> r;
         for (int c = int(rng() % 3) + 1; c > 0; --c) {
             const int n = int(rng() % 8) + 1;
-            for (int k = 0; k < n; ++k) r.push_back(test::Rec(k == 0 ? 11 : 10, Any(rng, -2, 22), Any(rng, -2, 22)));
+            for (int k = 0; k < n; ++k) {
+                const f32 x = Any(rng, -2, 22);
+                const f32 y = Any(rng, -2, 22);
+                r.push_back(test::Rec(k == 0 ? 11 : 10, x, y));
+            }
             if (rng() % 2) r.push_back(test::Rec(10, r[r.size() - std::size_t(n)].x, r[r.size() - std::size_t(n)].y));
         }
         WriteAll(RunPath(kObjectSelectionFile), test::RecordBytes(r));
@@ -67,8 +71,12 @@ TEST_F(OrnamentFuzz, CordsOfAnyValuesKeepEveryCellAndStayBounded) {
     for (int k = 0; k < cases; ++k) {
         Contours(rng);
         Profile(rng);
-        ComputeCord(RunPath("FUZZ.PLI"), TCombineMode(rng() % 8), 0, Any(rng, -2, 2), Any(rng, 10, 100),
-                    Any(rng, -90, 100), Any(rng, -80, 80));
+        const TCombineMode mode = TCombineMode(rng() % 8);
+        const f32 base = Any(rng, -2, 2);
+        const f32 share = Any(rng, 10, 100);
+        const f32 gap = Any(rng, -90, 100);
+        const f32 angle = Any(rng, -80, 80);
+        ComputeCord(RunPath("FUZZ.PLI"), mode, 0, base, share, gap, angle);
         ASSERT_TRUE(CamError == 0 || CamError == kCordTooMany) << "case " << k << ": " << CamError;
         CamError = 0;
         ReliefIoState = 0;
@@ -84,8 +92,16 @@ TEST_F(OrnamentFuzz, BallSurfacesOfAnyValuesKeepEveryCell) {
     for (int k = 0; k < cases; ++k) {
         Contours(rng);
         const u8 t = u8(rng() % 256);
-        ComputeBallSurface(t, u8(rng()), TCombineMode(rng() % 8), Any(rng, 0, 5), Any(rng, 0, 5), Any(rng, -2, 2),
-                           Any(rng, 0, 20), Any(rng, 0, 20), Any(rng, 0, 40), Any(rng, 0, 40), 0);
+        const u8 f = u8(rng());
+        const TCombineMode mode = TCombineMode(rng() % 8);
+        const f32 h = Any(rng, 0, 5);
+        const f32 w = Any(rng, 0, 5);
+        const f32 b = Any(rng, -2, 2);
+        const f32 cx = Any(rng, 0, 20);
+        const f32 cy = Any(rng, 0, 20);
+        const f32 rx = Any(rng, 0, 40);
+        const f32 ry = Any(rng, 0, 40);
+        ComputeBallSurface(t, f, mode, h, w, b, cx, cy, rx, ry, 0);
         ASSERT_EQ(CamError, 0) << "case " << k;
         ReliefIoState = 0;
         ExpectEverySet(k);

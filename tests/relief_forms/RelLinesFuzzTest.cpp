@@ -36,9 +36,13 @@ f32 LfReal(std::mt19937& rng) {
 std::vector<TVectorRecord> LfRecords(std::mt19937& rng) {
     static const u8 kinds[] = {10, 11, 12, 0, 13, 99};
     std::vector<TVectorRecord> r;
-    for (int n = int(rng() % 40); n > 0; --n)
-        r.push_back(MakeRecord(rng() % 5 == 0 ? kinds[rng() % std::size(kinds)] : u8(10 + rng() % 3), LfReal(rng),
-                               LfReal(rng), LfReal(rng)));
+    for (int n = int(rng() % 40); n > 0; --n) {
+        const u8 kind = rng() % 5 == 0 ? kinds[rng() % std::size(kinds)] : u8(10 + rng() % 3);
+        const f32 x = LfReal(rng);
+        const f32 y = LfReal(rng);
+        const f32 value = LfReal(rng);
+        r.push_back(MakeRecord(kind, x, y, value));
+    }
     return r;
 }
 
@@ -55,7 +59,9 @@ TEST_F(RelLinesFuzz, MutatedSelectionsNormaliseRampAndSweepWithoutHarm) {
         WriteAll(RunPath("VekAR1.TMP"), bytes);
         std::vector<TVectorRecord> ends;
         NormaliseLine3D(&ends);
-        ApplyLineZRamp(LfReal(rng), LfReal(rng));
+        const f32 z0 = LfReal(rng);
+        const f32 z1 = LfReal(rng);
+        ApplyLineZRamp(z0, z1);
         for (const TVectorRecord& r : test::RecordsOf(ReadAll(RunPath("VekAR1.TMP"))))
             ASSERT_TRUE(r.kind == 11 || r.kind == 12) << "case " << k;
         TLine3DParams p;
@@ -76,7 +82,9 @@ TEST_F(RelLinesFuzz, MutatedNodeListsRebuildAndRecordsOfAnyBytesRead) {
     const int cases = test::FuzzCases("QUOR_RELIEF_FUZZ_CASES", 80);
     for (int k = 0; k < cases; ++k) {
         std::vector<TVectorRecord> nodes = LfRecords(rng);
-        nodes.insert(nodes.begin(), MakeRecord(11, LfReal(rng), LfReal(rng), -1001));
+        const f32 x = LfReal(rng);
+        const f32 y = LfReal(rng);
+        nodes.insert(nodes.begin(), MakeRecord(11, x, y, -1001));
         std::string bytes = test::RecordBytes(nodes);
         if (rng() % 3 == 0) bytes = test::MutateOutsideBytes(bytes, rng);
         WriteAll(RunPath("VekAR1.TMP"), bytes);

@@ -37,7 +37,10 @@ TEST_F(ReliefBodiesFuzz, RandomContoursAndAnglesComputeEveryForm) {
         std::vector<TVectorRecord> r;
         const int n = count(rng);
         for (int j = 0; j < n; ++j) {
-            TVectorRecord q = test::Rec(kinds[kindPick(rng)], coordinate(rng), coordinate(rng), height(rng));
+            const u8 kind = kinds[kindPick(rng)];
+            const f32 x = coordinate(rng);
+            const f32 y = coordinate(rng);
+            TVectorRecord q = test::Rec(kind, x, y, height(rng));
             if (j % 13 == 7) q.x = std::numeric_limits<f32>::quiet_NaN();
             if (j % 17 == 5) q.y = 3e38f;
             if (j % 11 == 3) q.value = -10001;

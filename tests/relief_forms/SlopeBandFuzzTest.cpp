@@ -64,7 +64,11 @@ TEST_F(SlopeBandFuzz, RandomQuadrilateralsGuidesContoursAndStrokes) {
         const std::vector<TVectorRecord> contours = Contours();
         UseSelection(contours);
         TSlopePoints p{};
-        for (TVectorRecord& q : p) q = MakeRecord(10, Real(-10, 35), Real(-10, 35), Real(-5, 5));
+        for (TVectorRecord& q : p) {
+            const f32 x = Real(-10, 35);
+            const f32 y = Real(-10, 35);
+            q = MakeRecord(10, x, y, Real(-5, 5));
+        }
         if (rng_() % 4 == 0) p[1] = p[0];
         if (rng_() % 4 == 0) p[3].y = p[2].y;
         CamError = 0;
@@ -75,7 +79,9 @@ TEST_F(SlopeBandFuzz, RandomQuadrilateralsGuidesContoursAndStrokes) {
                        TQ2RRecord{u8(rng_() % 2 ? 10 : 0), Real(-5, 30), Real(-5, 30)}};
         CamError = 0;
         ExpectHeights(Layer([&](TReliefRaster& l, i32& r) {
-            FillLineEqualisationLayer(l, r, g, u8(rng_() % 8), i16(i32(rng_() % 7) - 2), Real(-3, 3));
+            const u8 step = u8(rng_() % 8);
+            const i16 profile = i16(i32(rng_() % 7) - 2);
+            FillLineEqualisationLayer(l, r, g, step, profile, Real(-3, 3));
         }));
         CamError = 0;
         ExpectHeights(Layer([&](TReliefRaster& l, i32& r) {

@@ -33,7 +33,11 @@ std::string FaceFuzzMutate(std::string s, std::mt19937& rng) {
             case 0: s[at] = char(u8(s[at]) ^ u8(1u << (rng() % 8))); break;
             case 1: s.resize(at); break;
             case 2: s.insert(at, pieces[rng() % (sizeof pieces / sizeof *pieces)]); break;
-            case 3: s.insert(at, std::string(1 + rng() % 3000, "0123456789 .E-x"[rng() % 15])); break;
+            case 3: {
+                const std::size_t len = 1 + rng() % 3000;
+                s.insert(at, std::string(len, "0123456789 .E-x"[rng() % 15]));
+                break;
+            }
             case 4: s = MutateOutsideBytes(std::move(s), rng, 0); break;
             default: s.erase(at, 1 + rng() % 40); break;
         }

@@ -200,7 +200,8 @@ std::string RandomEvents(std::mt19937& rng) {
                                         "1", "Ctrl+Home", "Alt+F", "Shift+Tab"};
     std::string s = "wait 2500\n";
     for (int e = 0; e < 30; ++e) {
-        const std::string at = std::to_string(rng() % 1280) + " " + std::to_string(rng() % 1024);
+        const std::string x = std::to_string(rng() % 1280);
+        const std::string at = x + " " + std::to_string(rng() % 1024);
         switch (rng() % 5) {
         case 0: s += "move " + at + "\n"; break;
         case 1: s += "click left " + at + "\n"; break;

@@ -36,7 +36,8 @@ inline std::string MutateOutsideBytes(std::string bytes, std::mt19937& rng, std:
                                   -std::numeric_limits<f32>::infinity(), 3.0e38f, -3.0e38f, 1e-38f};
             for (int k = 0; k < 1 + int(rng() % 4) && records > 0 && recordSize >= 9; ++k) {
                 const f32 v = values[rng() % 6];
-                std::memcpy(&bytes[pick(records) * recordSize + 1 + 4 * (rng() % 2)], &v, 4);
+                const std::size_t rec = pick(records);
+                std::memcpy(&bytes[rec * recordSize + 1 + 4 * (rng() % 2)], &v, 4);
             }
             break;
         }

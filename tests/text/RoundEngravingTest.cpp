@@ -84,7 +84,12 @@ TEST(RoundTable, FuzzedTablesStayWithinTheRow) {
             for (int k = 0; k < 4; ++k) s[rng() % s.size()] ^= char(1 << (rng() % 8));
             break;
         case 1: s.resize(rng() % s.size()); break;
-        case 2: s.insert(rng() % s.size(), std::string(rng() % 40, "\t\r\n'\"\0,9"[rng() % 8])); break;
+        case 2: {
+            const std::size_t at = rng() % s.size();
+            const std::size_t len = rng() % 40;
+            s.insert(at, std::string(len, "\t\r\n'\"\0,9"[rng() % 8]));
+            break;
+        }
         default: s.insert(rng() % s.size(), "1e400\tinf\t-nan\t99999999999\t"); break;
         }
         std::vector<TRoundTableRow> rows = ParseRoundTable(s);

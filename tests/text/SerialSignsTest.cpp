@@ -340,7 +340,11 @@ TEST_F(SerialSigns, DamagedListsAreSafe) {
             switch (rng() % 4) {
             case 0: s[at] = char(s[at] ^ char(1 << (rng() % 8))); break;
             case 1: s.resize(at); break;
-            case 2: s.insert(at, std::string(rng() % 200, char(rng()))); break;
+            case 2: {
+                const std::size_t len = rng() % 200;
+                s.insert(at, std::string(len, char(rng())));
+                break;
+            }
             default: s.insert(at, std::to_string(i64(rng()) * 1000003)); break;
             }
         }

@@ -144,7 +144,9 @@ TEST_F(CirclePathsTest, RingRadiiLeaveNoGapWiderThanTheStep) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> radius(0, 20), step(0.01, 5);
     for (int k = 0; k < 300; ++k) {
-        const TRingParams p = Rings(radius(rng), radius(rng), step(rng));
+        const double r0 = radius(rng);
+        const double r1 = radius(rng);
+        const TRingParams p = Rings(r0, r1, step(rng));
         const i32 n = RingCount(p);
         ASSERT_GE(n, 2);
         const double first = std::max<double>(p.firstRadius, p.radiusStep / 2.0);

@@ -73,7 +73,11 @@ Generated Generate(unsigned seed, Geos& g) {
             c.rings.push_back(Circle(ox, oy, R, n, false, U(0, 1)));
         } else {
             c.kind = "hole";
-            c.rings.push_back(Rect(ox - R - U(1, 6), oy - R - U(1, 6), ox + R + U(1, 6), oy + R + U(1, 6)));
+            const double left = ox - R - U(1, 6);
+            const double bottom = oy - R - U(1, 6);
+            const double right = ox + R + U(1, 6);
+            const double top = oy + R + U(1, 6);
+            c.rings.push_back(Rect(left, bottom, right, top));
             c.rings.push_back(Circle(ox, oy, R, n, true, U(0, 1)));
         }
         break;
@@ -115,7 +119,8 @@ Generated Generate(unsigned seed, Geos& g) {
             for (double& x : rad) x = w / 2 * 0.999;
         c.rings.push_back(RoundedRect(ox, oy, ox + len, oy + w, rad, step));
         c.side = u8(I(0, 1));
-        c.r = U(0.9, 1.1) * w / 2 * (c.side ? U(0.2, 3) : 1.0);
+        const double scale = U(0.9, 1.1);
+        c.r = scale * w / 2 * (c.side ? U(0.2, 3) : 1.0);
         return c;
     }
     }

@@ -61,7 +61,9 @@ SliverCase GenerateSliver(unsigned seed) {
     switch (I(0, 3)) {
     case 0: {
         c.kind = "sliver";
-        c.ring = SliverSpike(U(0.02, 2), U(0.5, 3) * M_PI / 180, U(0.001, 0.01));
+        const double length = U(0.02, 2);
+        const double angle = U(0.5, 3) * M_PI / 180;
+        c.ring = SliverSpike(length, angle, U(0.001, 0.01));
         break;
     }
     case 1: {

@@ -145,9 +145,15 @@ TEST_F(LineTypesTest, DashesLieOnTheContourAndDrawTheFittedShare) {
     std::uniform_real_distribution<f32> coord(-50, 50), dash(0.2f, 3.0f);
     for (int run = 0; run < 200; ++run) {
         SCOPED_TRACE(run);
-        std::vector<TVectorRecord> contour = {Move(coord(rng), coord(rng))};
+        const f32 x0 = coord(rng);
+        const f32 y0 = coord(rng);
+        std::vector<TVectorRecord> contour = {Move(x0, y0)};
         const int n = 2 + int(rng() % 8);
-        for (int i = 0; i < n; ++i) contour.push_back(Line(coord(rng), coord(rng)));
+        for (int i = 0; i < n; ++i) {
+            const f32 x = coord(rng);
+            const f32 y = coord(rng);
+            contour.push_back(Line(x, y));
+        }
         f64 length = 0;
         for (std::size_t i = 1; i < contour.size(); ++i)
             length += std::hypot(f64(contour[i].x) - contour[i - 1].x, f64(contour[i].y) - contour[i - 1].y);

@@ -94,14 +94,25 @@ std::vector<TVectorRecord> RandomPieces(std::mt19937& g) {
     std::uniform_real_distribution<float> coord(-500.0f, 500.0f);
     const float marks[] = {0.0f, -5.0f, -4.0f, -4.4f, -1005.0f, -5.4f};
     std::vector<TVectorRecord> recs;
-    if (g() % 3 == 0) recs.push_back(MakeRecord(10, coord(g), coord(g)));  // before the first move-to
+    if (g() % 3 == 0) {  // before the first move-to
+        const float x = coord(g);
+        const float y = coord(g);
+        recs.push_back(MakeRecord(10, x, y));
+    }
     for (int p = pieces(g); p > 0; --p) {
-        recs.push_back(MakeRecord(11, coord(g), coord(g), marks[g() % 6]));
+        const float x0 = coord(g);
+        const float y0 = coord(g);
+        recs.push_back(MakeRecord(11, x0, y0, marks[g() % 6]));
         for (int k = len(g) - 1; k > 0; --k) {
             const int c = kind(g);
-            if (c == 0) recs.push_back(MakeRecord(128, 0, 0, float(g() % 3)));  // layer switch, 0 or a width
-            else if (c == 1) recs.push_back(MakeRecord(150, coord(g), coord(g), 2.0f));
-            else recs.push_back(MakeRecord(c < 5 ? 12 : 10, coord(g), coord(g), coord(g)));
+            if (c == 0) {
+                recs.push_back(MakeRecord(128, 0, 0, float(g() % 3)));  // layer switch, 0 or a width
+                continue;
+            }
+            const float x = coord(g);
+            const float y = coord(g);
+            if (c == 1) recs.push_back(MakeRecord(150, x, y, 2.0f));
+            else recs.push_back(MakeRecord(c < 5 ? 12 : 10, x, y, coord(g)));
         }
     }
     return recs;

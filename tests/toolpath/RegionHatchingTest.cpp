@@ -325,7 +325,9 @@ TEST_F(RegionHatchingTest, DamagedContourFilesNeverCrash) {
                 break;
             case 2: {  // odd coordinates
                 float v = oddValues[rng() % 6];
-                std::memcpy(&b[(rng() % seed.size()) * 9 + 1 + 4 * (rng() % 2)], &v, 4);
+                const std::size_t rec = rng() % seed.size();
+                const std::size_t field = rng() % 2;
+                std::memcpy(&b[rec * 9 + 1 + 4 * field], &v, 4);
                 break;
             }
             case 3:  // only move-tos

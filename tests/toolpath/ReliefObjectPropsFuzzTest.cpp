@@ -111,9 +111,11 @@ std::string MutatePropLine(std::string line, std::mt19937& rng) {
         case 3:  // extra tokens
             for (int k = int(rng() % 4); k >= 0; --k) line += " " + std::to_string(int(rng() % 1000) - 500);
             break;
-        case 4:  // a line at or past the limit
-            line.append(std::size_t(240 + rng() % 40) - std::min<std::size_t>(line.size(), 240), rng() % 2 ? ' ' : '7');
+        case 4: {  // a line at or past the limit
+            const std::size_t len = std::size_t(240 + rng() % 40) - std::min<std::size_t>(line.size(), 240);
+            line.append(len, rng() % 2 ? ' ' : '7');
             break;
+        }
         default: {  // a blank dropped or doubled
             const std::size_t blank = line.find(' ', rng() % (line.size() + 1));
             if (blank != std::string::npos) {

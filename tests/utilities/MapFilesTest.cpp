@@ -49,8 +49,12 @@ TEST(RowCode, RandomRowsRoundTrip) {
         std::vector<u8> row;
         const size_t s = size_t(4 + rng() % 3000);
         while (row.size() < s) {
-            if (rng() % 2) row.insert(row.end(), 1 + rng() % 300, u8(rng() % 4));
-            else for (size_t n = 126 + rng() % 3; n > 0; --n) row.push_back(u8(n * 7 + row.size()));
+            if (rng() % 2) {
+                const std::size_t len = 1 + rng() % 300;
+                row.insert(row.end(), len, u8(rng() % 4));
+            } else {
+                for (size_t n = 126 + rng() % 3; n > 0; --n) row.push_back(u8(n * 7 + row.size()));
+            }
         }
         row.resize(s);
         const std::vector<u8> code = Packed(row);
