@@ -22,7 +22,11 @@ Whether a function changes a parameter, its object or a global is worked
 out over the whole tree (each function's own writes, then what it passes on
 to the functions it calls); a function without a definition in the tree
 (the standard library, other libraries) is taken to change what it takes by
-non-const reference, but for accessors that only hand out access.
+non-const reference, but for accessors that only hand out access (std::begin
+on an array, a span over one). A variable, or *p, bound to a reference
+parameter is not read by the argument list. Operands that store one and the
+same constant into a global (an error code set on failure), none of them
+reading it, leave it the same in either order: not reported for it.
 Brace initialisers and the operators C++17 sequences (&&, ||, comma, <<,
 >>, assignments, subscripts) are not reported; lambda bodies are not
 operands. A line that is fine as it stands can say so with a comment
@@ -56,7 +60,12 @@ ACCESSORS = {'data', 'begin', 'end', 'rbegin', 'rend', 'cbegin', 'cend', 'front'
              'size', 'empty', 'str', 'length', 'addressof', 'as_const', 'operator bool', 'operator==',
              'operator!=', 'operator<', 'operator>', 'operator<=', 'operator>=', 'ssize', 'substr',
              'compare', 'operator std::basic_string_view', 'operator basic_string_view', 'contains',
-             'is_open', 'good', 'fail', 'eof', 'capacity', 'max_size', 'key_comp', 'equal_range'}
+             'is_open', 'good', 'fail', 'eof', 'capacity', 'max_size', 'key_comp', 'equal_range', 'All'}
+# Functions and constructors of the standard library that take what they are
+# given by non-const reference only to hand out access to it (std::begin on
+# an array, a span over one).
+STD_ACCESSORS = {'begin', 'end', 'cbegin', 'cend', 'rbegin', 'rend', 'size', 'ssize', 'data', 'empty', 'span',
+                 'basic_string_view', 'addressof', 'as_const', 'get', 'ref', 'cref'}
 FUNC_KINDS = (K.FUNCTION_DECL, K.CXX_METHOD, K.CONSTRUCTOR, K.DESTRUCTOR, K.FUNCTION_TEMPLATE,
               K.CONVERSION_FUNCTION)
 
@@ -146,7 +155,24 @@ def op_spelling(c):
 
 
 def nonconst_lref(t):
-    return t.kind == ci.TypeKind.LVALUEREFERENCE and not t.get_pointee().is_const_qualified()
+    if t.kind != ci.TypeKind.LVALUEREFERENCE:
+        return False
+    p = t.get_pointee()
+    # A reference to an array of const elements (std::size(kTable)) is a
+    # const reference: the array type itself carries no qualifier.
+    while p.kind in (ci.TypeKind.CONSTANTARRAY, ci.TypeKind.INCOMPLETEARRAY):
+        p = p.element_type
+    return not p.is_const_qualified()
+
+
+def in_std(d):
+    """Whether a declaration belongs to namespace std."""
+    p = d.semantic_parent
+    while p is not None and p.kind != K.TRANSLATION_UNIT:
+        if p.kind == K.NAMESPACE and p.spelling == 'std':
+            return True
+        p = p.semantic_parent
+    return False
 
 
 def nonconst_ptr(t):
@@ -188,15 +214,42 @@ class Effects:
         self.maybe = set()       # (target, callee, slot)
         self.reads = set()       # targets read
         self.calls = set()       # callees called (for their globals)
+        self.gvals = {}          # global usr -> values assigned to it (see value_of)
+        self.sites = []          # (callee usr, values of its arguments)
+
+
+def value_of(c):
+    """What an expression stores: ('const', key) for a literal, an
+    enumerator or a constant, ('parm', usr) for a parameter (settled to
+    its argument), else ('any',)."""
+    c = strip(c)
+    if c is None:
+        return ('any',)
+    if c.kind in (K.INTEGER_LITERAL, K.CXX_BOOL_LITERAL_EXPR, K.FLOATING_LITERAL, K.CXX_NULL_PTR_LITERAL_EXPR):
+        return ('const', ' '.join(tok.spelling for tok in c.get_tokens()))
+    if c.kind == K.UNARY_OPERATOR and op_spelling(c) == '-':
+        v = value_of(next(c.get_children(), None))
+        return ('const', '-' + v[1]) if v[0] == 'const' else ('any',)
+    if c.kind == K.DECL_REF_EXPR and c.referenced is not None:
+        r = c.referenced
+        if r.kind == K.ENUM_CONSTANT_DECL or (r.kind == K.VAR_DECL and r.type.is_const_qualified()
+                                               and is_global_var(r)):
+            return ('const', usr(r))
+        if r.kind == K.PARM_DECL:
+            return ('parm', usr(r))
+    return ('any',)
 
 
 def collect(c, eff):
     stack = [c]
+    stored = set()  # the variables a plain assignment stores into: not read
     while stack:
         n = stack.pop()
         if n.kind == K.LAMBDA_EXPR:
             continue
-        if n.kind in (K.DECL_REF_EXPR, K.MEMBER_REF_EXPR, K.CXX_THIS_EXPR):
+        if n.kind == K.DECL_REF_EXPR and n.hash in stored:
+            pass
+        elif n.kind in (K.DECL_REF_EXPR, K.MEMBER_REF_EXPR, K.CXX_THIS_EXPR):
             t = root(n)
             if t:
                 eff.reads.add(t)
@@ -224,6 +277,9 @@ def collect(c, eff):
                     if t and not decl.is_const_method() and decl.spelling not in ACCESSORS:
                         eff.maybe.add((t, cu, 'this'))
                     args = args[1:]
+                eff.sites.append((cu, [value_of(a) for a in args]))
+                if decl.spelling in STD_ACCESSORS and in_std(decl):
+                    args = []
                 for i, a in enumerate(args):
                     if i >= len(params):
                         break
@@ -244,12 +300,19 @@ def collect(c, eff):
                     if t:
                         eff.maybe.add((t, cu, 'this'))
         if n.kind in (K.BINARY_OPERATOR, K.COMPOUND_ASSIGNMENT_OPERATOR, K.UNARY_OPERATOR):
-            if op_spelling(n) in ASSIGNING:
+            op = op_spelling(n)
+            if op in ASSIGNING:
                 kids = list(n.get_children())
                 if kids:
                     t = root(kids[0])
                     if t:
                         eff.writes.add(t)
+                    if t and t[0] == 'global':
+                        v = value_of(kids[1]) if op == '=' and len(kids) == 2 else ('any',)
+                        eff.gvals.setdefault(t[1], set()).add(v)
+                    lhs = strip(kids[0])
+                    if op == '=' and lhs is not None and lhs.kind == K.DECL_REF_EXPR:
+                        stored.add(lhs.hash)
         stack.extend(n.get_children())
 
 
@@ -264,8 +327,8 @@ def operands(c):
         args = call_args(c)
         if len(args) < 2:
             return []
-        # A bare variable bound to a reference parameter is not read when
-        # the arguments are evaluated: the callee reads it afterwards.
+        # A bare variable (or *p) bound to a reference parameter is not read
+        # when the arguments are evaluated: the callee reads it afterwards.
         params = [p.type for p in decl.get_arguments()] if decl is not None and decl.kind in FUNC_KINDS else []
         member_op = name.startswith('operator') and decl is not None and decl.kind == K.CXX_METHOD
         out = []
@@ -273,7 +336,7 @@ def operands(c):
             pi = i - 1 if member_op else i
             sa = strip(a)
             bound = (0 <= pi < len(params) and params[pi].kind == ci.TypeKind.LVALUEREFERENCE
-                     and sa is not None and sa.kind in (K.DECL_REF_EXPR, K.MEMBER_REF_EXPR))
+                     and named_object(sa))
             out.append((a, bound))
         return out
     if c.kind == K.BINARY_OPERATOR:
@@ -281,6 +344,23 @@ def operands(c):
             return []
         return [(k, False) for k in c.get_children()]
     return []
+
+
+def named_object(c):
+    """A variable or member, or *p of one (a pointer or a smart pointer):
+    an argument that names an object without reading its value."""
+    if c is None:
+        return False
+    if c.kind in (K.DECL_REF_EXPR, K.MEMBER_REF_EXPR):
+        return True
+    inner = None
+    if c.kind == K.UNARY_OPERATOR and op_spelling(c) == '*':
+        inner = next(c.get_children(), None)
+    elif c.kind == K.CALL_EXPR and (c.spelling or '') == 'operator*':
+        args = call_args(c)
+        inner = args[0] if len(args) == 1 else None
+    inner = strip(inner)
+    return inner is not None and inner.kind in (K.DECL_REF_EXPR, K.MEMBER_REF_EXPR)
 
 
 def in_repo(f):
@@ -294,9 +374,18 @@ def summarise(fn, summary):
     """A function's own writes: its parameters (by index), its object, the
     globals; and the calls through which it passes them on."""
     params = {usr(p): i for i, p in enumerate(fn.get_arguments())}
-    s = {'params': set(), 'this': False, 'globals': set(), 'greads': set(), 'edges': set(), 'calls': set()}
+    s = {'params': set(), 'this': False, 'globals': set(), 'greads': set(), 'edges': set(), 'calls': set(),
+         'gvals': {}, 'sites': []}
     eff = Effects()
     collect(fn, eff)
+
+    def own(v):
+        if v[0] == 'parm':
+            return ('param', params[v[1]]) if v[1] in params else ('any',)
+        return v
+
+    s['gvals'] = {g: {own(v) for v in vals} for g, vals in eff.gvals.items()}
+    s['sites'] = [(cu, [own(v) for v in vals]) for cu, vals in eff.sites]
 
     def local(t):
         if t is None:
@@ -372,8 +461,8 @@ def check_body(fn, found):
             loc = n.location
             if loc.file is not None and in_repo(loc.file):
                 found.append((os.path.relpath(loc.file.name, ROOT), loc.line,
-                              [(sorted(e.writes), sorted(e.maybe, key=str), sorted(e.reads), sorted(e.calls))
-                               for e in effs]))
+                              [(sorted(e.writes), sorted(e.maybe, key=str), sorted(e.reads), sorted(e.calls),
+                                e.gvals, e.sites) for e in effs]))
         stack.extend(n.get_children())
 
 
@@ -392,6 +481,18 @@ def settle(summaries):
                     elif kind == 'this' and not s['this']:
                         s['this'] = True
                         changed = True
+            for cu, vals in s['sites']:
+                o = summaries.get(cu)
+                if o is None or o is s:
+                    continue
+                for g, gv in list(o['gvals'].items()):
+                    mine = s['gvals'].setdefault(g, set())
+                    for v in gv:
+                        if v[0] == 'param':
+                            v = vals[v[1]] if v[1] < len(vals) else ('any',)
+                        if v not in mine:
+                            mine.add(v)
+                            changed = True
             for cu in s['calls']:
                 o = summaries.get(cu)
                 if o is None or o is s:
@@ -413,8 +514,8 @@ def writes_slot(summaries, cu, slot):
 
 def judge(summaries, operands_effects):
     """The reason two operands depend on each other, or None."""
-    ws, gw, gr = [], [], []
-    for writes, maybe, reads, calls in operands_effects:
+    ws, gw, gr, gv = [], [], [], []
+    for writes, maybe, reads, calls, gvals, sites in operands_effects:
         w = set(map(tuple, writes))
         for t, cu, slot in maybe:
             if writes_slot(summaries, cu, slot):
@@ -425,10 +526,33 @@ def judge(summaries, operands_effects):
             if s is not None:
                 g_w |= s['globals']
                 g_r |= s['greads']
+        values = {g: set(v) for g, v in gvals.items()}
+        for cu, vals in sites:
+            s = summaries.get(cu)
+            if s is None:
+                continue
+            for g, stored in s['gvals'].items():
+                for v in stored:
+                    if v[0] == 'param':
+                        v = vals[v[1]] if v[1] < len(vals) else ('any',)
+                    values.setdefault(g, set()).add(('any',) if v[0] == 'parm' else v)
         ws.append(w)
         gw.append(g_w)
         gr.append(g_r | {t[1] for t in map(tuple, reads) if t[0] == 'global'})
+        gv.append(values)
     n = len(operands_effects)
+
+    def one_store(g):
+        # Operands that only store one and the same constant into g, none
+        # reading it, leave the same g in either order.
+        if any(g in r for r in gr):
+            return False
+        stored = set()
+        for k in range(n):
+            if g in gw[k]:
+                stored |= gv[k].get(g) or {('any',)}
+        return len(stored) == 1 and next(iter(stored))[0] == 'const'
+
     for i in range(n):
         for j in range(n):
             if i == j:
@@ -438,8 +562,9 @@ def judge(summaries, operands_effects):
             if hit:
                 t = sorted(hit)[0]
                 return t[0]
-            if gw[i] & (gr[j] | gw[j]):
-                return 'global ' + sorted(gw[i] & (gr[j] | gw[j]))[0].split('@')[-1]
+            shared = {g for g in gw[i] & (gr[j] | gw[j]) if not one_store(g)}
+            if shared:
+                return 'global ' + sorted(shared)[0].split('@')[-1]
     return None
 
 

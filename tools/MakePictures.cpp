@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/base/ProgramDirs.h"
@@ -363,8 +364,14 @@ Image FormPreview(i32 form) {
     if (!AllocLayerRows(layer)) return Image(kFupCells, kFupCells, 0xE0E0E0);
     FillLayer(layer, kReliefUnset);
     i32 row = 0;
-    if (form == 2) FillFormOutline(PatternFormOutline(17, 0, 0, kFupSize, kFupSize), layer, row, FupProfile(), 0);
-    else PlacePatternForm(form, 0, 0, kFupSize, 0, layer, row, FupProfile());
+    // The outline sets the arc precision while it is made: a statement of
+    // its own, before the profile.
+    if (form == 2) {
+        std::vector<TVectorRecord> outline = PatternFormOutline(17, 0, 0, kFupSize, kFupSize);
+        FillFormOutline(std::move(outline), layer, row, FupProfile(), 0);
+    } else {
+        PlacePatternForm(form, 0, 0, kFupSize, 0, layer, row, FupProfile());
+    }
     return ShadeLayerHeights(layer, kFupCells);
 }
 

@@ -108,7 +108,8 @@ TContourMillContext ContourMillContextFor(const TClearingLayerSettings& settings
     c.settings = settings;
     c.settings.allowance = 0.0f;
     c.tool = tool;
-    c.e = ToolWidthAtDepth(c.tool) + c.settings.allowance;
+    const f32 width = ToolWidthAtDepth(c.tool);
+    c.e = width + c.settings.allowance;
     c.w = c.tool.FrS;
     c.s1 = 2.0f - c.settings.overlap / 50.0f;
     return c;

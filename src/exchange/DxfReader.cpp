@@ -919,10 +919,13 @@ void TDxfReaderRun::WriteInsert(const TDxfEntity& ins, const TDxfAffine& outer, 
     }
     // An expansion that cannot fit is refused before it starts: a few
     // nested inserts can stand for more records than any drawing holds.
-    if (depth == 0 && recordsUsed_ + ExpansionRecords(block, 0) > DxfReadLimits.records) {
-        recordsUsed_ = DxfReadLimits.records;
-        Capped();
-        return;
+    if (depth == 0) {
+        const i64 expansion = ExpansionRecords(block, 0);
+        if (recordsUsed_ + expansion > DxfReadLimits.records) {
+            recordsUsed_ = DxfReadLimits.records;
+            Capped();
+            return;
+        }
     }
     const f64 sx = ins.X3, sy = ins.Y3;
     const TDxfAffine own = DxfInsertMap(DxfReduceAngle(ins.X4), sx, sy, ins.X1, ins.Y1, block->baseX, block->baseY);

@@ -21,8 +21,12 @@ constexpr std::size_t kHpglBlockRecords = 5000;
 
 std::string HpglPoint(THpglWriter& w, const char* cmd, f32 x, f32 y) {
     const f64 step = w.settings.StepSize;
-    return std::string(cmd) + HpglCoord(f64(x) / step + w.settings.OffsetX, &w.clamped) + w.settings.Separator +
-           HpglCoord(f64(y) / step + w.settings.OffsetY, &w.clamped) + ";";
+    std::string out = cmd;
+    out += HpglCoord(f64(x) / step + w.settings.OffsetX, &w.clamped);
+    out += w.settings.Separator;
+    out += HpglCoord(f64(y) / step + w.settings.OffsetY, &w.clamped);
+    out += ';';
+    return out;
 }
 
 i64 HpglCoordValue(f64 v) {

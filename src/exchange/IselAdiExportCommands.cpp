@@ -36,13 +36,17 @@ void IselRecord(TIselWriter& w, const TVectorRecord& r) {
     switch (r.kind) {
         case 10:
         case 11:
-        case 12:
+        case 12: {
             if (w.tool < 0) SelectIselTool(w, 1);
-            IselOut(w, std::string(r.kind == 11 ? "3," : "4,") + IselCoord(r.x, &w.clamped) + "," +
-                           IselCoord(r.y, &w.clamped));
+            std::string line = r.kind == 11 ? "3," : "4,";
+            line += IselCoord(r.x, &w.clamped);
+            line += ',';
+            line += IselCoord(r.y, &w.clamped);
+            IselOut(w, line);
             if (r.kind == 11 && w.moveTo != nullptr) w.moveTo(r.x, r.y);
             if (r.kind != 11 && w.drawTo != nullptr) w.drawTo(r.x, r.y);
             break;
+        }
         case 128:
             SelectIselTool(w, i16(std::clamp<f64>(std::isfinite(r.x) ? std::nearbyint(r.x) + 1 : 0, -32768, 32767)));
             break;

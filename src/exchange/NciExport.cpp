@@ -190,8 +190,10 @@ void TNciWriter::Approach(f64 depth) {
 void TNciWriter::ArcOut(const TVectorRecord& p) {
     const char* code = centre.value != 0 ? "3" : "2";
     Put(code);
-    Put("0 0 " + FormatNciReal(p.x) + " " + FormatNciReal(p.y) + " " + FormatNciReal(centre.x) + " " +
-        FormatNciReal(centre.y) + " " + FormatNciReal(NciUp(last.value)) + " " + FeedText(feed));
+    std::string line = "0 0 " + FormatNciReal(p.x) + " " + FormatNciReal(p.y) + " " + FormatNciReal(centre.x) + " " +
+                       FormatNciReal(centre.y) + " " + FormatNciReal(NciUp(last.value)) + " ";
+    line += FeedText(feed);
+    Put(line);
     last.x = p.x;
     last.y = p.y;
     if (view.mark) view.mark(p.x, p.y);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 
 #include "foundation/base/CamState.h"
@@ -67,11 +68,24 @@ void SetLastXY(TPlotterJobState& st, u8 kind, f32 x, f32 y) {
 
 std::string IntText(i64 n) { return std::to_string(n); }
 
+// The plotter units of the values joined by sep, converted one after the
+// other (a clamped value counts in st as it comes).
+std::string PlotterUnitsJoined(TPlotterJobState& st, char sep, std::initializer_list<f64> mm) {
+    std::string out;
+    bool first = true;
+    for (const f64 v : mm) {
+        if (!first) out += sep;
+        first = false;
+        out += PlotterUnits(st, v);
+    }
+    return out;
+}
+
 std::string CoordsXY(TPlotterJobState& st, f32 x, f32 y) {
-    return PlotterUnits(st, x) + SepOf(st) + PlotterUnits(st, y);
+    return PlotterUnitsJoined(st, st.settings.Separator, {x, y});
 }
 std::string CoordsXYZ(TPlotterJobState& st, f32 x, f32 y, f32 z) {
-    return CoordsXY(st, x, y) + SepOf(st) + PlotterUnits(st, z);
+    return PlotterUnitsJoined(st, st.settings.Separator, {x, y, z});
 }
 
 std::string TrimRight(std::string s) {
@@ -113,7 +127,7 @@ std::string DentalCompact(TPlotterJobState& st, f32 x, f32 y, f32 z) {
     if (!cz && !cy) return xs + ";";
     if (!cz) return xs + s + PlotterUnits(st, y) + ";";
     if (!cy) return xs + s + s + PlotterUnits(st, z) + ";";
-    return xs + s + PlotterUnits(st, y) + s + PlotterUnits(st, z) + ";";
+    return xs + s + PlotterUnitsJoined(st, st.settings.Separator, {y, z}) + ";";
 }
 
 }  // namespace
@@ -267,12 +281,16 @@ void EmitPlotterStart(TPlotterJobState& st) {
         PlotterOutLine(st, "IN5000;KO2;" + ns + "@E;I3;SM0010;SS" + BitPatternText(bits) + ";");
         break;
     }
-    case 5:
-        PlotterOut(st, ":P" + PlotterUnits(st, st.clearance) + "," + PlotterUnits(st, st.depth) + "," +
-                           PlotterInt(st, FeedMmPerSecond(st.plungeFeed) * 100.0) + ",0," +
-                           PlotterInt(st, FeedMmPerSecond(st.xyFeed) * 100.0) + ",");
+    case 5: {
+        std::string line = ":P" + PlotterUnitsJoined(st, ',', {st.clearance, st.depth}) + ",";
+        line += PlotterInt(st, FeedMmPerSecond(st.plungeFeed) * 100.0);
+        line += ",0,";
+        line += PlotterInt(st, FeedMmPerSecond(st.xyFeed) * 100.0);
+        line += ',';
+        PlotterOut(st, line);
         st.last.kind = 11;
         break;
+    }
     case 6:
         PlotterOutLine(st, "PA;SP1;ZT1;VF16.6;");
         st.currentTool = 1;
@@ -337,10 +355,15 @@ void EmitPlotterFeed(TPlotterJobState& st, f32 f) {
         PlotterOutLine(st, "VS" + PlotterReal(0, mm) + ";");
         st.penStateChanged = true;
         break;
-    case 5:
-        PlotterOut(st, "P" + PlotterUnits(st, st.clearance) + "," + PlotterUnits(st, st.depth) + "," +
-                           PlotterInt(st, mm * 100.0) + ",0," + PlotterInt(st, mm * 100.0) + ",");
+    case 5: {
+        std::string line = "P" + PlotterUnitsJoined(st, ',', {st.clearance, st.depth}) + ",";
+        line += PlotterInt(st, mm * 100.0);
+        line += ",0,";
+        line += PlotterInt(st, mm * 100.0);
+        line += ',';
+        PlotterOut(st, line);
         break;
+    }
     case 6: PlotterOutLine(st, "VW" + PlotterReal(1, cm) + ";"); break;
     case 7:
         PlotterOutLine(st, "VS" + PlotterReal(3, mm) + ";");
@@ -394,7 +417,7 @@ void EmitPlotterMove(TPlotterJobState& st, u8 k, f32 x, f32 y, f32 z) {
             PlotterOutLine(st, "PU" + CoordsXY(st, x, y) + ";");
             SetLastXY(st, k, x, y);
         } else {
-            PlotterOutLine(st, "Z" + CoordsXY(st, x, y) + s + PlotterUnits(st, -z) + ";");
+            PlotterOutLine(st, "Z" + CoordsXYZ(st, x, y, -z) + ";");
             SetLast(st, k, x, y, z);
         }
         return;
@@ -425,13 +448,15 @@ void EmitPlotterMove(TPlotterJobState& st, u8 k, f32 x, f32 y, f32 z) {
     case 5:
         if (draw) {
             if (!(sameKind && PlotterWithinStep3(st, x, y, z))) {
-                PlotterOut(st, "V" + PlotterUnits(st, f64(x) - st.last.x) + "," + PlotterUnits(st, f64(y) - st.last.y) +
-                                   "," + PlotterUnits(st, f64(z) - st.last.z) + ",");
+                PlotterOut(st, "V" +
+                                   PlotterUnitsJoined(st, ',',
+                                                      {f64(x) - st.last.x, f64(y) - st.last.y, f64(z) - st.last.z}) +
+                                   ",");
             }
         } else if (move) {
             if (!(sameKind && PlotterWithinStep(st, x, y))) {
                 PlotterOut(st, "W0,");
-                PlotterOut(st, "R" + PlotterUnits(st, x) + "," + PlotterUnits(st, y) + ",");
+                PlotterOut(st, "R" + PlotterUnitsJoined(st, ',', {x, y}) + ",");
             }
         }
         SetLast(st, k, x, y, z);
@@ -447,7 +472,7 @@ void EmitPlotterMove(TPlotterJobState& st, u8 k, f32 x, f32 y, f32 z) {
     case 8:
         if (st.firstMove) z = -st.settings.SafeZ;
         if (move) EmitPlotterFeed(st, 6.0f);
-        PlotterOutLine(st, "Z " + CoordsXY(st, x, y) + s + PlotterUnits(st, -z));
+        PlotterOutLine(st, "Z " + CoordsXYZ(st, x, y, -z));
         SetLast(st, k, x, y, z);
         return;
     case 9: {
@@ -466,15 +491,15 @@ void EmitPlotterMove(TPlotterJobState& st, u8 k, f32 x, f32 y, f32 z) {
     case 10: {
         const std::string prefix = draw ? "PA" : "GA";
         if (st.toolStarted) {
-            PlotterOutLine(st, prefix + PlotterUnits(st, x) + s + PlotterUnits(st, -y) + ";");
+            PlotterOutLine(st, prefix + CoordsXY(st, x, -y) + ";");
             PlotterOutLine(st, "RVS" + IntText(i64(std::nearbyint(st.spindle))) + ";");
             st.lastSpindle = st.spindle;
-            PlotterOutLine(st, prefix + PlotterUnits(st, x) + s + PlotterUnits(st, -y) + s + PlotterUnits(st, z) + ";");
+            PlotterOutLine(st, prefix + CoordsXYZ(st, x, -y, z) + ";");
             if (Yes(st.settings.AuxOutput2)) PlotterOutLine(st, "OS2,1;");
             if (Yes(st.settings.AuxOutput1)) PlotterOutLine(st, "OS3,1;");
             st.toolStarted = false;
         } else if (!(x == st.last.x && y == st.last.y && z == st.last.z)) {
-            PlotterOutLine(st, prefix + PlotterUnits(st, x) + s + PlotterUnits(st, -y) + s + PlotterUnits(st, z) + ";");
+            PlotterOutLine(st, prefix + CoordsXYZ(st, x, -y, z) + ";");
         }
         SetLast(st, k, x, y, z);
         return;
@@ -485,7 +510,10 @@ void EmitPlotterMove(TPlotterJobState& st, u8 k, f32 x, f32 y, f32 z) {
             if (st.last.kind == 11) PlotterOutLine(st, "PD;");
             PlotterOutLine(st, "ZM" + CoordsXYZ(st, x, y, z) + ";");
         } else if (!(sameKind && x == st.last.x && y == st.last.y)) {
-            PlotterOutLine(st, (st.last.kind == 11 ? "PA" : "PU;PA") + CoordsXY(st, x, y) + ";");
+            std::string line = st.last.kind == 11 ? "PA" : "PU;PA";
+            line += CoordsXY(st, x, y);
+            line += ';';
+            PlotterOutLine(st, line);
         }
         SetLast(st, k, x, y, z);
         return;
@@ -497,7 +525,7 @@ void EmitPlotterMove(TPlotterJobState& st, u8 k, f32 x, f32 y, f32 z) {
     case 13:
         if (travel || (sameKind && PlotterWithinStep3(st, x, y, z))) return;
         if (draw) {
-            PlotterOutLine(st, "Z " + CoordsXY(st, x, y) + s + PlotterUnits(st, -z));
+            PlotterOutLine(st, "Z " + CoordsXYZ(st, x, y, -z));
         } else {
             EmitPlotterFeed(st, 2.3f);
             PlotterOutLine(st, "PU " + CoordsXY(st, x, y));
@@ -536,7 +564,12 @@ void EmitPlotterMove(TPlotterJobState& st, u8 k, f32 x, f32 y, f32 z) {
         const std::string prefix = draw ? "PA" : "GA";
         if (st.toolStarted) {
             const bool cx = PlotterSteps(st, x) != PlotterSteps(st, st.last.x);
-            PlotterOutLine(st, prefix + (cx ? PlotterUnits(st, x) : std::string()) + s + PlotterUnits(st, y) + ";");
+            std::string line = prefix;
+            if (cx) line += PlotterUnits(st, x);
+            line += s;
+            line += PlotterUnits(st, y);
+            line += ';';
+            PlotterOutLine(st, line);
             PlotterOutLine(st, "OS2,1;");
             PlotterOutLine(st, "RVS" + IntText(i64(std::nearbyint(st.spindle))) + ";");
             st.lastSpindle = st.spindle;
@@ -568,8 +601,11 @@ void EmitPlotterArc(TPlotterJobState& st) {
     if (!std::isfinite(a.value) || !(radius > 1e-6)) return;
     const std::string prefix = st.penStateChanged ? "PD;AA" : "AA";
     st.penStateChanged = false;
-    PlotterOutLine(st, prefix + PlotterUnits(st, a.x) + SepOf(st) + PlotterUnits(st, a.y) + SepOf(st) +
-                           PlotterAngleText(f64(a.value) / kPlotterRadPerDegree) + ";");
+    std::string line = prefix + CoordsXY(st, a.x, a.y);
+    line += st.settings.Separator;
+    line += PlotterAngleText(f64(a.value) / kPlotterRadPerDegree);
+    line += ';';
+    PlotterOutLine(st, line);
     const f64 start = std::atan2(f64(st.last.y) - cy, f64(st.last.x) - cx);
     const f64 end = start + f64(a.value);
     st.last.kind = 10;
@@ -620,7 +656,7 @@ void EmitPlotterToolChange(TPlotterJobState& st, i16 n) {
             st.lastFeed = 0;
             PlotterOutLine(st, "SD" + IntText(s.ZuendSD) + ";");
         }
-        PlotterOutLine(st, "ZP" + PlotterUnits(st, st.clearance) + "," + PlotterUnits(st, st.depth) + ";");
+        PlotterOutLine(st, "ZP" + PlotterUnitsJoined(st, ',', {st.clearance, st.depth}) + ";");
         return;
     case 16:
         if (differs) {
@@ -771,12 +807,11 @@ void EmitPlotterLift(TPlotterJobState& st) {
 
 void EmitPlotterClosing(TPlotterJobState& st) {
     const TPlotterSettings& s = st.settings;
-    const std::string sep = SepOf(st);
     switch (st.dialect) {
     case -1: case 9: case 12: PlotterOutLine(st, "SP0;"); break;
     case 0: case 2: PlotterOutLine(st, "MC0"); break;
     case 1: case 3: case 11: PlotterOutLine(st, "SP;"); break;
-    case 4: PlotterOutLine(st, "E3;EJ" + PlotterUnits(st, s.ParkX) + sep + PlotterUnits(st, s.ParkY) + ";"); break;
+    case 4: PlotterOutLine(st, "E3;EJ" + CoordsXY(st, s.ParkX, s.ParkY) + ";"); break;
     case 5:
         PlotterOut(st, std::string(1, '\x03') +
                            "D1,1,0,P300,100,1500,0,800,B0,300,50,1500,0,800,100,O1,F0,0,X0,1,0,0,0,0,0,S10000,10000,;;;;;;;;;;;;;");
@@ -785,9 +820,9 @@ void EmitPlotterClosing(TPlotterJobState& st) {
     case 7: PlotterOutLine(st, "!MC0;"); break;
     case 8:
         EmitPlotterFeed(st, 6.0f);
-        PlotterOutLine(st, "Z " + CoordsXY(st, st.last.x, st.last.y) + sep + PlotterUnits(st, s.SafeZ));
+        PlotterOutLine(st, "Z " + CoordsXYZ(st, st.last.x, st.last.y, s.SafeZ));
         PlotterOutLine(st, "!MC 0");
-        PlotterOutLine(st, "Z " + CoordsXY(st, s.ParkX, s.ParkY) + sep + PlotterUnits(st, s.SafeZ));
+        PlotterOutLine(st, "Z " + CoordsXYZ(st, s.ParkX, s.ParkY, s.SafeZ));
         PlotterOutLine(st, "!ZM 0");
         PlotterOutLine(st, "!ZM 0");
         break;

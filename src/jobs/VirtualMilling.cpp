@@ -200,7 +200,8 @@ f32 SimulationMargin(const TToolRecord& tool, f32 gridStep) {
     TToolRecord t = tool;
     if (t.FEt <= 0.1f) {
         t.FEt = 1.0f;
-        return std::max(ToolWidthAtDepth(t), f32(t.FrS + t.FrK)) + gridStep;
+        const f32 width = ToolWidthAtDepth(t);
+        return std::max(width, f32(t.FrS + t.FrK)) + gridStep;
     }
     return ToolWidthAtDepth(t) + gridStep;
 }

@@ -17,7 +17,9 @@ namespace {
 // The words of a positioning to p, with the angle words of the dialects
 // that write them (empty elsewhere).
 std::string PositionWords(TVectorRecord& p, TNcExportContext& ctx) {
-    return NcMoveWords(p, ctx) + NcAngleWords(ctx.AuxAtTarget, ctx);
+    std::string words = NcMoveWords(p, ctx);
+    words += NcAngleWords(ctx.AuxAtTarget, ctx);
+    return words;
 }
 
 // " G41" for side 2, " G42" for side 3, nothing for every other side
@@ -48,17 +50,18 @@ void RetractToSafeHeight(TNcExportContext& ctx) {
                     break;
                 }
                 [[fallthrough]];
-            case TNcRetractForm::DepthWord:
+            case TNcRetractForm::DepthWord: {
                 WriteNcLine(tr.RetractBefore, ctx);
-                WritePositioningBlock(NcDepthWord(-double(hr), ctx.RequestedTool, ctx) +
-                                          NcAngleWords(ctx.AuxAtTarget, ctx),
-                                      ctx);
+                std::string words = NcDepthWord(-double(hr), ctx.RequestedTool, ctx);
+                words += NcAngleWords(ctx.AuxAtTarget, ctx);
+                WritePositioningBlock(words, ctx);
                 if (tr.RetractToolUp && ctx.ToolDownWritten) {
                     WriteNcLine("M22", ctx);
                     ctx.ToolDownWritten = false;
                 }
                 if (tr.RetractSetsY) ctx.LastWritten.y = hr;
                 break;
+            }
         }
         ctx.LastWritten.value = depth;
     }
@@ -86,11 +89,14 @@ void WriteApproach(TNcExportContext& ctx) {
             if (!comp.empty()) ctx.RadiusCompActive = true;
             break;
         }
-        case TNcApproachForm::CompByFlag:
+        case TNcApproachForm::CompByFlag: {
             RetractToSafeHeight(ctx);
-            WritePositioningBlock((ctx.Dialect12Comp ? " G41" : "") + PositionWords(target, ctx), ctx);
+            std::string words = ctx.Dialect12Comp ? " G41" : "";
+            words += PositionWords(target, ctx);
+            WritePositioningBlock(words, ctx);
             if (ctx.Dialect12Comp) ctx.RadiusCompActive = true;
             break;
+        }
         case TNcApproachForm::CompBlockAfter: {
             RetractToSafeHeight(ctx);
             WritePositioningBlock(PositionWords(target, ctx), ctx);
@@ -116,7 +122,8 @@ void WriteApproach(TNcExportContext& ctx) {
             if (target.x != ctx.LastWritten.x || target.y != ctx.LastWritten.y)
                 WritePositioningBlock(PositionWords(target, ctx), ctx);
             target.y = y;
-            WriteLinearMoveLine(PositionWords(target, ctx), ctx.PlungeFeed, ctx);
+            const std::string words = PositionWords(target, ctx);
+            WriteLinearMoveLine(words, ctx.PlungeFeed, ctx);
             break;
         }
         case TNcApproachForm::ToolChangeFirst:

@@ -205,7 +205,10 @@ void WriteArcBlock(const TVectorRecord& arc, const TVectorRecord& end, f32 feed,
                 break;
             }
             case TNcArcForm::CentreBlockRFM:
-                block = CentreBlockArc(arc, end, ctx) + " R" + (feedChanged ? NcFeedWord(ctx) : " F") + " M";
+                block = CentreBlockArc(arc, end, ctx);
+                block += " R";
+                block += feedChanged ? NcFeedWord(ctx) : std::string(" F");
+                block += " M";
                 feedPlaced = true;
                 break;
             case TNcArcForm::CentreBlock:

@@ -249,7 +249,8 @@ void WriteLinearMove(TVectorRecord& target, const TVectorRecord& angles, f32 fee
         }
     } else {
         if (kMoveTable.rows[NcDialectRow(ctx.Dialect)].keepsDepth) target.value = ctx.LastWritten.value;
-        text = NcMoveWords(target, ctx) + NcAngleWords(angles, ctx);
+        text = NcMoveWords(target, ctx);
+        text += NcAngleWords(angles, ctx);
     }
     WriteLinearMoveLine(NcLinearMoveCut(std::move(text), kNcMoveTextMax), feed, ctx);
 }

@@ -122,7 +122,9 @@ void NcProgramBodyMoveTo(TVectorRecord& r, TNcExportContext& ctx) {
         // A standing mould's moves are machine positions that keep off the
         // work sideways: written as they are, without the lift in Z.
         ctx.PendingMove = false;
-        WritePositioningBlock(NcMoveWords(ctx.MoveTarget, ctx) + NcAngleWords(ctx.AuxAtTarget, ctx), ctx);
+        std::string words = NcMoveWords(ctx.MoveTarget, ctx);
+        words += NcAngleWords(ctx.AuxAtTarget, ctx);
+        WritePositioningBlock(words, ctx);
         ctx.PointPlungeZ = ctx.ZOffset;
         return;
     }
@@ -134,7 +136,8 @@ void NcProgramBodyMoveTo(TVectorRecord& r, TNcExportContext& ctx) {
         RetractToSafeHeight(ctx);
         ctx.MoveTarget = r;
         ctx.MoveTarget.value = std::min(f32(r.value), -ctx.RetractHeight);
-        std::string words = NcMoveWords(ctx.MoveTarget, ctx) + NcAngleWords(ctx.AuxAtTarget, ctx);
+        std::string words = NcMoveWords(ctx.MoveTarget, ctx);
+        words += NcAngleWords(ctx.AuxAtTarget, ctx);
         WritePositioningBlock(words, ctx);
     } else {
         ctx.MoveTarget.value = -ctx.RetractHeight;

@@ -239,7 +239,11 @@ std::string PlmShowTurn(const TReliefToolValues& v) {
 void PlmEditTurn(TReliefToolValues& v, i32) { PlmNum(v, kPlmTurn) = PlmGet(v, kPlmTurn) != 0 ? 0.0f : 1.0f; }
 std::string PlmShowScales(const TReliefToolValues&) { return MessageText(kMsgPlmScales, -39); }
 void PlmEditScales(TReliefToolValues& v, i32) {
-    PatternLineScaleDialog(PlmNum(v, kPlmXScale), PlmNum(v, kPlmYScale), PlmNum(v, kPlmZScale));
+    // The first call sizes the numbers: the references stay valid.
+    f32& x = PlmNum(v, kPlmXScale);
+    f32& y = PlmNum(v, kPlmYScale);
+    f32& z = PlmNum(v, kPlmZScale);
+    PatternLineScaleDialog(x, y, z);
 }
 std::string PlmShowSizes(const TReliefToolValues& v) {
     return MessageText(kMsgPlmSizes, -39) + ":" + kPlmSizeCaptions[std::clamp(PlmInt(v, kPlmSizeMode), 0, 2)];

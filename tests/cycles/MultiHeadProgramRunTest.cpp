@@ -185,7 +185,9 @@ std::string HeadScript() {
          HeadClick((k3.left + k3.right) / 2, (k3.top + k3.bottom) / 2) + "wait 300\n" +
          HeadClick((kMillingPathOkRect.l + kMillingPathOkRect.r) / 2, (kMillingPathOkRect.t + kMillingPathOkRect.b) / 2) +
          "wait 800\n" + test::kProbe;
-    s += test::ExportPathsScript("PROG") + test::kProbe + test::ExportPathsScript("PROG25");
+    s += test::ExportPathsScript("PROG");
+    s += test::kProbe;
+    s += test::ExportPathsScript("PROG25");
     return s;
 }
 

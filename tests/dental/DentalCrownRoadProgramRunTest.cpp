@@ -183,12 +183,14 @@ void RoadSession() {
         // The layer range is kept from one export to the next: the second
         // one's range typed into the emptied field (Ctrl+A).
         const TLayerChoiceLayout chooser = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
-        test::RunningBackend->AddScript(test::DentalMenuEntry(9900) + "answer no\nwait 800\n" +
-                                        test::ExportPathsScript("ROAD0", "8,10") + "key Alt+O\nwait 300\n" +
-                                        test::MenuListEntry(3, 3198) + "wait 500\n" +
-                                        test::TapCentre(chooser.textField) +
-                                        "wait 100\nkey Ctrl+A\ntext 9,11\nwait 50\nkey Enter\nwait 200\n" +
-                                        test::ExportRouteScript("ROAD180") + "wait 300\nquit\n");
+        // The script builders lay out menus with the program's state: one
+        // after the other, in the order of the script.
+        std::string script = test::DentalMenuEntry(9900) + "answer no\nwait 800\n";
+        script += test::ExportPathsScript("ROAD0", "8,10") + "key Alt+O\nwait 300\n";
+        script += test::MenuListEntry(3, 3198) + "wait 500\n";
+        script += test::TapCentre(chooser.textField) + "wait 100\nkey Ctrl+A\ntext 9,11\nwait 50\nkey Enter\nwait 200\n";
+        script += test::ExportRouteScript("ROAD180") + "wait 300\nquit\n";
+        test::RunningBackend->AddScript(script);
     });
     test::RunningBackend->AddScript("wait 2500\n" + test::BarMenuEntry('K', 37, 3498));
 }

@@ -162,9 +162,10 @@ void DirSession() {
         // Back in the drawing workspace, each side's layers exported as a
         // DIN/ISO program, then each handed off from the tool bar's export
         // button.
-        test::RunningBackend->AddScript("png dental-import-milled.png\n" + test::DentalMenuEntry(9900) +
-                                        "answer no\nwait 800\n" + test::ExportPathsScript("DENT0", "8,10") +
-                                        test::ExportPathsScript("DENT180", "9,11"));
+        std::string script = "png dental-import-milled.png\n" + test::DentalMenuEntry(9900) + "answer no\nwait 800\n";
+        script += test::ExportPathsScript("DENT0", "8,10");
+        script += test::ExportPathsScript("DENT180", "9,11");
+        test::RunningBackend->AddScript(script);
     });
     test::RunningBackend->AddScript("wait 2500\n" + test::BarMenuEntry('K', 37, 3498));
 }

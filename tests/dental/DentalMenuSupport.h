@@ -46,9 +46,11 @@ inline std::string DentalMenuEntry(TCommandCode code) {
     return std::string();
 }
 
-// The click on an entry (1-based) of a menu list as RunMenuList lays it out.
-inline std::string DentalListEntry(TMenuList& list, int entry) {
-    const TMenuListLayout lay = LayoutMenuList(list, 21, 2, 0);
+// The click on an entry (1-based) of a menu list as RunMenuList lays it out
+// (a copy: the layout tidies the list it is given).
+inline std::string DentalListEntry(const TMenuList& list, int entry) {
+    TMenuList shown = list;
+    const TMenuListLayout lay = LayoutMenuList(shown, 21, 2, 0);
     const TButtonRec r = lay.entries[std::size_t(entry - 1)];
     const std::string at = std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
     return "move " + at + "\nwait 30\ndown left " + at + "\npolls 3\nup left " + at + "\nwait 200\n";

@@ -386,9 +386,9 @@ TEST_F(ExportRun, FullDiskKeepsThePreviousProgram) {
         std::array<u8, 51> layers{};
         layers[0] = 1;
         WriteParamRecord(19, layers.data(), 51);
-        EXPECT_TRUE(test::RunningBackend->AddScript("wait 500\n" + test::ExportPathsScript("FULL") + test::kProbe +
-                                                    test::ExportPathsScript("FULL", "", "", "answer ok\nwait 300\n") +
-                                                    "quit\n"));
+        std::string script = "wait 500\n" + test::ExportPathsScript("FULL") + test::kProbe;
+        script += test::ExportPathsScript("FULL", "", "", "answer ok\nwait 300\n") + "quit\n";
+        EXPECT_TRUE(test::RunningBackend->AddScript(script));
     };
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     faults::ClearFaults();

@@ -151,8 +151,11 @@ TEST_F(PictureExport, EveryRenderingInEveryFormat) {
 TEST_F(PictureExport, WideLinesOnlyInTheLineRendering) {
     const int thin = Marked(Reference(Settings('N', 1)).px), wide = Marked(Reference(Settings('N', 5)).px);
     EXPECT_GT(wide, 2 * thin);
-    EXPECT_EQ(Reference(Settings('J', 5)).px, Reference(Settings('J', 1)).px);
-    EXPECT_EQ(Reference(Settings('B', 5)).px, Reference(Settings('B', 1)).px);
+    for (const char rendering : {'J', 'B'}) {
+        const Image wideRef = Reference(Settings(rendering, 5));
+        const Image thinRef = Reference(Settings(rendering, 1));
+        EXPECT_EQ(wideRef.px, thinRef.px) << rendering;
+    }
 }
 
 TEST_F(PictureExport, UnknownExtensionFailedWritesAndMemory) {

@@ -69,7 +69,9 @@ std::string CoeOpen(const std::string& name) {
     return s + "text " + name + "\nwait 20\nkey Enter\nwait 500\n";
 }
 
-TButtonRec CoeEntry(TMenuList& m, int entry) { return LayoutMenuList(m, 21, 2, 0).entries[std::size_t(entry - 1)]; }
+// An entry of a menu list as RunMenuList lays it out (a copy: the layout
+// tidies the list it is given).
+TButtonRec CoeEntry(TMenuList m, int entry) { return LayoutMenuList(m, 21, 2, 0).entries[std::size_t(entry - 1)]; }
 
 class CamSortObjectEditRun : public test::ProgramRun {
 protected:

@@ -320,7 +320,8 @@ TEST_F(DinStreamTest, BadSetupsAreRefusedAtOpen) {
         MachineClose(s);
         EXPECT_FALSE(Exists(RunPath("AUSGABE.TXT")));
         bool info = false;
-        EXPECT_NE(MachineErrorText(MachineErrorState, info), MachineErrorText(20, info));
+        const std::string own = MachineErrorText(MachineErrorState, info);
+        EXPECT_NE(own, MachineErrorText(20, info));
         MachineErrorState = 0;
         CamError = 0;
     }

@@ -32,16 +32,24 @@ protected:
         return "polls 5\ndown " + at + "polls 3\nup " + at + "polls 5\n";
     }
     std::string Row(int k) const { return ClickOn(lay_.rows[k - 1]); }
-    std::string Dump(const std::string& name) {
-        shots_.push_back(name);
+    // A screen dump, read back by Run.
+    std::string Dump(const std::string& name) const {
         return "polls 3\npng " + RunPath(name + ".png") + "\npolls 3\n";
+    }
+    // The names of the screen dumps a script takes.
+    std::vector<std::string> Dumps(const std::string& script) const {
+        std::vector<std::string> names;
+        const std::string lead = "png " + RunPath("");
+        for (std::size_t at = script.find(lead); at != std::string::npos; at = script.find(lead, at + 1))
+            names.push_back(script.substr(at + lead.size(), script.find(".png\n", at) - at - lead.size()));
+        return names;
     }
     TDinIsoDialect Run(const std::string& script) {
         Script("polls 10\n" + script);
         const TDinIsoDialect d = ChooseDinIsoDialect();
         EXPECT_TRUE(Backend().ScriptEmpty());
         EXPECT_EQ(d, DinIsoChosenDialect);
-        for (const std::string& name : shots_) {
+        for (const std::string& name : Dumps(script)) {
             const char* dir = std::getenv("QUOR_TEST_PNG_DIR");
             Image img;
             EXPECT_TRUE(LoadImageFile(RunPath(name + ".png"), img)) << name;
@@ -49,7 +57,6 @@ protected:
                 EXPECT_TRUE(SavePng(std::string(dir) + "/dialect-picker-" + name + ".png", img));
             }
         }
-        shots_.clear();
         return d;
     }
     TDinIsoDialect NumberOf(const std::string& name) const {
@@ -60,7 +67,6 @@ protected:
 
     TDinIsoSettings settings_{};
     TDinIsoPickerLayout lay_ = LayoutDinIsoPicker();
-    std::vector<std::string> shots_;
 };
 
 TEST_F(DinIsoPickerTest, ChoicesByNumberAndByName) {

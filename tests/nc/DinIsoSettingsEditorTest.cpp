@@ -48,29 +48,35 @@ protected:
         return ClickAt(int(DinIsoEditorValueColumn(lay_)) * 8 + 20, int(DinIsoEditorRow(lay_, b)) * 16 + 8);
     }
     static std::string Type(const std::string& text) { return "polls 5\ntext " + text + "\npolls 5\n"; }
-    std::string Dump(const std::string& name) {
-        shots_.push_back(name);
+    // A screen dump, read back by Run.
+    std::string Dump(const std::string& name) const {
         return "polls 3\npng " + RunPath(name + ".png") + "\npolls 3\n";
+    }
+    // The names of the screen dumps a script takes.
+    std::vector<std::string> Dumps(const std::string& script) const {
+        std::vector<std::string> names;
+        const std::string lead = "png " + RunPath("");
+        for (std::size_t at = script.find(lead); at != std::string::npos; at = script.find(lead, at + 1))
+            names.push_back(script.substr(at + lead.size(), script.find(".png\n", at) - at - lead.size()));
+        return names;
     }
     TDinIsoDialect Run(const std::string& script) {
         Script("polls 10\n" + script);
         const TDinIsoDialect d = EditDinIsoSettings();
         EXPECT_TRUE(Backend().ScriptEmpty());
         EXPECT_EQ(DinIsoEditor, nullptr);
-        for (const std::string& name : shots_) {
+        for (const std::string& name : Dumps(script)) {
             Image img;
             EXPECT_TRUE(LoadImageFile(RunPath(name + ".png"), img)) << name;
             if (const char* dir = std::getenv("QUOR_TEST_PNG_DIR")) {
                 EXPECT_TRUE(SavePng(std::string(dir) + "/dinis-settings-" + name + ".png", img));
             }
         }
-        shots_.clear();
         return d;
     }
 
     TDinIsoSettings s_{};
     TDinIsoEditorState lay_{};
-    std::vector<std::string> shots_;
 };
 
 std::string PickerRow(int k) {

@@ -60,7 +60,9 @@ TEST_F(NcRs274, ToolSpindleFeedAndCoolantWordsOfTheGCodeDialects) {
         auto ctx = MakeNcContext(d, 1);
         ctx->DinIsoSettings.DialectOptions[d].ToolChangeCode = 1;
         ctx->CurrentTool = 5;
-        WriteNcLine(NcToolCallWord(*ctx) + NcToolChangeWord(*ctx), *ctx);
+        std::string toolLine = NcToolCallWord(*ctx);
+        toolLine += NcToolChangeWord(*ctx);
+        WriteNcLine(toolLine, *ctx);
         ctx->SpindleSpeed = 12000.0f;
         WriteNcLine(NcSpindleWord(*ctx) + " M3", *ctx);
         ctx->LastFeed = 1.2f;

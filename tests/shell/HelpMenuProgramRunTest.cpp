@@ -118,9 +118,9 @@ TEST_F(HelpMenuRun, EntryFourShowsTheSessionLogAndEntryFiveTheComputerWindow) {
     EXPECT_TRUE(LogHas("#0000 : Edit: ")) << ReadAll(RunPath("MENUREC.TXT"));
     cx_ = 400;
     cy_ = 300;
-    EXPECT_EQ(Run(std::string("wait 2500\n") + kOpenHelpMenu + ClickEntry(5) + "png " + RunPath("perf.png") +
-                  "\nkey Esc\nwait 300\nkey Esc\nwait 300\n"),
-              kExitQuitMessage);
+    std::string script = std::string("wait 2500\n") + kOpenHelpMenu + ClickEntry(5);
+    script += "png " + RunPath("perf.png") + "\nkey Esc\nwait 300\nkey Esc\nwait 300\n";
+    EXPECT_EQ(Run(script), kExitQuitMessage);
     const Image perf = Load("perf.png");
     EXPECT_NE(perf.At(640, 60), perf.At(640, 400));  // the window's frame over the view
 }

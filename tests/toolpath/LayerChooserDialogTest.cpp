@@ -197,8 +197,7 @@ protected:
     }
     std::string ClickLayer(int mode, int n) const { return ClickOn(Lay(mode).entries[std::size_t(n)]); }
     // A screen dump while the chooser is open, read back by Shot().
-    std::string Dump(const std::string& name) {
-        shots_.push_back(name);
+    std::string Dump(const std::string& name) const {
         return "polls 3\npng " + RunPath(name + ".png") + "\npolls 3\n";
     }
     // The dumped screen; with QUOR_TEST_PNG_DIR also the window alone there.
@@ -244,7 +243,6 @@ protected:
     }
 
     std::string pngDir_;
-    std::vector<std::string> shots_;
 };
 
 TEST_F(LayerChooserTest, PickingModesAndTheirWaysOut) {
