@@ -12,6 +12,7 @@
 #include <cstring>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -573,6 +574,14 @@ TEST_F(ReliefRendering, SurfaceViewCommandDrawsAfterTheDialogsOk) {
     EXPECT_EQ(mode, kSurfaceModeColour);
 }
 
+// The processor time of this thread: "at once" is judged by the work done,
+// not by the wall clock, which a loaded machine stretches.
+f64 RrtThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return f64(t.tv_sec) + f64(t.tv_nsec) * 1e-9;
+}
+
 TEST_F(ReliefRendering, SurfaceViewSeenFromTheSideOrThroughATinyRectangleFinishesAtOnce) {
     const i32 n = 201;
     std::vector<i16> h(std::size_t(n * n));
@@ -583,17 +592,17 @@ TEST_F(ReliefRendering, SurfaceViewSeenFromTheSideOrThroughATinyRectangleFinishe
         // T = 90 degrees: cos T = 0.
         PlaceView(kView640);
         RrtSetSurface(90, 30, mode);
-        auto t0 = std::chrono::steady_clock::now();
+        f64 t0 = RrtThreadSeconds();
         DrawReliefSurfaceView(true);
-        EXPECT_LT(std::chrono::duration<f64>(std::chrono::steady_clock::now() - t0).count(), 1.0);
+        EXPECT_LT(RrtThreadSeconds() - t0, 1.0);
         // A rectangle of 1 mm (4 pixels) in the middle of the relief.
         PlaceView(kView640);
         RrtSetSurface(30, 30, mode);
         Script("move 300 240\npolls 5\nclick left 300 240\npolls 5\nmove 302 242\npolls 5\nmove 304 244\npolls 5\nclick left 304 244\npolls 5\n");
-        t0 = std::chrono::steady_clock::now();
+        t0 = RrtThreadSeconds();
         DrawReliefSurfaceView(false);
         Drain(Backend());
-        EXPECT_LT(std::chrono::duration<f64>(std::chrono::steady_clock::now() - t0).count(), 1.0);
+        EXPECT_LT(RrtThreadSeconds() - t0, 1.0);
         EXPECT_EQ(ViewProjectionState, 2);
     }
 }
