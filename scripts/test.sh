@@ -4,9 +4,9 @@
 # everything with the sanitizers (clang, also -Werror), and runs the whole
 # test suite in both builds: a difference between the compilers (an
 # expression whose operands' order of evaluation decides its result) fails
-# the run. The plain build runs beside the sanitizer build and its tests at
-# the lowest priority, and its tests beside the sanitizer tests once it is
-# built (below). The time of each step is printed (configure and build
+# the run. The plain build runs beside the sanitizer build at the same
+# priority, and its tests beside the sanitizer tests once it is built
+# (below). The time of each step is printed (configure and build
 # together) at the end, also when a step fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
