@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/PascalFile.h"
 #include "relief/ProfileFileHeader.h"
 #include "relief/ProjectNames.h"
 #include "relief/ReliefToolKit.h"
@@ -166,10 +168,15 @@ TEST_F(GuideProfile, NewNamesTakeTheNextFreeNumberAndRefuseWhenAllAreTaken) {
     ASSERT_TRUE(NewGuideProfileName(name));
     EXPECT_EQ(name, "MINE.PLI");
     // Every number taken: refused, the name unchanged, nothing overwritten.
+    // The files are made directly in the folder: the program's own creation
+    // looks for another spelling of each new name in the folder first,
+    // which makes ten thousand of them cost seconds of scanning.
+    std::string osFolder;
+    ASSERT_EQ(sys::ToOsPath(folder, false, osFolder), 0);
     for (int n = 2; n <= kGuideProfileNameLast; ++n) {
         char b[32];
-        std::snprintf(b, sizeof b, "LEITK%04d.PLI", n);
-        CreateEmptyFile(folder + b);
+        std::snprintf(b, sizeof b, "/LEITK%04d.PLI", n);
+        std::ofstream(osFolder + b).flush();
     }
     name.clear();
     EXPECT_FALSE(NewGuideProfileName(name));
