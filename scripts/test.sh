@@ -4,7 +4,7 @@
 # everything with the sanitizers (clang, also -Werror), and runs the whole
 # test suite in both builds: a difference between the compilers (an
 # expression whose operands' order of evaluation decides its result) fails
-# the run. The plain build runs beside the sanitizer build at the same
+# the run. The plain build runs beside the sanitizer build at a lower
 # priority, and its tests beside the sanitizer tests once it is built
 # (below). The time of each step is printed (configure and build
 # together) at the end, also when a step fails.
@@ -92,13 +92,17 @@ mkdir -p build
 cc -O2 -Wall -Wextra -Werror -shared -fPIC -o build/thp-heap.so scripts/thp-heap.c
 
 # The plain build (program, tools, tests, benchmarks) runs beside the
-# sanitizer build at the same priority: the two compilations share the cores
-# first, and then the two test runs, which spend much of their time waiting
-# (serial lines at their baud rates, Xvfb, timers), share them well. (The
-# plain build once ran under SCHED_IDLE, taking only the time the sanitizer
-# build and its tests left: without tests of its own it ended soon after
-# them, but with them its tests ran alone after the sanitizer tests, about
-# as long again; docs/build-and-ci.md.) It stays in this session: a session
+# sanitizer build at nice 5: while the sanitizer build compiles it takes about
+# a quarter of the cores, so that the sanitizer tests, the longer of the two
+# chains, start early; the sanitizer tests run at nice 5 as well, so from
+# then on the two jobs share the cores alike and the plain build's compiling
+# fills the tests' waits (serial lines at their baud rates, Xvfb, timers).
+# (Under SCHED_IDLE the plain build took only what the sanitizer build and
+# its tests left, and its own tests then ran alone after them; at the same
+# priority throughout, the two compilations shared the cores half and half
+# and the sanitizer tests started late: docs/build-and-ci.md.) Raising a
+# priority again needs privileges a CI user may not have, hence the tests'
+# nice instead of the plain job's return to 0. It stays in this session: a session
 # of its own (setsid) is a scheduling group of its own where the kernel
 # groups by session (autogroup). Its output goes to build/plain-build.log,
 # printed when it fails. The benchmarks are compiled, not linked: CI checks
@@ -118,6 +122,7 @@ plain_tests() {
 # and its tests ended at into build/plain-times (for the report) and leaves
 # with the failing part's status: 1 the build, 2 the tests.
 plain_job() {
+  renice -n 5 -p "$BASHPID" >/dev/null
   rm -f build/plain-times build/plain-tests.log
   # A shell of its own: errexit holds inside it (an if's condition turns it off).
   if ! bash -c "set -euo pipefail; JOBS=$JOBS; $(declare -f plain_build); plain_build" >build/plain-build.log 2>&1; then
@@ -151,7 +156,8 @@ GLIBC_TUNABLES=glibc.malloc.hugetlb=1 cmake --build build/asan -j "$JOBS"
 step "tests: ctest in the sanitizer build"
 # The sanitizers' options come with each test entry (QUOR_TEST_ENV in
 # tests/CMakeLists.txt), the same for a ctest run by hand.
-ctest --test-dir build/asan -j "$JOBS" --output-on-failure --timeout 600
+# At the plain job's nice (above).
+nice -n 5 ctest --test-dir build/asan -j "$JOBS" --output-on-failure --timeout 600
 
 step "plain build and its tests: what remained"
 plain_rc=0
