@@ -255,7 +255,8 @@ TEST_F(ReliefMillingTest, LettersWithoutRoughingLeaveTheHeaderOnly) {
         EXPECT_TRUE(StageOneMillsLetter(c)) << c;
 }
 
-// Record 25 from the store is bounded as the dialogs bound their fields.
+// Record 25 from the store is bounded as the dialogs bound their fields
+// (the layers as the layer milling's, 1..1000).
 TEST_F(ReliefMillingTest, StoredStagesAreBoundedOnLoad) {
     struct Case {
         i16 tool, step, prePass, layers;
@@ -268,8 +269,10 @@ TEST_F(ReliefMillingTest, StoredStagesAreBoundedOnLoad) {
     const f32 nan = std::numeric_limits<f32>::quiet_NaN();
     const Case cases[] = {
         {500, 0, -4, 0, nan, nan, 'B', 'A', -1, 1, 0, 1, 0, 5, 'B', 'A'},
-        {-7, 3000, 1200, 400, 45, 2, 'T', 'I', -1, 2000, 999, 99, 45, 2, 'T', 'I'},
-        {199, 50, 10, 3, 1e9f, 0.0f, '\x01', 'x', 199, 50, 10, 3, 0, 5, 'B', 'A'},
+        // Layer counts up to 1000 (the layer milling stores them) come back
+        // as written.
+        {-7, 3000, 1200, 1500, 45, 2, 'T', 'I', -1, 2000, 999, 1000, 45, 2, 'T', 'I'},
+        {199, 50, 10, 500, 1e9f, 0.0f, '\x01', 'x', 199, 50, 10, 500, 0, 5, 'B', 'A'},
         {0, 1, 0, 1, -359, 1000, 'y', 'A', 0, 1, 0, 1, -359, 1000, 'y', 'A'},
     };
     for (const Case& c : cases) {
