@@ -104,15 +104,31 @@ f64 ThSegmentDistance(f64 along, f64 perp2, f64 length) {
     return std::sqrt(perp2);
 }
 
-// The largest of v - cutter(rho(s)) - z(s) over [s1, s2]: the function is
-// concave (a convex cutter over the convex distance, less a straight line),
-// so a golden section search finds it.
-f64 ThBestAlong(const TToolHeights& h, const TThSegment& g, f64 v, f64 along, f64 perp2, f64 s1, f64 s2, f64& at) {
-    const f64 reach = h.cutter.reach;
-    auto f = [&](f64 s) {
-        const f64 rho = std::min(std::sqrt(perp2 + ThSquare(s - along)), reach);
+// The dip of one grid point along the move: v - cutter(rho(s)) - z(s).
+// It is concave in s (a convex cutter over the convex distance, less a
+// straight line).
+struct TThDip {
+    const TToolHeights& h;
+    const TThSegment& g;
+    f64 v, along, perp2;
+    f64 operator()(f64 s) const {
+        const f64 rho = std::min(std::sqrt(perp2 + ThSquare(s - along)), h.cutter.reach);
         return v - h.cutter.At(rho) - g.ZAt(s);
-    };
+    }
+};
+
+// An upper bound of a concave function over [s1, s2] from its values at
+// both ends and the middle: on each half it lies below the chord of the
+// other half, extended.
+f64 ThConcaveBound(const TThDip& f, f64 s1, f64 s2) {
+    const f64 fa = f(s1), fc = f(s2);
+    if (!(s2 - s1 > 1e-12)) return std::max(fa, fc);
+    const f64 fb = f(0.5 * (s1 + s2));
+    return std::max({fb, fa, fc, 2.0 * fb - fc, 2.0 * fb - fa});
+}
+
+// The largest of the dip over [s1, s2], found by a golden section search.
+f64 ThBestAlong(const TThDip& f, f64 s1, f64 s2, f64& at) {
     constexpr f64 kInv = 0.6180339887498949;
     f64 a = s1, b = s2;
     f64 c = b - kInv * (b - a), d = a + kInv * (b - a);
@@ -317,8 +333,10 @@ f64 MoveDipBelow(const TToolHeights& h, const TTipPoint& a, const TTipPoint& b, 
                     if (!ThSegmentSpan(g, qx, qy, reach, qa, qp2, q1, q2)) continue;
                     const f64 qd = std::min(ThSegmentDistance(qa, qp2, length), reach);
                     if (!(v - h.cutter.At(qd) - std::min(g.ZAt(q1), g.ZAt(q2)) > best)) continue;
+                    const TThDip f{h, g, v, qa, qp2};
+                    if (!(ThConcaveBound(f, q1, q2) > best)) continue;
                     f64 s = 0;
-                    const f64 dip = ThBestAlong(h, g, v, qa, qp2, q1, q2, s);
+                    const f64 dip = ThBestAlong(f, q1, q2, s);
                     if (dip > best) {
                         best = dip;
                         bestS = s;

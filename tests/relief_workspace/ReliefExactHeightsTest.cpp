@@ -136,10 +136,8 @@ protected:
     // canonical calls in calls.txt.
     void Program(const std::string& tools) {
         WriteLayersToFile(kCamInputFile, 2);
-        TDinIsoSettings s = test::StoredRecord14();
-        s.CurrentDialect = 0;
-        s.NumberingMode = 1;
-        test::StoreRecord14(s);
+        // Dialect 0, no arcs fitted: every move a straight one.
+        test::UseDinIsoDialect0();
         WriteDinIsoProgram(kCamInputFile, "RELIEF.NC", "RELIEF", true, 0);
         const std::string program = ReadAll(RunPath("RELIEF.NC"));
         ASSERT_FALSE(program.empty());
