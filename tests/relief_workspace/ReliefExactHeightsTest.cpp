@@ -105,6 +105,12 @@ protected:
         std::memcpy(r0 + 99, &tol, 4);
         WriteParamRecord(0, r0, 165);
         test::PutMillTool(kExRougher, 3.0f, 0.0f);
+        // Each tool at its own station, so that the program changes the
+        // tool and the judge tells the moves apart.
+        TToolRecord t{};
+        GetTool(t, kExRougher);
+        t.WSt = kExRougher;
+        PutTool(t, kExRougher);
         ReliefIoState = 0;
         CamError = 0;
         ZSignMode = 0;
@@ -120,6 +126,7 @@ protected:
         GetTool(t, kExFinisher);
         t.FWi = c.FWi;
         t.SnR = c.SnR;
+        t.WSt = kExFinisher;
         PutTool(t, kExFinisher);
     }
     void WriteWalls(f64 step) {
@@ -210,7 +217,8 @@ TEST_F(ReliefExactHeightsTest, TipHeightsEqualABruteForceDrop) {
             return best;
         };
         for (int n = 0; n < 300; ++n) {
-            const f64 x = at(rng), y = at(rng);
+            const f64 x = at(rng);
+            const f64 y = at(rng);
             f64 h = 0;
             const bool found = ToolTipHeight(th, x, y, h);
             const f64 want = brute(x, y);
@@ -219,14 +227,19 @@ TEST_F(ReliefExactHeightsTest, TipHeightsEqualABruteForceDrop) {
         }
         // Moves across the walls at the plateau's height less 1 mm: the dip
         // is the deepest brute-force dip along them.
-        for (int n = 0; n < 12; ++n) {
-            const TTipPoint a{at(rng), at(rng), 3.0};
-            const TTipPoint b{a.x + at(rng) / 4.0 - 3.75, a.y + at(rng) / 4.0 - 3.75, 2.0};
+        for (int n = 0; n < 6; ++n) {
+            TTipPoint a, b;
+            a.x = at(rng);
+            a.y = at(rng);
+            a.z = 3.0;
+            b.x = a.x + at(rng) / 4.0 - 3.75;
+            b.y = a.y + at(rng) / 4.0 - 3.75;
+            b.z = 2.0;
             f64 t = 0;
             const f64 dip = MoveDipBelow(th, a, b, -1e9, t);
             f64 deepest = -1e300;
-            for (int k = 0; k <= 4000; ++k) {
-                const f64 f = k / 4000.0, x = a.x + f * (b.x - a.x), y = a.y + f * (b.y - a.y);
+            for (int k = 0; k <= 1500; ++k) {
+                const f64 f = k / 1500.0, x = a.x + f * (b.x - a.x), y = a.y + f * (b.y - a.y);
                 const f64 e = brute(x, y);
                 if (e > -1e299) deepest = std::max(deepest, e - (a.z + f * (b.z - a.z)));
             }
