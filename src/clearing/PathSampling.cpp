@@ -338,8 +338,7 @@ bool LiftPathFileAboveRelief(std::string_view fileName, i64 first, const TToolHe
         if (got != i32(recs.size())) return false;
     }
     const f64 allow = std::isfinite(allowance) ? f64(allowance) : 0.0;
-    const f64 tol = std::isfinite(tolerance) ? std::max(f64(tolerance), kToolHeightsMinTolerance)
-                                             : kToolHeightsMinTolerance;
+    const f64 tol = ToolHeightsWorkingTolerance(tolerance);
     std::vector<TVectorRecord> out;
     out.reserve(recs.size());
     bool changed = false, havePrevious = false;
@@ -363,7 +362,7 @@ bool LiftPathFileAboveRelief(std::string_view fileName, i64 first, const TToolHe
             }
             if (havePrevious) {
                 between.clear();
-                SplitMoveAboveRelief(exact, previous, p, allow, tol, between);
+                SplitMoveAboveRelief(exact, previous, p, allow, f64(tolerance), between);
                 for (const TTipPoint& q : between) out.push_back(MakeRecord(12, f32(q.x), f32(q.y), f32(reference - q.z)));
                 changed = changed || !between.empty();
             }

@@ -352,20 +352,18 @@ namespace {
 
 void ThSplit(const TToolHeights& h, const TTipPoint& a, const TTipPoint& b, f64 allowance, f64 tolerance, i32 depth,
              std::size_t limit, std::vector<TTipPoint>& out) {
-    if (out.size() >= limit) return;
+    const f64 length = std::hypot(b.x - a.x, b.y - a.y);
+    if (!(length >= kThShortestMove) || out.size() >= limit || depth >= kThSplitDepth) return;
     const TTipPoint la{a.x, a.y, a.z - allowance}, lb{b.x, b.y, b.z - allowance};
     f64 t = 0;
     const f64 dip = MoveDipBelow(h, la, lb, tolerance, t);
-    if (!(dip > tolerance) || t < 0.0 || depth >= kThSplitDepth) return;
-    const f64 length = std::hypot(b.x - a.x, b.y - a.y);
-    TTipPoint p{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
+    if (!(dip > tolerance) || t < 0.0) return;
+    // The split point stands where the grid point that dips deepest is
+    // cleared (the move's height there plus the dip), and no lower than the
+    // tip height there plus the allowance.
+    TTipPoint p{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z) + dip};
     f64 e = 0;
     if (ToolTipHeight(h, p.x, p.y, e)) p.z = std::max(p.z, e + allowance);
-    if (length < kThShortestMove) {
-        // Nothing left to split: the point lifted is as far as it goes.
-        out.push_back(p);
-        return;
-    }
     ThSplit(h, a, p, allowance, tolerance, depth + 1, limit, out);
     out.push_back(p);
     ThSplit(h, p, b, allowance, tolerance, depth + 1, limit, out);
@@ -373,10 +371,15 @@ void ThSplit(const TToolHeights& h, const TTipPoint& a, const TTipPoint& b, f64 
 
 }  // namespace
 
+f64 ToolHeightsWorkingTolerance(f64 tolerance) {
+    if (!std::isfinite(tolerance)) return kToolHeightsMinTolerance;
+    return std::max(tolerance - kToolHeightsRounding, kToolHeightsMinTolerance);
+}
+
 void SplitMoveAboveRelief(const TToolHeights& h, const TTipPoint& a, const TTipPoint& b, f64 allowance,
                           f64 tolerance, std::vector<TTipPoint>& out) {
     if (!h.Loaded()) return;
-    const f64 tol = std::isfinite(tolerance) ? std::max(tolerance, kToolHeightsMinTolerance) : kToolHeightsMinTolerance;
+    const f64 tol = ToolHeightsWorkingTolerance(tolerance);
     ThSplit(h, a, b, std::isfinite(allowance) ? allowance : 0.0, tol, 0, out.size() + kThSplitBudget, out);
 }
 

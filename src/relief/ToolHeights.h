@@ -75,9 +75,10 @@ bool ToolTipHeight(const TToolHeights& heights, f64 x, f64 y, f64& height);
 f64 MoveDipBelow(const TToolHeights& heights, const TTipPoint& a, const TTipPoint& b, f64 floor, f64& at);
 
 // The points to put between a and b so that no point of the move lies
-// deeper than the tip heights plus the allowance less the tolerance: each
-// split point at its tip height plus the allowance (never below the move),
-// appended to out in the order of the move.
+// deeper than the tip heights plus the allowance less the tolerance (its
+// working value, ToolHeightsWorkingTolerance): each split point where the
+// grid point that dipped deepest is cleared, at least at its tip height
+// plus the allowance, appended to out in the order of the move.
 void SplitMoveAboveRelief(const TToolHeights& heights, const TTipPoint& a, const TTipPoint& b, f64 allowance,
                           f64 tolerance, std::vector<TTipPoint>& out);
 
@@ -93,5 +94,11 @@ constexpr f64 kToolHeightsPlaneSlack = 0.001;
 // The smallest path tolerance the split works to (mm): a tolerance of 0
 // would split without end at the grid's rounding.
 constexpr f64 kToolHeightsMinTolerance = 0.001;
+// What a program's rounding of Z to three decimals may add (mm): the split
+// and the lift keep this much inside the tolerance.
+constexpr f64 kToolHeightsRounding = 0.001;
+// The tolerance the split and the lift work to: the path tolerance less
+// the rounding, at least kToolHeightsMinTolerance.
+f64 ToolHeightsWorkingTolerance(f64 tolerance);
 
 }  // namespace quor

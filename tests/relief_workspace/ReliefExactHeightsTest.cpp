@@ -251,7 +251,8 @@ TEST_F(ReliefExactHeightsTest, TipHeightsEqualABruteForceDrop) {
 }
 
 // 1757 with a 6 mm flat roughing (B, 50 %, 2 layers, allowance 0.3 mm) and
-// a ball or a cone finishing (B, 25 %) at grid steps of 0.25 and 0.1 mm:
+// a ball or a cone finishing (a V-cutter with a tip 0.2 mm wide; B, 25 %)
+// at grid steps of 0.25 and 0.1 mm:
 // no sample of any feed move lies below the exact heights (plus 0.3 mm for
 // the roughing) by more than 0.01 mm.
 TEST_F(ReliefExactHeightsTest, StagedMillingNeverCutsIntoTheRelief) {
@@ -262,7 +263,7 @@ TEST_F(ReliefExactHeightsTest, StagedMillingNeverCutsIntoTheRelief) {
         TExCutter finisher;
     } cases[] = {
         {0.25, {"ball", 0.0f, 0.0f, 1.0f, 1.0f}},
-        {0.25, {"cone", 0.0f, 30.0f, 0.0f, 1.5f}},
+        {0.25, {"cone", 0.1f, 30.0f, 0.0f, 1.5f}},
         {0.1, {"ball", 0.0f, 0.0f, 1.0f, 1.0f}},
     };
     for (const auto& c : cases) {
