@@ -350,9 +350,11 @@ bool LiftPathFileAboveRelief(std::string_view fileName, i64 first, const TToolHe
             out.push_back(r);
             continue;
         }
-        if (r.kind == 11) {
-            havePrevious = false;
-        } else if (r.kind == 12 && SampleRecordIsPosition(r) && std::isfinite(r.value)) {
+        if (r.kind == 11) havePrevious = false;
+        // A move-to's depth is where the program plunges to before its first
+        // point: it keeps above the relief as the points do and starts the
+        // chain of moves.
+        if ((r.kind == 11 || r.kind == 12) && SampleRecordIsPosition(r) && std::isfinite(r.value)) {
             TTipPoint p{f64(r.x), f64(r.y), reference - f64(r.value)};
             f64 tip = 0;
             if (ToolTipHeight(exact, p.x, p.y, tip) && tip + allow - tol > p.z) {

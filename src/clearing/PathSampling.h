@@ -62,9 +62,10 @@ void SamplePathFile(std::string_view inputName, std::string_view outputName, std
                     const TReliefHeader& header, f32 zOffset, f32 sampleStep, f32& maximumDepth, f32 tolerance,
                     const TToolHeights* exact);
 
-// Keeps the feed moves of a path file (kind-12 points after a move-to,
-// depths in the value field) at or above the exact heights plus the
-// allowance: from record first on, a point deeper than that by more than
+// Keeps the feed moves of a path file (a move-to, whose depth the program
+// plunges to, and the kind-12 points after it; depths in the value field)
+// at or above the exact heights plus the allowance: from record first on,
+// a move-to or point deeper than that by more than
 // the tolerance is lifted to it, and a straight move between two points
 // that would pass deeper by more than the tolerance gets the points
 // SplitMoveAboveRelief finds. A depth is reference minus the tip height
