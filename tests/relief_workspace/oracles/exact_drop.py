@@ -74,6 +74,7 @@ class Cutter:
 def feeds(path, tool, plunges=True):
     text = open(path, encoding='latin-1').read()
     pos, current, starts, ends = None, 0, [], []
+    plunged = False
     for m in MOVE.finditer(text):
         if m.group(1):
             if m.group(1) == 'SELECT_TOOL':
@@ -81,10 +82,16 @@ def feeds(path, tool, plunges=True):
             continue
         p = (float(m.group(4)), float(m.group(5)), float(m.group(6)))
         if m.group(3) == 'STRAIGHT_FEED' and pos is not None and (tool == 0 or current == tool):
-            to_top = p[0] == pos[0] and p[1] == pos[1] and pos[2] > 0 and p[2] == 0
-            if plunges or not to_top:
+            upright = p[0] == pos[0] and p[1] == pos[1]
+            # The plunge to the top, and the rise from there to a first point
+            # above it.
+            skip = not plunges and upright and ((pos[2] > 0 and p[2] == 0) or (plunged and p[2] > pos[2]))
+            plunged = not plunges and upright and pos[2] > 0 and p[2] == 0
+            if not skip:
                 starts.append(pos)
                 ends.append(p)
+        else:
+            plunged = False
         pos = p
     return np.array(starts, dtype=np.float64).reshape(-1, 3), np.array(ends, dtype=np.float64).reshape(-1, 3)
 
