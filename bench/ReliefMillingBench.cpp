@@ -2,7 +2,8 @@
 // stage 1 a 6 mm flat on the copy reduced to a quarter of its step-over
 // (strategy B, 50 %, 2 layers), stage 3 a 2 mm ball (strategy B, 25 %), as
 // command 1757 runs them. Seconds per step (reduction, envelopes, pass
-// layout, sampling, slicing) and in total; beside it LinuxCNC's
+// layout, the exact heights, sampling, slicing, the lift of the moves that
+// would dip) and in total; beside it LinuxCNC's
 // image-to-gcode on the same picture with the same ball, pixel size, depth
 // and step-over (bench/relief_milling_peer.py), timed in the same run, and
 // for both programs the feed moves, feed length and machining time at 1000
@@ -28,6 +29,7 @@
 #include "relief/ReliefRasters.h"
 #include "relief/ReliefReduction.h"
 #include "relief/ToolEnvelope.h"
+#include "relief/ToolHeights.h"
 #include "relief_workspace/ReliefMilling.h"
 #include "shell/PLayerFiles.h"
 #include "toolpath/CamInput.h"
@@ -117,7 +119,8 @@ void BM_ReliefStagedMilling(benchmark::State& state) {
     TStageSettings set;
     LoadStageSettings(set);
     using Clock = std::chrono::steady_clock;
-    f64 total = 0, reduction = 0, envelope1 = 0, envelope3 = 0, layout = 0, sampling = 0, slicing = 0;
+    f64 total = 0, reduction = 0, envelope1 = 0, envelope3 = 0, layout = 0, heights = 0, sampling = 0, slicing = 0,
+        lift = 0;
     for (auto _ : state) {
         ReliefIoState = 0;
         DeletePLayerFiles(0);
@@ -146,19 +149,26 @@ void BM_ReliefStagedMilling(benchmark::State& state) {
         ReliefExtentRecords(h, e);
         HatchRectangle(e, 'B', 0.25, h.dx, h.dy, 0);
         const auto t5 = Clock::now();
+        TToolHeights exact;
+        LoadToolHeights("RELAR0.TMR", ball.FrS, ball.FWi, ball.FrK, ball.SnR, exact);
+        const auto t5a = Clock::now();
         f32 depth = 0;
-        SamplePathFile(kStagePassFile, kStageDrapedFile, kStageEnvelopeFile, h, 0, h.dx, depth, 0.01f);
+        SamplePathFile(kStagePassFile, kStageDrapedFile, kStageEnvelopeFile, h, 0, h.dx, depth, 0.01f, &exact);
         const auto t6 = Clock::now();
         AdjustExtentForZSign(e);
         std::remove("STEPS.TMP");
         SliceByZLevels(kStageDrapedFile, "STEPS.TMP", e, 1, 90, false, 0.01f);
         const auto t7 = Clock::now();
+        LiftPathFileAboveRelief("STEPS.TMP", 0, exact, ToolHeightsDepthReference(exact, false), 0.0f, 0.01f);
+        const auto t8 = Clock::now();
         reduction += MillBenchSeconds(t1, t2);
         envelope1 += MillBenchSeconds(t2, t3);
         envelope3 += MillBenchSeconds(t3, t4);
         layout += MillBenchSeconds(t4, t5);
-        sampling += MillBenchSeconds(t5, t6);
+        heights += MillBenchSeconds(t5, t5a);
+        sampling += MillBenchSeconds(t5a, t6);
         slicing += MillBenchSeconds(t6, t7);
+        lift += MillBenchSeconds(t7, t8);
         state.ResumeTiming();
     }
     const f64 n = f64(state.iterations());
@@ -167,8 +177,10 @@ void BM_ReliefStagedMilling(benchmark::State& state) {
     state.counters["envelope1_s"] = envelope1 / n;
     state.counters["envelope3_s"] = envelope3 / n;
     state.counters["layout3_s"] = layout / n;
+    state.counters["heights3_s"] = heights / n;
     state.counters["sampling3_s"] = sampling / n;
     state.counters["slicing3_s"] = slicing / n;
+    state.counters["lift3_s"] = lift / n;
 
     // The program of both stages and the peer's on the same picture: the
     // ball 2 mm, the pixel size, 5 mm deep, the step-over 25 % of FrS + FrK
@@ -182,6 +194,9 @@ void BM_ReliefStagedMilling(benchmark::State& state) {
         return;
     }
     state.counters["peer_s"] = peerSeconds;
+    // How many times faster the staged milling is than the peer (at least
+    // 10 is the aim).
+    state.counters["peer_over_ours"] = total > 0 ? peerSeconds / (total / n) : 0;
     auto stats = [&](const char* program, const char* prefix) {
         f64 feeds = 0, length = 0, minutes = 0, zmin = 0, zmax = 0;
         const std::string s = MillBenchPeer(std::string("stats ") + program + " 1000");

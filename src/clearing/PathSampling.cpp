@@ -47,6 +47,8 @@ struct TSampleGrid {
     f64 dx = 1, dy = 1, dz = 1, x0 = 0, y0 = 0, z0 = 0;
     f64 topRaw = 0, topMm = 0;
     f64 maxDepth = 0;
+    const TToolHeights* exact = nullptr;  // exact tip heights instead of the blend
+    f64 exactReference = 0;
 };
 
 // The grid value of file row r, column i.
@@ -57,6 +59,13 @@ inline f64 SampleCell(const TSampleGrid& g, i32 r, i32 i) {
 // The path depth under (x, y): bilinear in the cell that truncation toward
 // zero gives; 0 outside the grid.
 f64 SampleHeightAt(TSampleGrid& g, f64 x, f64 y) {
+    if (g.exact) {
+        f64 tip = 0;
+        if (!ToolTipHeight(*g.exact, x, y, tip)) return 0.0;
+        const f64 z = g.exactReference - tip;
+        if (z > g.maxDepth) g.maxDepth = z;
+        return z;
+    }
     const f64 u = (x - g.x0) / g.dx, v = (y - g.y0) / g.dy;
     // trunc(u) in 0 .. columns - 2 and trunc(v) in 0 .. rows - 2; a number
     // that is none fails both tests.
@@ -174,35 +183,50 @@ void CloseSampleWriter(TSampleWriter& w) {
 
 void SamplePathFile(std::string_view inputName, std::string_view outputName, std::string_view reliefName,
                     const TReliefHeader& header, f32 zOffset, f32 sampleStep, f32& maximumDepth, f32 tolerance) {
+    SamplePathFile(inputName, outputName, reliefName, header, zOffset, sampleStep, maximumDepth, tolerance, nullptr);
+}
+
+void SamplePathFile(std::string_view inputName, std::string_view outputName, std::string_view reliefName,
+                    const TReliefHeader& header, f32 zOffset, f32 sampleStep, f32& maximumDepth, f32 tolerance,
+                    const TToolHeights* exact) {
     const bool isFloat = header.kind == kReliefKindFloat || header.subKind == kReliefKindFloat;
     maximumDepth = 0;
     if (isFloat && ReliefIoState > 0) return;
-    const i16 stateBefore = ReliefIoState;
-    TReliefRaster raster;
-    if (isFloat) LoadFloatRasterFile(reliefName, raster);
-    else LoadReliefRecord(reliefName, raster);
-    if (raster.Rows() == 0 || (stateBefore == 0 && ReliefIoState > 0)) {
-        if (ReliefIoState == 0) ReliefIoState = kReliefIoRefused;
-        return;
-    }
-    const TReliefHeader& h = raster.header;
-    if (!SampleStepUsable(h.dx) || !SampleStepUsable(h.dy)) {
-        ReliefIoState = kReliefIoRefused;
-        return;
-    }
     TSampleGrid g;
-    g.raster = &raster;
-    g.isFloat = raster.IsFloat();
-    g.rows = raster.Rows();
-    g.columns = raster.Columns();
-    g.dx = h.dx;
-    g.dy = h.dy;
-    g.dz = h.dz;
-    g.x0 = h.x0;
-    g.y0 = h.y0;
-    g.z0 = h.z0;
-    g.topRaw = h.zmax;
-    g.topMm = h.zmaxMm;
+    TReliefRaster raster;
+    if (exact && exact->Loaded()) {
+        g.exact = exact;
+        g.exactReference = ToolHeightsDepthReference(*exact, PathZSignMode != 0);
+        g.isFloat = isFloat;
+        const bool own = SampleStepUsable(header.dx) && SampleStepUsable(header.dy);
+        g.dx = own ? header.dx : exact->dx;
+        g.dy = own ? header.dy : exact->dy;
+    } else {
+        const i16 stateBefore = ReliefIoState;
+        if (isFloat) LoadFloatRasterFile(reliefName, raster);
+        else LoadReliefRecord(reliefName, raster);
+        if (raster.Rows() == 0 || (stateBefore == 0 && ReliefIoState > 0)) {
+            if (ReliefIoState == 0) ReliefIoState = kReliefIoRefused;
+            return;
+        }
+        const TReliefHeader& h = raster.header;
+        if (!SampleStepUsable(h.dx) || !SampleStepUsable(h.dy)) {
+            ReliefIoState = kReliefIoRefused;
+            return;
+        }
+        g.raster = &raster;
+        g.isFloat = raster.IsFloat();
+        g.rows = raster.Rows();
+        g.columns = raster.Columns();
+        g.dx = h.dx;
+        g.dy = h.dy;
+        g.dz = h.dz;
+        g.x0 = h.x0;
+        g.y0 = h.y0;
+        g.z0 = h.z0;
+        g.topRaw = h.zmax;
+        g.topMm = h.zmaxMm;
+    }
 
     f64 step = std::max(std::min(g.dx, g.dy), f64(sampleStep) / 8.0);
     if (!(step > 0.0) || !std::isfinite(step)) step = std::min(g.dx, g.dy);
@@ -284,6 +308,79 @@ void SamplePathFile(std::string_view inputName, std::string_view outputName, std
     CloseSampleWriter(out);
     GuardedClose(in);
     maximumDepth = f32(std::max(0.0, g.maxDepth));
+}
+
+// ---- Lifting a path above the relief ---------------------------------------------------------
+
+i64 PathFileRecords(std::string_view fileName) {
+    if (!ReliefFileExists(fileName)) return 0;
+    TFile f;
+    GuardedReset(f, fileName, 13, 0);
+    if (!f.IsOpen()) return 0;
+    const i64 n = sys::FileSize(f);
+    GuardedClose(f);
+    return n;
+}
+
+bool LiftPathFileAboveRelief(std::string_view fileName, i64 first, const TToolHeights& exact, f64 reference,
+                             f32 allowance, f32 tolerance) {
+    if (!exact.Loaded()) return true;
+    std::vector<TVectorRecord> recs;
+    {
+        TFile in;
+        GuardedReset(in, fileName, 13, 0);
+        if (!in.IsOpen()) return false;
+        const i64 n = sys::FileSize(in);
+        recs.resize(std::size_t(std::max<i64>(n, 0)));
+        i32 got = 0;
+        if (n > 0) GuardedBlockRead(in, recs.data(), i32(n), got);
+        GuardedClose(in);
+        if (got != i32(recs.size())) return false;
+    }
+    const f64 allow = std::isfinite(allowance) ? f64(allowance) : 0.0;
+    const f64 tol = ToolHeightsWorkingTolerance(tolerance);
+    std::vector<TVectorRecord> out;
+    out.reserve(recs.size());
+    bool changed = false, havePrevious = false;
+    TTipPoint previous;
+    std::vector<TTipPoint> between;
+    for (std::size_t k = 0; k < recs.size(); ++k) {
+        TVectorRecord r = recs[k];
+        if (i64(k) < first) {
+            out.push_back(r);
+            continue;
+        }
+        if (r.kind == 11) havePrevious = false;
+        // A move-to's depth is where the program plunges to before its first
+        // point: it keeps above the relief as the points do and starts the
+        // chain of moves.
+        if ((r.kind == 11 || r.kind == 12) && SampleRecordIsPosition(r) && std::isfinite(r.value)) {
+            TTipPoint p{f64(r.x), f64(r.y), reference - f64(r.value)};
+            f64 tip = 0;
+            if (ToolTipHeight(exact, p.x, p.y, tip) && tip + allow - tol > p.z) {
+                p.z = tip + allow;
+                r.value = f32(reference - p.z);
+                changed = true;
+            }
+            if (havePrevious) {
+                between.clear();
+                SplitMoveAboveRelief(exact, previous, p, allow, f64(tolerance), between);
+                for (const TTipPoint& q : between) out.push_back(MakeRecord(12, f32(q.x), f32(q.y), f32(reference - q.z)));
+                changed = changed || !between.empty();
+            }
+            previous = p;
+            havePrevious = true;
+        }
+        out.push_back(r);
+    }
+    if (!changed) return true;
+    TFile f;
+    GuardedRewrite(f, fileName, 13);
+    if (!f.IsOpen()) return false;
+    i32 done = 0;
+    GuardedBlockWrite(f, out.data(), i32(out.size()), done);
+    GuardedClose(f);
+    return done == i32(out.size()) && ReliefIoState == 0;
 }
 
 // ---- The meander ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "platform/Pascal.h"
 #include "platform/PascalFile.h"
 #include "relief/ReliefGrid.h"
+#include "relief/ToolHeights.h"
 
 namespace quor {
 
@@ -51,6 +52,30 @@ constexpr f64 kSampleCoordinateLimit = 100000.0;
 // ends the run after the current block; what was sampled is kept.
 void SamplePathFile(std::string_view inputName, std::string_view outputName, std::string_view reliefName,
                     const TReliefHeader& header, f32 zOffset, f32 sampleStep, f32& maximumDepth, f32 tolerance);
+// The same with exact heights: each point's depth is the depth reference
+// (ToolHeightsDepthReference under PathZSignMode) less the tip height of
+// the cutter lowered there onto the relief the heights were loaded from
+// (ToolTipHeight; 0 where no grid point lies under the cutter). The relief
+// file is not read: its header gives only the walking step. Without heights
+// (nullptr) the blend of the relief file's nodes above.
+void SamplePathFile(std::string_view inputName, std::string_view outputName, std::string_view reliefName,
+                    const TReliefHeader& header, f32 zOffset, f32 sampleStep, f32& maximumDepth, f32 tolerance,
+                    const TToolHeights* exact);
+
+// Keeps the feed moves of a path file (a move-to, whose depth the program
+// plunges to, and the kind-12 points after it; depths in the value field)
+// at or above the exact heights plus the allowance: from record first on,
+// a move-to or point deeper than that by more than
+// the tolerance is lifted to it, and a straight move between two points
+// that would pass deeper by more than the tolerance gets the points
+// SplitMoveAboveRelief finds. A depth is reference minus the tip height
+// (ToolHeightsDepthReference for the stage files). The file is rewritten
+// only when something changed; false when it could not be read or written
+// (ReliefIoState says why).
+bool LiftPathFileAboveRelief(std::string_view fileName, i64 first, const TToolHeights& exact, f64 reference,
+                             f32 allowance, f32 tolerance);
+// The records of a vector file (0 when it is missing or unreadable).
+i64 PathFileRecords(std::string_view fileName);
 
 // ---- The point reduction (one window for the program) ------------------------------
 

@@ -131,9 +131,10 @@ void RunStage(std::string_view reliefName, std::string_view pathName, std::strin
     if (!StageLayout(p, finishing, h, e, s, contourName)) return;
     f32 maxDepth = 0;
     if (finishing)
-        SamplePathFile(kStagePassFile, kStageDrapedFile, reliefName, h, 0.0f, h.dx, maxDepth, p.tolerance);
+        SamplePathFile(kStagePassFile, kStageDrapedFile, reliefName, h, 0.0f, h.dx, maxDepth, p.tolerance, p.exact);
     else
-        SamplePathFile(kStagePassFile, kStageDrapedFile, reliefName, h, p.zOffset, f32(s), maxDepth, p.tolerance);
+        SamplePathFile(kStagePassFile, kStageDrapedFile, reliefName, h, p.zOffset, f32(s), maxDepth, p.tolerance,
+                       p.exact);
     if (ReliefIoState > 0) return;
     const TStrategyLetter c = p.letter;
     if (c == 'h' || c == 'v' || (!finishing && c == 'b')) LinkPassesAlternating(kStageDrapedFile);
@@ -213,7 +214,7 @@ void ReliefBoundaryPass(std::string_view reliefName, std::string_view pathName, 
     StageWriteRecords(kStagePassFile, frame);
     if (ReliefIoState > 0 || frame.empty()) return;
     f32 maxDepth = 0;
-    SamplePathFile(kStagePassFile, kStageDrapedFile, reliefName, h, p.zOffset, f32(s), maxDepth, p.tolerance);
+    SamplePathFile(kStagePassFile, kStageDrapedFile, reliefName, h, p.zOffset, f32(s), maxDepth, p.tolerance, p.exact);
     if (ReliefIoState > 0) return;
     AdjustExtentForZSign(e);
     const f64 level = (f64(p.radius) + f64(p.tipWidth)) * f64(levelPercent) / 100.0;

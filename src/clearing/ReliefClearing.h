@@ -16,6 +16,7 @@
 namespace quor {
 
 struct TReliefHeader;
+struct TToolHeights;
 
 constexpr const char* kStagePassFile = "VekAR1.TMP";
 constexpr const char* kStageDrapedFile = "VekAR2.TMP";
@@ -50,6 +51,10 @@ struct TReliefStageParams {
     // Path and correction settings of the offset passes (D, E, F), in the
     // layout of parameter record 7; GL set reverses the contours first.
     TPathParams offsets = DefaultStageOffsets();
+    // The exact tip heights of the stage's cutter over the relief as made:
+    // the draped passes take their depths from them (SamplePathFile) instead
+    // of blending the stage relief's nodes. Not owned; none: the blend.
+    const TToolHeights* exact = nullptr;
 };
 
 // Step-over: (FrK + FrS) x percentage / 100.

@@ -31,6 +31,9 @@
 #include "relief/ReliefRasterInfoWindow.h"
 #include "relief/ReliefRefine.h"
 #include "relief/ToolEnvelope.h"
+#include "relief/ToolHeights.h"
+#include "clearing/PathSampling.h"
+#include "foundation/settings/ParamStore.h"
 #include "relief/TriangleRaster.h"
 #include "toolpath/PathCrossings.h"
 #include "toolpath/ToolTable.h"
@@ -50,6 +53,9 @@ constexpr i64 kMjMarginMinBytes = 40;
 constexpr const char* kMjBlankInner = "QDent5.TMP";
 constexpr const char* kMjFinishOutline = "VekArZw.TMP";
 constexpr const char* kMjOutlineOffset = "VekAR10.TMP";
+// Record 0's path tolerance (the f32 at 99) and its stand-in.
+constexpr i32 kMjToleranceByte = 99;
+constexpr f32 kMjToleranceDefault = 0.01f;
 
 std::string MjRelief() {
     std::string name;
@@ -73,10 +79,23 @@ void MjStageHeader(const TToolRecord& tool, f32 angleDeg) {
     WriteStageHeader(named);
 }
 
+// The crown as the stage rasterized it, as exact tip heights of the
+// stage's cutter, taken before the envelope replaces it; first is where
+// the stage's passes begin in the stage file.
+struct TMjExact {
+    TToolHeights heights;
+    i64 first = 0;
+};
+
 // The tool envelope of the working relief, smoothed, the blank drawn and
-// the view redrawn; false when CamError is set.
-bool MjEnvelope(const TDentalJobParams& job, const TToolRecord& tool) {
+// the view redrawn; false when CamError is set. The relief as it was
+// becomes the exact heights.
+bool MjEnvelope(const TDentalJobParams& job, const TToolRecord& tool, TMjExact& exact) {
     const std::string relief = MjRelief();
+    ReliefIoState = 0;
+    LoadToolHeights(relief, tool.FrS, tool.FWi, tool.FrK, tool.SnR, exact.heights);
+    CamError = TakeReliefResult();
+    if (CamError != 0) return false;
     ToolEnvelopeRelief(relief, relief, kEnvelopeDisk, tool.FrS, tool.FWi, tool.FrK, tool.SnR);
     CamError = TakeReliefResult();
     if (CamError != 0) return false;
@@ -87,6 +106,24 @@ bool MjEnvelope(const TDentalJobParams& job, const TToolRecord& tool) {
     DrawDentalBlank(job);
     RedrawWithMode("", kMjRedrawMode, kMjRedrawFlags);
     return CamError == 0;
+}
+
+// No feed move the stage appended from exact.first on lies deeper than the
+// crown's exact heights plus the allowance by more than record 0's path
+// tolerance; the depths count from the envelope's top, as the passes were
+// draped over it.
+void MjLiftStage(const TMjExact& exact, f32 allowance) {
+    if (CamError != 0 || !exact.heights.Loaded()) return;
+    TReliefHeader h{};
+    if (!ReadReliefHeaderFile(MjRelief(), h)) return;
+    const f64 reference = PathZSignMode ? std::max(0.0, -f64(h.z0)) : f64(h.zmax) * f64(h.dz);
+    f32 tolerance = ReadParamFloat(0, kMjToleranceByte);
+    if (!std::isfinite(tolerance) || tolerance <= 0.0f) tolerance = kMjToleranceDefault;
+    ReliefIoState = 0;
+    if (!LiftPathFileAboveRelief(kDentalStageFile, exact.first, exact.heights, reference, allowance, tolerance)) {
+        CamError = TakeReliefResult();
+        if (CamError == 0) CamError = 1;
+    }
 }
 
 // The finishing passes of a strategy (1: direction 1, 2: direction 0,
@@ -132,7 +169,9 @@ void MjRoughing(TDentalJobParams& job, f32 a) {
     FreeSpaceRoughing(job, tool, kDentalStageFile, job.VFRFRBA);
     if (CamError != 0) return;
     LogStageStep(StageStepLine(kMsgStageRoughingEnvelope, "     ", a));
-    if (!MjEnvelope(job, tool)) return;
+    TMjExact exact;
+    if (!MjEnvelope(job, tool, exact)) return;
+    exact.first = PathFileRecords(kDentalStageFile);
     const std::string relief = MjRelief();
     switch (job.VVERFAH) {
     case 1:
@@ -153,6 +192,7 @@ void MjRoughing(TDentalJobParams& job, f32 a) {
     default:
         break;
     }
+    MjLiftStage(exact, job.VFROFFS);
 }
 
 void MjFinishing(TDentalJobParams& job, f32 a) {
@@ -167,9 +207,12 @@ void MjFinishing(TDentalJobParams& job, f32 a) {
     RasterizeCrownAndConnectors(job, kDentalCrownFile, kDentalConnectorFile, a, allowance, job.RELSAUF, 0);
     if (CamError != 0) return;
     LogStageStep(StageStepLine(kMsgStageFinishingEnvelope, " ", a));
-    if (!MjEnvelope(job, tool)) return;
+    TMjExact exact;
+    if (!MjEnvelope(job, tool, exact)) return;
+    exact.first = PathFileRecords(kDentalStageFile);
     SideOutline(kMjFinishOutline, a, job.DREHMP.y, allowance - job.SRANDKO / 2);
     if (CamError == 0) MjFinishingPasses(job, tool, job.SCHVERF, job.SCHBAAB);
+    MjLiftStage(exact, 0.0f);
     CreateEmptyFile(kMjFinishOutline);
 }
 
@@ -182,9 +225,12 @@ void MjFineFinishing(TDentalJobParams& job, f32 a) {
     RasterizeCrownAndConnectors(job, kDentalCrownFile, kDentalConnectorFile, a, 0.0f, job.RELSAUF, 0);
     if (CamError != 0) return;
     LogStageStep(StageStepLine(kMsgStageFineEnvelope, " ", a));
-    if (!MjEnvelope(job, tool)) return;
+    TMjExact exact;
+    if (!MjEnvelope(job, tool, exact)) return;
+    exact.first = PathFileRecords(kDentalStageFile);
     CopyOutlineForSide(kDentalStageOutline, kMjFinishOutline, a, job.DREHMP.y);
     MjFinishingPasses(job, tool, job.FSCVERF, job.FSCBAAB);
+    MjLiftStage(exact, 0.0f);
     CreateEmptyFile(kMjFinishOutline);
 }
 

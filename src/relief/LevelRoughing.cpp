@@ -235,7 +235,8 @@ void RoughOneLevel(TLevelRoughingRun& run) {
 
 i32 ReliefLevelRoughing(const std::string& stageFile, bool passBoundary, TLevelStrategy strategy, i16 colour,
                         const TReliefHeader& header, const TExtent3D& levelExtent, i32 levelCount, f32 allowance,
-                        f32 hatchAngle, f32 toolWidth, bool absolute, const std::string& frameFile) {
+                        f32 hatchAngle, f32 toolWidth, bool absolute, const std::string& frameFile,
+                        const TLevelDepths& depths) {
     TLevelRoughingRun run;
     run.absolute = absolute;
     run.frameFile = frameFile;
@@ -262,16 +263,23 @@ i32 ReliefLevelRoughing(const std::string& stageFile, bool passBoundary, TLevelS
         for (i32 i = 1; i <= n; ++i) {
             run.lowerZ = i == 1 ? std::min(minZ, 0.0f) : f32(i - 1) * step + minZ;
             run.levelZ = f32(i) * step + minZ;
-            bool last = false;
-            if (run.levelZ >= maxZ) {
+            bool last = i == n;
+            if (last || run.levelZ >= maxZ) {
                 run.levelZ = maxZ;
                 last = true;
             }
-            run.cutZ = std::min(run.levelZ + allowance, maxZ);
+            f32 cut = std::min(run.levelZ + allowance, maxZ);
+            if (last && depths.halfwayLastCut)
+                cut = std::min(0.5f * (run.levelZ + maxZ), maxZ - header.dz);
+            run.cutZ = !depths.depths ? cut : absolute ? -cut : depths.topHeight - cut;
             if (colour >= 0) ShowRoughingLevel(i, n, run.levelZ);
             RoughOneLevel(run);
             if (last || CamError > 0) break;
-            if (ReliefEscPressed()) break;
+            if (ReliefEscPressed()) {
+                // Stopped between levels: the run is not whole.
+                CamError = 1;
+                break;
+            }
         }
     }
     if (colour >= 0) KernelInfoLine(1, {}, 0, 0);

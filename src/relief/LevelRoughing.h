@@ -55,9 +55,24 @@ void LevelRoughingBoxes(const TExtent3D& extent, f32 dy, TExtent2D& outer, TExte
 // passes the display's ZSignMode as absolute (the extent's z then include
 // z0) and the frame file of the view (FrameFileName) for the offset
 // passes. Returns the CamError that ended it, reported.
+//
+// The relief's layer milling (1760, 1761) reads the levels as depths below
+// the relief's top (the stage files' Z, downwards; TLevelDepths): the slice
+// of each level is then taken at the height topHeight - cut (-cut with
+// absolute), and its outline run cuts the last level one height step above
+// the bottom (halfway between the last level and the bottom, at most).
+//
+// A confirmed Esc between two levels stops the run: CamError 1, so that
+// the caller never takes the levels cut so far for a whole run.
+struct TLevelDepths {
+    bool depths = false;
+    f32 topHeight = 0;
+    bool halfwayLastCut = false;
+};
 i32 ReliefLevelRoughing(const std::string& stageFile, bool passBoundary, TLevelStrategy strategy, i16 colour,
                         const TReliefHeader& header, const TExtent3D& levelExtent, i32 levelCount, f32 allowance,
-                        f32 hatchAngle, f32 toolWidth, bool absolute = false, const std::string& frameFile = {});
+                        f32 hatchAngle, f32 toolWidth, bool absolute = false, const std::string& frameFile = {},
+                        const TLevelDepths& depths = {});
 // The progress line of a level: text 851, " i/n" and the level in mm.
 void ShowRoughingLevel(i32 i, i32 n, f32 levelZ);
 // One level of the run (its levelZ, cutZ and lowerZ set).

@@ -17,6 +17,9 @@
 #include "relief/ReliefReduction.h"
 #include "relief/ReliefSlices.h"
 #include "relief/ToolEnvelope.h"
+#include "relief/ToolHeights.h"
+#include "clearing/PathSampling.h"
+#include "foundation/files/WorkFileNames.h"
 #include "toolpath/CamErrors.h"
 
 namespace quor {
@@ -24,6 +27,11 @@ namespace quor {
 namespace {
 
 constexpr i32 kLayerRecord0Bytes = 165;
+// Record 0's path tolerance (mm): the f32 at 99.
+constexpr i32 kLayerToleranceByte = 99;
+constexpr f32 kLayerToleranceDefault = 0.01f;
+// The tool's header records at the start of the stage file.
+constexpr i64 kLayerPathHeaderRecords = 12;
 constexpr u8 kLayerToolKind = 2;
 
 bool LayerStageSwitch(char c) { return c == 'J' || c == 'N'; }
@@ -41,6 +49,24 @@ void DiscardLayerPaths() {
     GuardedDeleteFile(PLayerTmpName(0));
     ClearMillingMark();
     ReliefIoState = keep;
+}
+
+f32 LayerPathTolerance() {
+    const f32 t = ReadParamFloat(0, kLayerToleranceByte);
+    return std::isfinite(t) && t > 0.0f ? t : kLayerToleranceDefault;
+}
+
+// The layers, cut from the envelope's slices, keep the allowance above the
+// relief as made along every move: the working relief's exact heights of
+// the tool as it is (not widened) lift what would dip below them.
+bool LiftLayerPaths(const TLayerJob& job, f32 allowance) {
+    TToolHeights exact;
+    if (!LoadToolHeights(CurrentReliefFile, job.tool.FrS, job.tool.FWi, job.tool.FrK, job.tool.SnR, exact)) return false;
+    // The layers' depths count from Z 0 (z0 included) in the Z mode, else
+    // from the relief's top.
+    const f64 reference = job.absolute ? -exact.z0 : f64(job.topHeight);
+    return LiftPathFileAboveRelief(PLayerTmpName(0), kLayerPathHeaderRecords, exact, reference, allowance,
+                                   LayerPathTolerance());
 }
 
 }  // namespace
@@ -103,59 +129,14 @@ void BackUpMillingRelief() { GuardedRename(kLayerReliefFile, kLayerBackupFile); 
 i32 ClearReliefInLayers(const std::string& output, bool outline, char mode, const TReliefHeader& header,
                         const TExtent3D& extent, i32 layers, f32 allowance, f32 lineAngle, f32 stepover,
                         bool absolute, f32 topHeight, bool halfwayLastCut) {
-    TLevelRoughingRun run;
-    run.absolute = absolute;
-    run.stageFile = output;
-    run.passBoundary = outline;
-    run.strategy = TLevelStrategy(mode);
-    run.colour = 0;
-    run.header = header;
-    run.extent = extent;
-    run.hatchAngle = lineAngle;
-    run.toolWidth = stepover;
-    LevelRoughingBoxes(run.extent, header.dy, run.outer, run.inner);
-    const f32 topDepth = extent.min.value, bottom = extent.max.value;
-    const f32 top = std::min(topDepth, 0.0f);
-    const i32 n = std::min(layers, kRoughingMaxLevels);
-    const f32 step = n > 0 ? (bottom - top) / f32(n) : 0.0f;
-    if (!(step > 0.0f) || !std::isfinite(step)) return 0;
-    run.offsetPerLevel = f32(f64(step) / std::tan(f64(ReliefAngleSetting()) * kDegToRad));
-    if (!std::isfinite(run.offsetPerLevel)) run.offsetPerLevel = 0.0f;
-    // The slices are taken at heights: below Z 0 in the Z mode, else below
-    // the relief's top.
-    auto height = [&](f32 depth) { return absolute ? -depth : topHeight - depth; };
-    CamError = 0;
-    {
-        TScanRasterKeep keep;
-        for (i32 i = 1; i <= n; ++i) {
-            const bool last = i == n;
-            const f32 depth = last ? bottom : top + f32(i) * step;
-            f32 cut = std::min(depth + allowance, bottom);
-            if (last && halfwayLastCut) cut = std::min(0.5f * (depth + bottom), bottom - header.dz);
-            // The passes lie at their depth (the stage files' Z, downwards);
-            // the slice is taken at the cut's height.
-            run.levelZ = depth;
-            run.cutZ = height(cut);
-            run.lowerZ = top + f32(i - 1) * step;
-            ShowRoughingLevel(i, n, depth);
-            RoughOneLevel(run);
-            if (CamError > 0) break;
-            if (!last && ReliefEscPressed()) {
-                // Stopped between layers: the run is not whole.
-                CamError = 1;
-                break;
-            }
-        }
-    }
-    KernelInfoLine(1, {}, 0, 0);
-    const i32 error = CamError;
-    ReportCamError();
-    const i16 keep = ReliefIoState;
-    GuardedDeleteFile("VekQ2R0.Q2R");
-    GuardedDeleteFile("VekQ2R1.Q2R");
-    WriteContourRecords("VekAR2.TMP", {}, false);
-    ReliefIoState = keep;
-    return error;
+    // The one layer loop of the relief roughing, with its levels read as
+    // depths below the top; its hatch lines and passes in colour 0.
+    TLevelDepths depths;
+    depths.depths = true;
+    depths.topHeight = topHeight;
+    depths.halfwayLastCut = halfwayLastCut;
+    return ReliefLevelRoughing(output, outline, TLevelStrategy(mode), 0, header, extent, layers, allowance, lineAngle,
+                               stepover, absolute, {}, depths);
 }
 
 i32 OutlineReliefByLayers(const std::string& output, f32 stepover, f32 lineAngle, const TReliefHeader& header,
@@ -247,6 +228,13 @@ i32 RunLayerJob(const TLayerJob& job) {
     if (error > 0) {
         DiscardLayerPaths();
         return error;
+    }
+    ReliefIoState = 0;
+    if (!LiftLayerPaths(job, job.outlines ? 0.0f : s.allowance)) {
+        DiscardLayerPaths();
+        const u8 failed = TakeReliefResult();
+        ReportReliefResult(failed != 0 ? failed : 4);
+        return 104;
     }
     SetMillingTopZ(job.topZ);
     return 0;

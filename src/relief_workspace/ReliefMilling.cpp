@@ -21,6 +21,7 @@
 #include "relief/ReliefReduction.h"
 #include "relief/ReliefRefine.h"
 #include "relief/ToolEnvelope.h"
+#include "relief/ToolHeights.h"
 #include "toolpath/ToolTable.h"
 
 namespace quor {
@@ -78,6 +79,20 @@ void DeleteStageScratch() {
     ReliefIoState = keep;
 }
 
+// The exact tip heights of the stage's own cutter over the relief as made.
+void LoadStageHeights(std::string_view relief, const TToolRecord& tool, TToolHeights& exact) {
+    if (ReliefIoState == 0) LoadToolHeights(relief, tool.FrS, tool.FWi, tool.FrK, tool.SnR, exact);
+}
+
+// No feed move of what the stage appended to its file lies deeper than the
+// exact heights plus the allowance by more than the tolerance.
+void LiftStagePaths(const std::string& path, i64 first, const TToolHeights& exact, f32 allowance, f32 tolerance) {
+    if (ReliefIoState != 0) return;
+    const f64 reference = ToolHeightsDepthReference(exact, PathZSignMode != 0);
+    if (!LiftPathFileAboveRelief(path, first, exact, reference, allowance, tolerance) && ReliefIoState == 0)
+        ReliefIoState = kReliefIoBlock;
+}
+
 // The envelope of a roughing stage: a copy of the tool widened by one step
 // of the copy's grid, over the copy.
 void StageEnvelopeWidened(const TReliefHeader& copy, const TToolRecord& tool, u8 toolKind) {
@@ -96,6 +111,8 @@ void MillRoughingStage(i32 layer, bool withPrePass, std::string_view relief, std
     TReliefHeader copy{};
     if (ReliefIoState == 0) ReadReliefFileHeader(kStageCopyFile, copy);
     if (ReliefIoState == 0) StageEnvelopeWidened(copy, tool, toolKind);
+    TToolHeights exact;
+    LoadStageHeights(relief, tool, exact);
     if (ReliefIoState != 0) {
         DeleteStageScratch();
         return;
@@ -103,11 +120,14 @@ void MillRoughingStage(i32 layer, bool withPrePass, std::string_view relief, std
     PathZSignMode = zSign ? 1 : 0;
     StartStageFile(tool, layer);
     if (ReliefIoState == 0 && StageOneMillsLetter(letter)) {
-        const TReliefStageParams p = StageParams(tool, stepPercent, letter, side, zOffset, rampAngle, layers, angle,
-                                                 distance, pathAngle, offsets, tolerance);
+        TReliefStageParams p = StageParams(tool, stepPercent, letter, side, zOffset, rampAngle, layers, angle,
+                                           distance, pathAngle, offsets, tolerance);
+        p.exact = &exact;
         const std::string path = PLayerTmpName(layer);
+        const i64 first = PathFileRecords(path);
         if (withPrePass) ReliefPrePass(kStageEnvelopeFile, path, prePass, p);
         ReliefStrategyPaths(kStageEnvelopeFile, path, boundary, p);
+        LiftStagePaths(path, first, exact, p.zOffset, tolerance);
     }
     DeleteStageScratch();
 }
@@ -120,7 +140,7 @@ void BoundReliefStage(TReliefStage& s) {
     if (s.tool < -1 || s.tool > kStageToolMax) s.tool = -1;
     s.stepPercent = StageClamp(s.stepPercent, kStepPercentMin, kStepPercentMax);
     s.prePass = StageClamp(s.prePass, 0, kPrePassMax);
-    s.layers = StageClamp(s.layers, kStageLayersMin, kStageLayersMax);
+    s.layers = StageClamp(s.layers, kStageLayersMin, kStoredLayersMax);
     if (!std::isfinite(s.pathAngle) || std::fabs(s.pathAngle) > 359.999f) s.pathAngle = 0;
     if (!std::isfinite(s.spiralDistance) || s.spiralDistance < 0.1f || s.spiralDistance > 1000.0f)
         s.spiralDistance = 5.0f;
@@ -237,14 +257,24 @@ void MillStageThree(std::string_view relief, std::string_view boundary, const TT
         PathZSignMode = zSign ? 1 : 0;
         if (smooth) SmoothReliefFile(kStageEnvelopeFile, kStageEnvelopeFile, 5);
     }
+    TToolHeights exact;
+    LoadStageHeights(relief, tool, exact);
     if (ReliefIoState == 0) StartStageFile(tool, 0);
     if (ReliefIoState == 0) {
         TReliefStageParams p = StageParams(tool, stepPercent, letter, side, zOffset, rampAngle, layers, angle,
                                            distance, pathAngle, offsets, tolerance);
+        p.exact = &exact;
         const std::string path = PLayerTmpName(0);
-        if (prePassOn) ReliefPrePass(kStageEnvelopeFile, path, prePass, p);
+        // The pre-pass keeps the roughing allowance; the finishing none.
+        if (prePassOn) {
+            const i64 first = PathFileRecords(path);
+            ReliefPrePass(kStageEnvelopeFile, path, prePass, p);
+            LiftStagePaths(path, first, exact, p.zOffset, tolerance);
+        }
+        const i64 first = PathFileRecords(path);
         p.firstDepth = finishing;
         ReliefFinishPaths(kStageEnvelopeFile, path, boundary, p);
+        LiftStagePaths(path, first, exact, 0.0f, tolerance);
     }
     DeleteStageScratch();
 }

@@ -73,12 +73,15 @@ constexpr i16 kReliefStagesRecord = 25;
 // Limits of the stage values, the same in the dialogs and on load.
 constexpr i16 kStageToolMax = 199, kStepPercentMin = 1, kStepPercentMax = 2000, kPrePassMax = 999;
 constexpr i16 kStageLayersMin = 1, kStageLayersMax = 99;
+// Layer counts as stored: the layer milling (1760, 1761) keeps up to 1000
+// in stage 1's block, so a load keeps them (the stages cut at most 100).
+constexpr i16 kStoredLayersMax = 1000;
 
 // Record 25 as stored, every stage bounded (BoundReliefStage).
 void LoadReliefStages(TReliefStages& stages);
 void SaveReliefStages(const TReliefStages& stages);
 // Tool numbers outside -1..199 switch the stage off (-1); step-over,
-// pre-pass and layers are clamped into the dialog limits; an angle or a
+// pre-pass and layers are clamped into the limits (layers 1..1000); an angle or a
 // distance that is no number becomes 0 or 5 mm; letters that are no
 // letters become 'B', a side other than A/I becomes 'A'.
 void BoundReliefStage(TReliefStage& stage);

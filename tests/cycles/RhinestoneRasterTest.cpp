@@ -91,7 +91,8 @@ TEST_F(RhinestoneRaster, StoneLevelsFollowThePicturesGreys) {
         ClearLevelLayers(kRasterLevelsMax, first);
         ASSERT_EQ(PictureToRelief(RunPath(c.picture), CurrentReliefFile), TPictureRelief::Done);
         const test::PilLines pil = test::PilRead(RunPath(c.picture));
-        const std::vector<i32> size = pil.Ints("size"), grey = pil.Ints("grey");
+        // The greys as a relief reads them (rounded).
+        const std::vector<i32> size = pil.Ints("size"), grey = pil.Ints("reliefgrey");
         ASSERT_EQ(size.size(), 2u);
         const i32 w = size[0], h = size[1];
         ASSERT_EQ(grey.size(), std::size_t(w * h));

@@ -115,13 +115,48 @@ TEST_F(PicturesToReliefTest, HeightsAndStepsEqualWhatPilDecodes) {
     }
     EXPECT_EQ(Header("OUT.TMR").label.Str(), "p8");
     // White in a true-colour picture: 100 x grey with the single-precision
-    // weights (whose sum lies just below 1) and trunc, about 5.1 mm high.
+    // weights (whose sum lies just below 1), rounded: 25500, 5.1 mm high.
     ASSERT_EQ(PictureToRelief(RunPath("g24.bmp"), "W.TMR"), TPictureRelief::Done);
-    EXPECT_GE(Header("W.TMR").zmax, 25499);
-    EXPECT_NEAR(Header("W.TMR").zmaxMm, 5.1f, 2.5e-4);
+    EXPECT_EQ(Header("W.TMR").zmax, 25500);
+    EXPECT_NEAR(Header("W.TMR").zmaxMm, 5.1f, 1e-5);
     ASSERT_EQ(PictureToRelief(RunPath("black.bmp"), "B.TMR"), TPictureRelief::Done);
     EXPECT_EQ(Header("B.TMR").zmin, 0);
     EXPECT_EQ(Header("B.TMR").zmax, 0);
+}
+
+// Every grey level of a picture becomes the height step it names, cell for
+// cell: grey v gives v (white 255) in 8-bit grey BMPs and GIFs, 100 v in
+// true-colour BMPs and colour JPEGs (one flat grey per picture, which the
+// decoding keeps).
+TEST_F(PicturesToReliefTest, GreyLevelsBecomeTheirOwnHeightSteps) {
+    const std::string make =
+        "from PIL import Image\nimport sys\nd=sys.argv[1]\n"
+        "v=[(x+16*y)%256 for y in range(16) for x in range(16)]\n"
+        "im=Image.new('L',(16,16));im.putdata(v);im.save(d+'/l8.bmp');im.save(d+'/l8.gif')\n"
+        "Image.merge('RGB',(im,im,im)).save(d+'/rgb.bmp')\n"
+        "for g in (0,1,127,254,255):\n"
+        "    Image.new('RGB',(8,8),(g,g,g)).save(d+'/flat%d.jpg'%g,quality=100)\n";
+    const ArgvResult r = RunArgv({quor::test::OraclePython(), "-c", make, RunDir()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<i16> grey;
+    for (i32 k = 0; k < 256; ++k) grey.push_back(i16(k));
+    std::vector<i16> grey100;
+    for (i16 v : grey) grey100.push_back(i16(100 * v));
+    const struct {
+        const char* name;
+        const std::vector<i16>* want;
+    } cases[] = {{"l8.bmp", &grey}, {"l8.gif", &grey}, {"rgb.bmp", &grey100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(PictureToRelief(RunPath(c.name), "OUT.TMR"), TPictureRelief::Done);
+        EXPECT_EQ(ReliefHeights(ReadAll(RunPath("OUT.TMR"))), *c.want);
+        EXPECT_EQ(Header("OUT.TMR").zmax, c.want->back());
+    }
+    for (const i16 g : {0, 1, 127, 254, 255}) {
+        SCOPED_TRACE(g);
+        ASSERT_EQ(PictureToRelief(RunPath("flat" + std::to_string(g) + ".jpg"), "OUT.TMR"), TPictureRelief::Done);
+        EXPECT_EQ(ReliefHeights(ReadAll(RunPath("OUT.TMR"))), std::vector<i16>(64, i16(100 * g)));
+    }
 }
 
 TEST_F(PicturesToReliefTest, HandBuiltPcxDepthsAndRawEncoding) {

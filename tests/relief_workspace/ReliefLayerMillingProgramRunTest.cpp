@@ -145,7 +145,7 @@ TEST_F(ReliefLayerMillingRun, HemisphereRoughedInLayersToAProgram) {
     std::string calls;
     ASSERT_TRUE(test::InterpretWithRs274(RunDir(), program, "T1 P1 D3.0 Z0 ;ball\n", calls))
         << ReadAll(RunPath("rs274.log"));
-    // The cutting Z values are the layer depths 0.5, 1.0 .. 5.0 below the
+    // The cutting Z values are the layer depths 0.5, 1.0 .. 4.5 below the
     // top.
     std::set<i32> depths;
     int feeds = 0;
@@ -156,7 +156,9 @@ TEST_F(ReliefLayerMillingRun, HemisphereRoughedInLayersToAProgram) {
             ++feeds;
         }
     EXPECT_GT(feeds, 100);
-    EXPECT_EQ(depths, (std::set<i32>{50, 100, 150, 200, 250, 300, 350, 400, 450, 500}));
+    // The bottom layer (the ground) keeps the allowance of 0.5 mm above the
+    // relief: it lies with the layer above it.
+    EXPECT_EQ(depths, (std::set<i32>{50, 100, 150, 200, 250, 300, 350, 400, 450}));
     // The ball along the feed moves cuts nowhere into the relief (heights
     // in program Z, the top at 0).
     std::string raw;

@@ -223,7 +223,7 @@ TEST_F(ReliefLayerMillingTest, AllowanceAndCells) {
 
 // An allowance of 1 mm takes every layer's area from 1 mm lower (at most
 // the bottom): the passes of the first layer keep wider of the dome than
-// without it, and the layers stay at their depths.
+// without it, and no pass lies lower than 1 mm above the relief.
 TEST_F(ReliefLayerMillingTest, AllowanceTakesTheAreaFromLower) {
     // The nearest pass point of the first layer to the dome's axis.
     auto nearest = [] {
@@ -237,7 +237,13 @@ TEST_F(ReliefLayerMillingTest, AllowanceTakesTheAreaFromLower) {
     ASSERT_EQ(RunLayerJob(Job(false, 4, 0.0f, 'J')), 0);
     const f64 plain = nearest();
     ASSERT_EQ(RunLayerJob(Job(false, 4, 1.0f, 'J')), 0);
-    EXPECT_EQ(PassDepths(), (std::set<i32>{100, 200, 300, 400}));
+    // The layers above stay at their depths; none goes lower than 1 mm
+    // above the relief, so the bottom layer (the ground) is lifted to 3 mm
+    // (up to 0.07 mm deeper where the ball stands between grid points).
+    const std::set<i32> depths = PassDepths();
+    for (const i32 d : {100, 200, 300}) EXPECT_EQ(depths.count(d), 1u) << d;
+    ASSERT_FALSE(depths.empty());
+    EXPECT_LE(*depths.rbegin(), 307);
     // The dome (radius 7.5 mm, 4 mm high) is 4.96 mm wide at 1 mm depth and
     // 6.50 mm at 2 mm; the tip widened by 0.4 mm on top.
     EXPECT_GT(nearest(), plain + 1.5) << plain;

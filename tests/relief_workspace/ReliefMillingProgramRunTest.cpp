@@ -369,10 +369,10 @@ TEST_F(ReliefMillingRun, PictureToReliefToMilledProgram) {
     // (ours: the moves of the ball, station 2) over the relief; the share
     // left higher than the best ball surface by more than the scallop of
     // our step-over and 0.02 mm, and the points cut below the relief by
-    // more than 0.1 mm. The envelope on a grid of 0.28 mm for a 1 mm ball
-    // is sampled bilinearly between grid points and its cutter heights are
-    // rounded to the height step (0.021 mm): ours dips up to about 0.1 mm,
-    // image-to-gcode on the same picture up to 0.3 mm.
+    // more than 0.011 mm (the path tolerance of 0.01 mm and the program's
+    // rounding): our paths take the exact heights of the ball over the
+    // grid and split every move that would dip below them, image-to-gcode
+    // on the same picture dips up to 0.3 mm.
     WriteAll(RunPath("ours-calls.txt"), calls);
     std::string peerCalls;
     ASSERT_TRUE(test::InterpretWithRs274(RunDir(), ReadAll(RunPath("peer.ngc")), "T1 P1 D2.0 Z0 ;ball\n", peerCalls));
@@ -384,7 +384,7 @@ TEST_F(ReliefMillingRun, PictureToReliefToMilledProgram) {
     const test::ArgvResult cover = test::RunArgv(
         {test::OraclePython(), std::string(QUOR_SOURCE_DIR) + "/tests/relief_workspace/oracles/ball_coverage.py",
          RunPath("relief.raw"), std::to_string(h.rows), std::to_string(h.columns), std::to_string(h.dx),
-         std::to_string(h.dy), std::to_string(h.dz), "1.0", "0.25", "0.02", "0.1", RunPath("ours-calls.txt"), "2",
+         std::to_string(h.dy), std::to_string(h.dz), "1.0", "0.25", "0.02", "0.011", RunPath("ours-calls.txt"), "2",
          RunPath("peer-calls.txt"), "0"});
     ASSERT_EQ(cover.code, 0) << cover.err;
     std::istringstream got(cover.out);

@@ -1,7 +1,7 @@
 // Relief milling in stages: the stage engines on a hemisphere, a steep ramp
 // that the roughing stage reduces, and a bumpy picture-like relief keep
-// every feed point on or above the surface their tool may follow (numpy and
-// scipy, tests/relief_workspace/oracles/stage_envelope.py) and start their
+// every feed move on or above the exact heights of their cutter (numpy,
+// tests/relief_workspace/oracles/exact_drop.py) and start their
 // files with the tool's header; the letters a roughing stage does not mill;
 // record 25 bounded on load; the dialogs' letter rules and tool check; the
 // commands with their dialogs answered: the stage 3 arguments of 1757 with
@@ -59,7 +59,6 @@ struct TMillRelief {
     const char* name;
     ReliefSpec spec;
     std::vector<i16> heights;
-    i32 roughRx;  // the reduction of the roughing copy for a 6 mm flat at 50 %
 };
 
 std::vector<i16> MillHemisphere(i32 rows, i32 cols) {
@@ -95,13 +94,13 @@ std::vector<TMillRelief> MillReliefs() {
     std::vector<TMillRelief> r;
     r.push_back({"hemisphere", ReliefSpec{.rows = 36, .columns = 40, .zmin = 0, .zmax = 800, .dx = 0.5f, .dy = 0.5f,
                                           .dz = 0.01f, .x0 = 12, .y0 = 7},
-                 MillHemisphere(36, 40), 1});
+                 MillHemisphere(36, 40)});
     r.push_back({"ramp", ReliefSpec{.rows = 16, .columns = 1200, .zmin = 0, .zmax = 1199, .dx = 0.05f, .dy = 0.05f,
                                     .dz = 0.05f, .x0 = -3, .y0 = 2},
-                 MillRamp(16, 1200), 2});
+                 MillRamp(16, 1200)});
     r.push_back({"bumps", ReliefSpec{.rows = 50, .columns = 64, .zmin = 0, .zmax = 570, .dx = 0.25f, .dy = 0.25f,
                                      .dz = 0.01f, .x0 = 0, .y0 = 0},
-                 MillBumps(50, 64), 1});
+                 MillBumps(50, 64)});
     for (TMillRelief& m : r) {
         i16 lo = 32767, hi = -32767;
         for (i16 h : m.heights) lo = std::min(lo, h), hi = std::max(hi, h);
@@ -158,30 +157,43 @@ protected:
         ASSERT_GE(recs.size(), 12u);
         EXPECT_EQ(std::memcmp(recs.data(), head.data(), 12 * sizeof(TVectorRecord)), 0);
     }
-    // Feed points below the oracle's envelope, as its lines; "" when none.
-    // The allowance is the path tolerance and one height step: the kernel
-    // rounds the cutter's heights to the grid's steps (a large ball in
-    // several passes), the oracle once.
-    std::string BelowEnvelope(const TMillRelief& m, const std::string& pathFile, f32 frs, f32 frk, i32 rx) {
+    // The stage file's feed moves (a move-to, then points) as canonical
+    // calls in program Z (the relief's top at 0), judged by numpy against
+    // the exact drop of the cutter over the grid
+    // (tests/relief_workspace/oracles/exact_drop.py): "samples below worst
+    // x y", below the samples deeper than the exact heights by more than
+    // the path tolerance.
+    std::string BelowExact(const TMillRelief& m, const std::string& pathFile, const TToolRecord& tool) {
         const std::vector<TVectorRecord> recs = ReadWholeFile(pathFile);
-        std::ostringstream pts;
+        std::ostringstream calls;
         int n = 0;
-        for (std::size_t k = 12; k < recs.size(); ++k)
-            if (recs[k].kind == 12) {
-                pts << MillNum(recs[k].x) << " " << MillNum(recs[k].y) << " " << MillNum(recs[k].value) << "\n";
+        for (std::size_t k = 12; k < recs.size(); ++k) {
+            const TVectorRecord& r = recs[k];
+            if (r.kind == 11) {
+                calls << "STRAIGHT_TRAVERSE(" << MillNum(r.x) << ", " << MillNum(r.y) << ", 50)\n";
+            } else if (r.kind == 12) {
+                calls << "STRAIGHT_FEED(" << MillNum(r.x) << ", " << MillNum(r.y) << ", " << MillNum(-r.value) << ")\n";
                 ++n;
             }
+        }
         EXPECT_GT(n, 8) << pathFile;
-        WriteAll(RunPath("points.txt"), pts.str());
+        WriteAll(RunPath("calls.txt"), calls.str());
         const ReliefSpec& s = m.spec;
         const std::string cmd = test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
-                                "/tests/relief_workspace/oracles/stage_envelope.py' '" + RunPath("relief.raw") + "' " +
+                                "/tests/relief_workspace/oracles/exact_drop.py' '" + RunPath("relief.raw") + "' " +
                                 std::to_string(s.rows) + " " + std::to_string(s.columns) + " " + MillNum(s.dx) + " " +
-                                MillNum(s.dy) + " " + MillNum(s.dz) + " " + MillNum(frs) + " " + MillNum(frk) + " " +
-                                std::to_string(rx) + " 1 " + MillNum(s.x0) + " " + MillNum(s.y0) + " '" +
-                                RunPath("points.txt") + "' " + MillNum(kMillTolerance + s.dz) + " '" + RunPath("below.txt") + "'";
+                                MillNum(s.dy) + " " + MillNum(s.dz) + " " + MillNum(s.x0) + " " + MillNum(s.y0) + " " +
+                                MillNum(f64(s.zmax) * f64(s.dz)) + " " + MillNum(tool.FrS) + " " + MillNum(tool.FWi) +
+                                " " + MillNum(tool.FrK) + " " + MillNum(tool.SnR) + " '" + RunPath("calls.txt") +
+                                "' 0 0 " + MillNum(kMillTolerance) + " 0.02 > '" + RunPath("below.txt") + "'";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         return ReadAll(RunPath("below.txt"));
+    }
+    static long BelowCount(const std::string& verdict) {
+        std::istringstream in(verdict);
+        long samples = 0, below = -1;
+        in >> samples >> below;
+        return below;
     }
     static void StageOne(char letter, bool reduce = true, i32 layers = 3) {
         TStageSettings set;
@@ -218,23 +230,25 @@ protected:
     }
 };
 
-// Each engine's file starts with its tool's header, and no feed point lies
-// below the surface its tool may follow: stage 3 the exact envelope of the
-// ball, stage 1 that of the flat widened by one step of the reduced copy.
-TEST_F(ReliefMillingTest, StagesKeepAboveTheEnvelopeOfTheirTool) {
+// Each engine's file starts with its tool's header, and no point of a feed
+// move lies below the exact heights of its own cutter over the relief (the
+// ball of stage 3, the flat of stage 1, whatever copy the roughing ran
+// on) by more than the path tolerance.
+TEST_F(ReliefMillingTest, StagesKeepAboveTheExactHeightsOfTheirTool) {
     for (const TMillRelief& m : MillReliefs()) {
         SCOPED_TRACE(m.name);
         WriteRelief(m);
         StageThree(false, 1);
         ASSERT_EQ(ReliefIoState, 0);
         ExpectToolHeader(ReadWholeFile("PLayer0.TMP"), 0, Tool(kBallSlot));
-        EXPECT_EQ(BelowEnvelope(m, "PLayer0.TMP", 0.0f, 1.0f, 1), "");
+        const std::string finish = BelowExact(m, "PLayer0.TMP", Tool(kBallSlot));
+        EXPECT_EQ(BelowCount(finish), 0) << finish;
 
         StageOne('B');
         ASSERT_EQ(ReliefIoState, 0);
         ExpectToolHeader(ReadWholeFile("PLayer2.TMP"), 2, Tool(kFlatSlot));
-        const f32 copyStep = std::max(m.spec.dx * f32(m.roughRx), m.spec.dy);
-        EXPECT_EQ(BelowEnvelope(m, "PLayer2.TMP", 3.0f + copyStep, 0.0f, m.roughRx), "");
+        const std::string rough = BelowExact(m, "PLayer2.TMP", Tool(kFlatSlot));
+        EXPECT_EQ(BelowCount(rough), 0) << rough;
         // The scratch reliefs of the stages are gone.
         EXPECT_FALSE(Exists(RunPath(kStageEnvelopeFile)));
         EXPECT_FALSE(Exists(RunPath(kStageCopyFile)));
@@ -255,7 +269,8 @@ TEST_F(ReliefMillingTest, LettersWithoutRoughingLeaveTheHeaderOnly) {
         EXPECT_TRUE(StageOneMillsLetter(c)) << c;
 }
 
-// Record 25 from the store is bounded as the dialogs bound their fields.
+// Record 25 from the store is bounded as the dialogs bound their fields
+// (the layers as the layer milling's, 1..1000).
 TEST_F(ReliefMillingTest, StoredStagesAreBoundedOnLoad) {
     struct Case {
         i16 tool, step, prePass, layers;
@@ -268,8 +283,10 @@ TEST_F(ReliefMillingTest, StoredStagesAreBoundedOnLoad) {
     const f32 nan = std::numeric_limits<f32>::quiet_NaN();
     const Case cases[] = {
         {500, 0, -4, 0, nan, nan, 'B', 'A', -1, 1, 0, 1, 0, 5, 'B', 'A'},
-        {-7, 3000, 1200, 400, 45, 2, 'T', 'I', -1, 2000, 999, 99, 45, 2, 'T', 'I'},
-        {199, 50, 10, 3, 1e9f, 0.0f, '\x01', 'x', 199, 50, 10, 3, 0, 5, 'B', 'A'},
+        // Layer counts up to 1000 (the layer milling stores them) come back
+        // as written.
+        {-7, 3000, 1200, 1500, 45, 2, 'T', 'I', -1, 2000, 999, 1000, 45, 2, 'T', 'I'},
+        {199, 50, 10, 500, 1e9f, 0.0f, '\x01', 'x', 199, 50, 10, 500, 0, 5, 'B', 'A'},
         {0, 1, 0, 1, -359, 1000, 'y', 'A', 0, 1, 0, 1, -359, 1000, 'y', 'A'},
     };
     for (const Case& c : cases) {

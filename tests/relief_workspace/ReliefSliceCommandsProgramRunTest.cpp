@@ -253,7 +253,9 @@ TEST_F(ReliefSliceMillingRun, HemisphereRoughedInLayersThenMilledInSlices) {
     std::set<i32> depths;
     for (const test::TCanonMove& mv : test::CanonMoves(calls))
         if (mv.kind == 'F' && mv.to.z < -0.001) depths.insert(i32(std::lround(-mv.to.z * 100.0)));
-    EXPECT_EQ(depths, (std::set<i32>{200, 400, 600, 800, 1000, 1200, 1400, 1600, 1800, 2000}));
+    // The bottom layer (the ground) keeps the allowance of 0.5 mm above the
+    // relief.
+    EXPECT_EQ(depths, (std::set<i32>{200, 400, 600, 800, 1000, 1200, 1400, 1600, 1800, 1950}));
     std::string raw;
     for (i32 j = kDwSize - 1; j >= 0; --j)
         for (i32 k = 0; k < kDwSize; ++k) {
@@ -265,7 +267,7 @@ TEST_F(ReliefSliceMillingRun, HemisphereRoughedInLayersThenMilledInSlices) {
     const test::ArgvResult check = test::RunArgv(
         {test::OraclePython(), std::string(QUOR_SOURCE_DIR) + "/tests/relief_workspace/oracles/layer_check.py",
          RunPath("relief.raw"), std::to_string(kDwSize), std::to_string(kDwSize), "0.1", "0.1", "0.01", "1.5", "0.5",
-         "2,4,6,8,10,12,14,16,18,20", RunPath("layer-calls.txt")});
+         "2,4,6,8,10,12,14,16,18,19.5", RunPath("layer-calls.txt")});
     ASSERT_EQ(check.code, 0) << check.err;
     std::istringstream got(check.out);
     long low = -1, arcs = -1;

@@ -11,10 +11,13 @@ RRGGBB per pixel, rows top first), and for palette pictures index and
 palette (RRGGBB per entry). The greys the tests expect come with pictures
 of up to 4096 pixels: grey
 (trunc of the weighted sum with the single-precision weights 0.3, 0.59,
-0.11) and grey100 (the same times 100); the 15- and 16-bit BMPs, built
+0.11) and grey100 (the same times 100), and the greys of pictures read as
+reliefs, rounded to the nearest whole number: reliefgrey and
+reliefgrey100; the 15- and 16-bit BMPs, built
 here byte by byte, get the fixed-weight greys of their words in a line
 "wordgrey" of NAME.txt.
 """
+import math
 import struct
 import sys
 
@@ -34,6 +37,12 @@ def grey(rgb, scale=1.0):
     r, g, b = rgb
     s = r * WEIGHTS[0] + g * WEIGHTS[1] + b * WEIGHTS[2]
     return int(s * scale)
+
+
+def relief_grey(rgb, scale=1.0):
+    r, g, b = rgb
+    s = r * WEIGHTS[0] + g * WEIGHTS[1] + b * WEIGHTS[2]
+    return int(math.floor(s * scale + 0.5))
 
 
 def colours():
@@ -124,6 +133,8 @@ def dump(path):
     if len(px) <= 4096:
         out.append('grey ' + ' '.join(str(grey(p)) for p in px))
         out.append('grey100 ' + ' '.join(str(grey(p, 100.0)) for p in px))
+        out.append('reliefgrey ' + ' '.join(str(relief_grey(p)) for p in px))
+        out.append('reliefgrey100 ' + ' '.join(str(relief_grey(p, 100.0)) for p in px))
     if im.mode == 'P':
         out.append('index ' + ' '.join(str(v) for v in im.getdata()))
         pal = im.getpalette()

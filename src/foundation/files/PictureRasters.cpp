@@ -83,6 +83,12 @@ void PictureRastersLoadFile(TPictureRastersDecoder kind, std::string_view fileNa
 
 }  // namespace
 
+i32 ReliefGreyLevel(u32 rgb, f64 scale) {
+    const f64 sum = f64((rgb >> 16) & 0xFF) * f64(GreyWeightRed) + f64((rgb >> 8) & 0xFF) * f64(GreyWeightGreen) +
+                    f64(rgb & 0xFF) * f64(GreyWeightBlue);
+    return i32(std::lround(sum * scale));
+}
+
 std::string OsPathOf(std::string_view name, bool forCreate) {
     std::string os;
     if (sys::ToOsPath(name, forCreate, os) != 0) return std::string();
@@ -128,9 +134,13 @@ void LoadPictureGrey(const DecodedImage& bitmap, bool percent, i32& width, i32& 
             i32 v = 0;
             switch (bitmap.bits) {
             case 1: v = bitmap.Value(x, y) ? 255 : 0; break;
-            case 4: case 8: v = WeightedGrey(PaletteRgb(bitmap, bitmap.Value(x, y)), 1.0); break;
+            case 4: case 8: {
+                const u32 rgb = PaletteRgb(bitmap, bitmap.Value(x, y));
+                v = percent ? ReliefGreyLevel(rgb, 1.0) : WeightedGrey(rgb, 1.0);
+                break;
+            }
             case 15: case 16: v = WordGrey(bitmap.Value(x, y), bitmap.bits); break;
-            default: v = WeightedGrey(bitmap.rgb.Row(y)[x], percent ? 100.0 : 1.0); break;
+            default: v = percent ? ReliefGreyLevel(bitmap.rgb.Row(y)[x], 100.0) : WeightedGrey(bitmap.rgb.Row(y)[x], 1.0); break;
             }
             row[std::size_t(x)] = i16(v);
         }

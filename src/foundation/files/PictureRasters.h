@@ -29,6 +29,14 @@ constexpr i32 kErrPictureFormat = 200;
 // every conversion. grey = trunc(red wr + green wg + blue wb).
 extern f32 GreyWeightRed, GreyWeightGreen, GreyWeightBlue;
 
+// The grey rule of every picture read as a relief: the weighted grey of a
+// colour 0x00RRGGBB times the scale, rounded to the nearest whole number,
+// so the grey a picture names is the height step it gets: a palette entry
+// (v, v, v) gives v, white 255 (25500 with the scale 100). The truncation
+// of the weighted grey would take every grey but black one step low (the
+// f32 weights add up to a hair below 1).
+i32 ReliefGreyLevel(u32 rgb, f64 scale);
+
 void InitPictureRasters();
 void StandardWeights();
 // One weight for the next conversion, kept within 0..1; the other two share
@@ -44,7 +52,8 @@ void FreeRaster(TRasterRows& rows);
 // of the palette entry; 15 and 16 bits: 100 times the grey with the fixed
 // weights (11, 59, 30 per cent); 24 bits: the weighted grey, 100 times it
 // with the percent flag; 32 bits: none, CamError 200. Width, height and rows
-// are cleared first.
+// are cleared first. The percent flag is the reading of pictures into
+// reliefs: its greys follow ReliefGreyLevel (rounded), the others are cut.
 void LoadPictureGrey(const DecodedImage& bitmap, bool percent, i32& width, i32& height, TRasterRows& rows);
 void LoadJpegGrey(std::string_view fileName, bool percent, i32& width, i32& height, TRasterRows& rows);
 // Whether the picture the last of these loaders read ended before its end

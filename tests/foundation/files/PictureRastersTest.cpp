@@ -39,19 +39,21 @@ std::string PictureRasters::folder_;
 // Greys by pixel format: 1 bit 0 or 255, palette formats the weighted grey
 // of their entry, 15 and 16 bits the hundredfold fixed-weight grey of their
 // words, 24 bits the weighted grey (100 times it with the percent flag).
+// With the percent flag (pictures read as reliefs) the greys are rounded,
+// without it cut.
 TEST_F(PictureRasters, GreyLoadsFollowThePixelFormat) {
-    enum class Expect { Index255, Grey, Grey100, WordGrey };
+    enum class Expect { Index255, Grey, Grey100, WordGrey, ReliefGrey, ReliefGrey100 };
     const struct {
         const char* file;
         bool percent;
         Expect expect;
     } cases[] = {
         {"bmp1.bmp", false, Expect::Index255}, {"bmp4.bmp", false, Expect::Grey},
-        {"bmp8.bmp", false, Expect::Grey},     {"bmp8.bmp", true, Expect::Grey},
+        {"bmp8.bmp", false, Expect::Grey},     {"bmp8.bmp", true, Expect::ReliefGrey},
         {"bmp15.bmp", false, Expect::WordGrey}, {"bmp16.bmp", true, Expect::WordGrey},
-        {"bmp24.bmp", false, Expect::Grey},    {"bmp24.bmp", true, Expect::Grey100},
-        {"pic.gif", false, Expect::Grey},      {"pic.jpg", false, Expect::Grey},
-        {"pic.jpg", true, Expect::Grey100},
+        {"bmp24.bmp", false, Expect::Grey},    {"bmp24.bmp", true, Expect::ReliefGrey100},
+        {"pic.gif", false, Expect::Grey},      {"pic.gif", true, Expect::ReliefGrey},
+        {"pic.jpg", false, Expect::Grey},      {"pic.jpg", true, Expect::ReliefGrey100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + (c.percent ? " percent" : ""));
@@ -64,6 +66,8 @@ TEST_F(PictureRasters, GreyLoadsFollowThePixelFormat) {
             break;
         case Expect::Grey: want = pil.Ints("grey"); break;
         case Expect::Grey100: want = pil.Ints("grey100"); break;
+        case Expect::ReliefGrey: want = pil.Ints("reliefgrey"); break;
+        case Expect::ReliefGrey100: want = pil.Ints("reliefgrey100"); break;
         case Expect::WordGrey:
             want = test::ParsePilLines(ReadAll(folder_ + "/" + std::string(c.file).substr(0, 5) + ".txt"))
                        .Ints("wordgrey");

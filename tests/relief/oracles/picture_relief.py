@@ -4,9 +4,10 @@
   picture_relief.py make DIR    writes the fixtures into DIR, each with the
                                 relief heights PIL's decoding gives in
                                 NAME.exp: "w h" then the heights, top row
-                                first (grey pictures: trunc of the weighted
-                                sum with single-precision 0.3/0.59/0.11, 24-bit
-                                pictures times 100; 8-bit BMP and PCX: the
+                                first (grey pictures: the weighted sum with
+                                single-precision 0.3/0.59/0.11 rounded to the
+                                nearest whole number, so a grey v gives v,
+                                24-bit pictures times 100; 8-bit BMP and PCX: the
                                 palette indices)
   picture_relief.py diff A B    prints the mean and the largest difference
                                 of the two pictures' grey levels, then the
@@ -17,6 +18,7 @@
                                 values for L), top row first
 """
 import io
+import math
 import struct
 import sys
 
@@ -32,7 +34,7 @@ WR, WG, WB = f32(0.3), f32(0.59), f32(0.11)
 
 def grey(rgb, scale):
     r, g, b = rgb[:3]
-    return int((r * WR + g * WG + b * WB) * scale)
+    return int(math.floor((r * WR + g * WG + b * WB) * scale + 0.5))
 
 
 def write_exp(path, w, h, values):

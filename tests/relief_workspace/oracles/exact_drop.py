@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""Judge of a milled relief program: the cutter stamped along every feed
+move of a program (rs274's canonical calls) and compared with the exact
+drop cutter over the relief's grid points.
+
+usage: exact_drop.py relief.raw rows columns dx dy dz x0 y0 top FrS FWi FrK SnR calls.txt tool allowance tolerance step [plunges]
+
+relief.raw: rows x columns little-endian i16, the top row first; grid
+point (c, r) at x = x0 + c dx, y = y0 + (rows - 1 - r) dy with the height
+v dz (values below -32766 unset). Program Z is the tip height less top (the
+relief's top at Z 0). The cutter: flat radius FrS, flank angle FWi
+(degrees), corner radius FrK, largest radius SnR (the tool envelope's
+profile). Every STRAIGHT_FEED move of the tool (0: every tool) is sampled
+at steps of at most `step` mm, its ends included; at each sample the exact
+tip height is the highest v dz - cutter(rho) over the grid points within
+the cutter's reach. Prints "samples below worst x y": the samples whose
+tip lies below the exact height plus the allowance by more than the
+tolerance, the deepest such amount (0 when none) and where it lies.
+
+With plunges 0 the program's plunges to the work's top are left out: the
+vertical feed from above Z 0 down to Z 0 that the output writes before the
+first point of every chain (the work's top, whatever that point's height).
+"""
+import math
+import re
+import struct
+import sys
+
+import numpy as np
+
+NUM = r'(-?[0-9.]+(?:e-?[0-9]+)?)'
+MOVE = re.compile(r'(SELECT_TOOL|CHANGE_TOOL)\((\d+)\)|(STRAIGHT_TRAVERSE|STRAIGHT_FEED)\(\s*' + NUM + r',\s*' + NUM +
+                  r',\s*' + NUM)
+
+
+def f32(x):
+    return struct.unpack('<f', struct.pack('<f', x))[0]
+
+
+class Cutter:
+    def __init__(self, frs, fwi, frk, snr):
+        self.frs, self.fwi, self.frk, self.snr = frs, fwi, frk, snr
+        self.corner = frk > 0
+        self.upright = False
+        self.reach = snr
+        if self.corner:
+            c = f32((snr - frs) / frk)
+            a = f32((90.0 - fwi) * math.pi / 180.0)
+            if c < 1.0:
+                a = min(f32(math.asin(max(c, 0.0))), a)
+            self.a = a
+            self.rho_a = frs + frk * math.sin(a)
+            if a >= math.pi / 2 - 1e-6:
+                self.upright = True
+                self.reach = min(snr, self.rho_a)
+        elif fwi > 0:
+            self.cot = 1.0 / math.tan(fwi * math.pi / 180.0)
+
+    def height(self, rho):
+        d = rho - self.frs
+        if self.corner:
+            arc = self.frk - np.sqrt(np.clip(self.frk * self.frk - d * d, 0, None))
+            if self.upright:
+                t = arc
+            else:
+                t = np.where(rho > self.rho_a, d * math.tan(self.a) - self.frk / math.cos(self.a) + self.frk, arc)
+        elif self.fwi > 0:
+            t = d * self.cot
+        else:
+            t = np.zeros_like(rho)
+        return np.where(rho <= self.frs, 0.0, t)
+
+
+def feeds(path, tool, plunges=True):
+    text = open(path, encoding='latin-1').read()
+    pos, current, starts, ends = None, 0, [], []
+    plunged = False
+    for m in MOVE.finditer(text):
+        if m.group(1):
+            if m.group(1) == 'SELECT_TOOL':
+                current = int(m.group(2))
+            continue
+        p = (float(m.group(4)), float(m.group(5)), float(m.group(6)))
+        if m.group(3) == 'STRAIGHT_FEED' and pos is not None and (tool == 0 or current == tool):
+            upright = p[0] == pos[0] and p[1] == pos[1]
+            # The plunge to the top, and the rise from there to a first point
+            # above it.
+            skip = not plunges and upright and ((pos[2] > 0 and p[2] == 0) or (plunged and p[2] > pos[2]))
+            plunged = not plunges and upright and pos[2] > 0 and p[2] == 0
+            if not skip:
+                starts.append(pos)
+                ends.append(p)
+        else:
+            plunged = False
+        pos = p
+    return np.array(starts, dtype=np.float64).reshape(-1, 3), np.array(ends, dtype=np.float64).reshape(-1, 3)
+
+
+def samples(starts, ends, step):
+    d = ends - starts
+    n = np.maximum(1, np.ceil(np.hypot(d[:, 0], d[:, 1]) / step).astype(np.int64))
+    seg = np.repeat(np.arange(len(n)), n + 1)
+    first = np.repeat(np.cumsum(n + 1) - (n + 1), n + 1)
+    k = np.arange(len(seg)) - first
+    t = k * (1.0 / n[seg])
+    t[k == n[seg]] = 1.0
+    return [starts[seg, a] + d[seg, a] * t for a in range(3)]
+
+
+def main():
+    a = sys.argv[1:]
+    if len(a) not in (18, 19):
+        raise SystemExit(__doc__)
+    rows, cols = int(a[1]), int(a[2])
+    dx, dy, dz, x0, y0, top, frs, fwi, frk, snr = map(float, a[3:13])
+    tool = int(a[14])
+    allowance, tol, step = map(float, a[15:18])
+    raw = np.fromfile(a[0], '<i2').reshape(rows, cols)
+    # y index 0 first.
+    grid = np.where(raw < -32766, -np.inf, raw.astype(np.float64) * dz)[::-1, :]
+    cutter = Cutter(frs, fwi, frk, snr)
+    starts, ends = feeds(a[13], tool, len(a) == 18 or a[18] != '0')
+    if not len(starts):
+        print('0 0 0 0 0')
+        return
+    x, y, z = samples(starts, ends, step)
+    tip = z + top
+    c0 = np.floor((x - x0) / dx).astype(np.int64)
+    v0 = np.floor((y - y0) / dy).astype(np.int64)
+    spanx, spany = int(cutter.reach / dx) + 1, int(cutter.reach / dy) + 1
+    exact = np.full(len(x), -np.inf)
+    for j in range(-spany, spany + 1):
+        vv = v0 + j
+        okv = (vv >= 0) & (vv < rows)
+        ey2 = (y0 + vv * dy - y) ** 2
+        for i in range(-spanx, spanx + 1):
+            cc = c0 + i
+            ok = okv & (cc >= 0) & (cc < cols)
+            rho = np.sqrt((x0 + cc * dx - x) ** 2 + ey2)
+            ok &= rho <= cutter.reach
+            if not ok.any():
+                continue
+            h = grid[np.clip(vv, 0, rows - 1), np.clip(cc, 0, cols - 1)]
+            val = np.where(ok, h - cutter.height(np.minimum(rho, cutter.reach)), -np.inf)
+            np.maximum(exact, val, out=exact)
+    dip = exact + allowance - tip
+    below = dip > tol
+    worst = int(np.argmax(np.where(np.isfinite(dip), dip, -np.inf)))
+    w = max(0.0, float(dip[worst])) if np.isfinite(dip[worst]) else 0.0
+    print('%d %d %.6f %.4f %.4f' % (len(x), int(below.sum()), w, x[worst], y[worst]))
+
+
+if __name__ == '__main__':
+    main()
