@@ -183,6 +183,9 @@ TUnrollResult UnrollForCylinder(const TProjectionSettings& s, void (*draw)(u8 ki
     const f64 step = std::min(stepX, stepY);
     const f64 c0 = ProjectionFieldF32(s, kRadiusAxisPosAt);
     const bool axisX = ProjectionFieldByte(s, kRadiusAxisAt) == 1;
+    // The result is judged by CamError: a mark left by the input that chose
+    // the command (the view cursor takes N as its "no") is not ours.
+    CamError = 0;
     if (!WrapFileAroundAxis(kGraphicSourceFile, kProjectionExportFile, axisX, c0, radius, step, draw))
         return TUnrollResult::Failed;
     return CopyRecordFile(kProjectionExportFile, kGraphicSourceFile) ? TUnrollResult::Done : TUnrollResult::Failed;
