@@ -73,10 +73,11 @@ TEST_F(ReliefDxfFaces, FullGridWriterThreeByTwo) {
     const auto d = Oracle("dxf_faces_oracle.py", {"read", RunPath("g.dxf")});
     EXPECT_EQ(Num(d, "errors"), 0);
     EXPECT_EQ(Num(d, "faces"), 2);
-    // Upper row at (rows - 0) dy + y0 = 23, lower row 21.5; the unset point
-    // (column 2, row 1) at the lowest set height 50 (z 1.5).
-    EXPECT_EQ(d.at("face0"), "10.0000 21.5000 1.6000 10.0000 23.0000 1.5000 12.0000 23.0000 2.5000 12.0000 21.5000 2.6000");
-    EXPECT_EQ(d.at("face1"), "12.0000 21.5000 2.6000 12.0000 23.0000 2.5000 14.0000 23.0000 3.5000 14.0000 21.5000 1.5000");
+    // Upper row at (rows - 1) dy + y0 = 21.5, lower row at y0 = 20, as the
+    // adaptive DXF and the STL place them; the unset point (column 2, row 1)
+    // at the lowest set height 50 (z 1.5).
+    EXPECT_EQ(d.at("face0"), "10.0000 20.0000 1.6000 10.0000 21.5000 1.5000 12.0000 21.5000 2.5000 12.0000 20.0000 2.6000");
+    EXPECT_EQ(d.at("face1"), "12.0000 20.0000 2.6000 12.0000 21.5000 2.5000 14.0000 21.5000 3.5000 14.0000 20.0000 1.5000");
     // A relief file that is no relief writes nothing.
     WriteAll(RunPath("bad.TMR"), std::string(100, '\0'));
     EXPECT_FALSE(WriteReliefDxf3DFace(RunPath("bad.TMR"), RunPath("bad.dxf"), {}, faces));
@@ -115,11 +116,11 @@ TEST_F(ReliefDxfFaces, BothWritersReadBackIntoTheSameRelief) {
     const std::vector<i16> original = ReliefHeights(ReadAll(RunPath("RELAR0.TMR")));
     struct Case {
         const char* writer;
-        f32 originShift;  // the full-grid writer's rows lie one dy higher
-    } cases[] = {{"full grid", spec.dy}, {"adaptive", 0}};
+        bool fullGrid;
+    } cases[] = {{"full grid", true}, {"adaptive", false}};
     for (const Case& c : cases) {
         WriteRelief("RELAR0.TMR", spec, [](i32 col, i32) { return i16(col < 12 ? 40 * col : 500 + 7 * col); });
-        if (c.originShift != 0) {
+        if (c.fullGrid) {
             i32 faces = 0;
             ASSERT_TRUE(WriteReliefDxf3DFace(RunPath("RELAR0.TMR"), RunPath("out.dxf"), {"P", "D"}, faces));
             EXPECT_EQ(faces, 19 * 29);
@@ -134,10 +135,10 @@ TEST_F(ReliefDxfFaces, BothWritersReadBackIntoTheSameRelief) {
         const TDxfFaceRead r = ParseDxf3DFaces(RunPath("out.dxf"), RunPath("faces.tmp"), e, KeepComment);
         EXPECT_EQ(r.status, TDxfFaceStatus::Ok) << c.writer;
         EXPECT_EQ(r.faces, Num(d, "faces")) << c.writer;
-        EXPECT_FLOAT_EQ(f32(e.min.y), spec.y0 + c.originShift) << c.writer;
-        ReliefSpec target = spec;
-        target.y0 += c.originShift;
-        const std::vector<i16> back = IntoRelief(target);
+        // Both writers place the grid where the relief lies.
+        EXPECT_FLOAT_EQ(f32(e.min.y), spec.y0) << c.writer;
+        EXPECT_FLOAT_EQ(f32(e.max.y), spec.y0 + f32(spec.rows - 1) * spec.dy) << c.writer;
+        const std::vector<i16> back = IntoRelief(spec);
         ASSERT_EQ(back.size(), original.size());
         EXPECT_TRUE(std::equal(back.begin() + spec.columns, back.end(), original.begin() + spec.columns)) << c.writer;
     }
