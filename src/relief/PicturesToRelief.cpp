@@ -21,6 +21,7 @@
 #include "relief/ReliefBackups.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
+#include "relief/ReliefPictures.h"
 #include "relief/ReliefStreams.h"
 #include "toolpath/CamErrors.h"
 
@@ -396,7 +397,9 @@ TPictureRelief PcxToRelief(const std::string& picture, const std::string& target
     }
     const i32 zmax = bpp == 1 ? (1 << layout.planes) - 1 : bpp == 4 ? 15 : 255;
     const u16 hdpi = PtrU16(p + 12), vdpi = PtrU16(p + 14);
-    const f32 dx = hdpi == 0 ? 1.0f : 25.4f / f32(hdpi), dy = vdpi == 0 ? 1.0f : 25.4f / f32(vdpi);
+    f32 dx = hdpi == 0 ? 1.0f : 25.4f / f32(hdpi), dy = vdpi == 0 ? 1.0f : 25.4f / f32(vdpi);
+    // Our own reliefs keep their exact cell size in the header.
+    PcxCellSize(p, dx, dy);
     TReliefOutStream out(target);
     if (!out.Ok()) {
         ShowErrorNumber(u16(kMsgPtrWriteError));
