@@ -1,7 +1,8 @@
 // Reliefs as pictures, read back by PIL: the 8-bit BMP (bottom row first,
-// padded rows, pixels per metre) and the PCX (run-length coding, the extra
-// zero column, the grey palette) against the grey formula computed here;
-// the header scaling and requantising; the raster info window's values.
+// padded rows, pixels per metre) and the PCX (run-length coding, as wide as
+// the relief with padded lines, the grey palette, the cell size kept)
+// against the grey formula computed here; the header scaling and
+// requantising; the raster info window's values.
 #include <gtest/gtest.h>
 
 #include <sstream>
