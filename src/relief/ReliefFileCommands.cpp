@@ -213,6 +213,12 @@ public:
         Text(line + "\r\n");
     }
     void Feed(const std::string& word) { feed_ = word; }
+    // A rapid move straight up or down to z, wherever the tool stands.
+    void Lift(f32 z) {
+        const std::string line = last_ == 0 ? std::string() : std::string("G0 ");
+        last_ = 0;
+        Text(line + "Z" + FormatReal(3, 3, z) + "\r\n");
+    }
     void Flush() {
         out_.PutText(buffer_);
         buffer_.clear();
@@ -500,6 +506,7 @@ bool ExportReliefIso(std::string_view reliefFile, std::string_view isoFile, f32 
         if (!h.name.Empty()) lines.Text(IsoComment(h.name.Str()));
         if (!h.label.Empty()) lines.Text(IsoComment(h.label.Str()));
         lines.Text(IsoComment(DateTimeText()));
+        lines.Lift(safe);
         const i32 rows = h.rows, columns = h.columns;
         std::vector<i16> row(static_cast<std::size_t>(columns));
         auto zOf = [&](i16 v) { return h.z0 + h.dz * f32(v); };
