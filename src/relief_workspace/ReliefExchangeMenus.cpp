@@ -125,13 +125,13 @@ const TRxmRow kRxmImportRows[kReliefImportEntries] = {
     {"Gau\xDF-Kr\xFCger (*.*)", 0, "_GAUSSKRUEGER", nullptr, &TRxs::importPointsGaussKrueger},
     {"STL (*.STL)", 0, "STL3DSystems", RxmImportStl, nullptr},
     {"DXF-3DFace (*.DXF)", 0, "FilterDXF", RxmImportDxfFaces, nullptr},
-    {"Photo (PCX,BMP,GIF,JPG,TIF)", 0, "PixelBild", RxmImportPicture, nullptr},
+    {"Photo (PCX,BMP,GIF,JPG,TIF,PNG)", 0, "PixelBild", RxmImportPicture, nullptr},
     {"Orvanto (*.DAT)", 0, "_ORVANTO", ImportScanPointData, nullptr},
 };
 const TRxmRow kImportShortRows[kReliefImportShortEntries] = {
     {"STL (*.STL)", 0, "STL3DSystems", RxmImportStlAtZero, nullptr},
     {"DXF-3DFace (*.DXF)", 0, "FilterDXF", RxmImportDxfFaces, nullptr},
-    {"Photo (PCX,BMP,GIF,JPG,TIF)", 0, "PixelBild", RxmImportPicture, nullptr},
+    {"Photo (PCX,BMP,GIF,JPG,TIF,PNG)", 0, "PixelBild", RxmImportPicture, nullptr},
 };
 const TRxmRow kRxmExportRows[kReliefExportEntries] = {
     {"TARM RLF", 0, "FilterTARM", ExportRlfCommand, nullptr},
