@@ -106,10 +106,10 @@ TEST_F(ReliefDxfFaces, AFailedWriteLeavesTheFileThatWasThere) {
     EXPECT_EQ(ReadAll(RunPath("g.dxf")).rfind("999\r\nP\r\n", 0), 0u);
 }
 
-// Export, then import into a relief of the faces' grid: the rows come back
-// byte for byte (the row above the faces' top edge is not scanned: the scan
-// lines lie 0.1 dy above the grid rows). Heights vary along x only, so the
-// scan's offset does not change them.
+// Export, then import into a relief of the faces' grid: every row comes
+// back byte for byte, the top row too (its scan line would lie above the
+// faces: it is scanned at their top edge). Heights vary along x only, so
+// the scan's offset does not change them.
 TEST_F(ReliefDxfFaces, BothWritersReadBackIntoTheSameRelief) {
     const ReliefSpec spec{.rows = 20, .columns = 30, .dx = 0.5f, .dy = 0.25f, .dz = 0.01f, .x0 = -4, .y0 = 7, .z0 = 2};
     WriteRelief("RELAR0.TMR", spec, [](i32 c, i32) { return i16(c < 12 ? 40 * c : 500 + 7 * c); });
@@ -140,7 +140,7 @@ TEST_F(ReliefDxfFaces, BothWritersReadBackIntoTheSameRelief) {
         EXPECT_FLOAT_EQ(f32(e.max.y), spec.y0 + f32(spec.rows - 1) * spec.dy) << c.writer;
         const std::vector<i16> back = IntoRelief(spec);
         ASSERT_EQ(back.size(), original.size());
-        EXPECT_TRUE(std::equal(back.begin() + spec.columns, back.end(), original.begin() + spec.columns)) << c.writer;
+        EXPECT_EQ(back, original) << c.writer;
     }
 }
 
