@@ -33,6 +33,10 @@ void InitFileDialog() {}
 // ---- Filter texts ------------------------------------------------------------------
 
 namespace {
+// A typed path longer than the system keeps (7404: longer than 255).
+constexpr i16 kMsgTypedPathTooLong = 7404;
+constexpr std::size_t kDialogPathMax = 255;
+
 char LowerCp1252(u8 c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return char(c + 32);
     return char(c);
@@ -436,6 +440,14 @@ enum class TFileClose { Stay, Ok, Cancel, Other };
 TFileClose TryClose(TFileDialog& d) {
     std::string full = SelectedPath(d);
     if (full.empty()) return TFileClose::Stay;
+    // Names hold 255 characters: a longer path, or a name field that is
+    // full (what was typed past it is lost), is no file that could be meant,
+    // unless one of that name is there.
+    if ((full.size() > kDialogPathMax || std::size_t(d.name.Length()) >= kDialogPathMax) && !FileExistsStr(full) &&
+        !DirExists(full)) {
+        ShowInfo(MessageText(kMsgTypedPathTooLong, -39));
+        return TFileClose::Stay;
+    }
     if (DirExists(full)) {
         d.folder = WithSlash(full);
         d.name = "";
