@@ -185,7 +185,10 @@ void ListFolder(TFileDialog& d) {
     if (d.folder.size() > 1) d.folderList.push_back("..");
     TFindEntry f;
     std::vector<std::string> dirs;
-    for (i32 r = FindFirstEntry(d.folder + "*.*", 0x10 | 0x07, f); r == 0; r = FindNextEntry(f))
+    // Hidden folders (on this system those whose name starts with a dot,
+    // such as the home folder's settings) are not listed; a typed path
+    // still reaches them.
+    for (i32 r = FindFirstEntry(d.folder + "*.*", 0x10 | 0x05, f); r == 0; r = FindNextEntry(f))
         if ((f.rec.Attr & 0x10) && f.rec.Name != "." && f.rec.Name != "..") dirs.push_back(f.rec.Name);
     FindCloseEntry(f);
     SortFileNames(dirs);
