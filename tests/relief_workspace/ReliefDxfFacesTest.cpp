@@ -144,6 +144,33 @@ TEST_F(ReliefDxfFaces, BothWritersReadBackIntoTheSameRelief) {
     }
 }
 
+// One relief through the three exports that carry its grid: the DXF cells,
+// the adaptive DXF faces (read by ezdxf) and the STL (numpy-stl) put every
+// corner on a grid point at its height, row r at (rows - 1 - r) dy + y0,
+// and span the relief's own extent.
+TEST_F(ReliefDxfFaces, CellsAdaptiveFacesAndStlCoincide) {
+    const ReliefSpec spec{.rows = 21, .columns = 31, .dx = 0.5f, .dy = 0.5f, .dz = 0.01f, .x0 = 2, .y0 = -3, .z0 = 1};
+    WriteRelief("RELAR0.TMR", spec, [](i32 c, i32 r) { return i16(c * c + 7 * r * r % 300 + (r == 0 ? 500 : 0)); });
+    i32 faces = 0;
+    ASSERT_TRUE(WriteReliefDxf3DFace(RunPath("RELAR0.TMR"), RunPath("cells.dxf"), {"P", "D"}, faces));
+    TReliefRaster raster;
+    ReadRaster("RELAR0.TMR", raster);
+    EXPECT_GT(WriteReliefFacetFile(raster, RunPath("adaptive.dxf"), 6, nullptr, kMeshDxfFaces, 0.01f), 0u);
+    EXPECT_GT(WriteReliefFacetFile(raster, RunPath("mesh.stl"), 6, nullptr, kMeshStlPlain, 0.01f), 0u);
+    const std::string bounds = "2.0000 17.0000 -3.0000 7.0000";
+    for (const char* file : {"cells.dxf", "adaptive.dxf"}) {
+        const auto d = Oracle("dxf_faces_oracle.py", {"grid", RunPath(file), RunPath("RELAR0.TMR")});
+        EXPECT_GT(Num(d, "corners"), 0) << file;
+        EXPECT_EQ(Num(d, "offgrid"), 0) << file;
+        EXPECT_EQ(Num(d, "offheight"), 0) << file;
+        EXPECT_EQ(d.at("bounds"), bounds) << file;
+    }
+    const auto m = Oracle("mesh_oracle.py", {RunPath("mesh.stl"), RunPath("RELAR0.TMR")});
+    EXPECT_EQ(Num(m, "offgrid"), 0);
+    EXPECT_EQ(Num(m, "offheight"), 0);
+    EXPECT_EQ(Num(m, "uncovered"), 0);
+}
+
 TEST_F(ReliefDxfFaces, EzdxfFilesWithHandlesAndOwnersImportToTheirHeights) {
     Oracle("dxf_faces_oracle.py", {"write", RunDir()});
     for (const char* name : {"face12.dxf", "face2000.dxf"}) {
