@@ -117,7 +117,8 @@ void CylinderUnrollBody(TProjectionSettings& s) {
     using test::Rec;
     test::PutRecords(gCyl.dir + "VekAR2.TMP",
                      {Rec(11, 20, 10), Rec(10, 60, 10), Rec(10, 60, 40), Rec(10, 20, 40), Rec(10, 20, 10)});
-    gCyl.source = ReadAll(gCyl.dir + "VekAR2.TMP");
+    const auto recs = test::GetRecords(gCyl.dir + "VekAR2.TMP");
+    gCyl.source = std::string(reinterpret_cast<const char*>(recs.data()), recs.size() * sizeof(TVectorRecord));
     gCyl.centre = kUnrollAxis;
     std::string b = "wait 500\n";
     b += test::MenuListEntry(134, 8721) + "wait 300\n";

@@ -7,6 +7,7 @@
 // accepts .PNG.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
