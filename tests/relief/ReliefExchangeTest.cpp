@@ -242,7 +242,9 @@ TEST_F(ReliefExchange, IsoProgramReadBackByRs274) {
         g0 += l.rfind("G0 ", 0) == 0;
         g1 += l.rfind("G1 ", 0) == 0;
     }
-    EXPECT_EQ(g0, rows);
+    // The first lift and each row's lift carry "G0 " (the rapid move after a
+    // lift needs none); each row's plunge "G1 ".
+    EXPECT_EQ(g0, rows + 1);
     EXPECT_EQ(g1, rows);
     std::string calls;
     ASSERT_TRUE(test::InterpretWithRs274(RunDir(), iso + "M2\n", "", calls)) << iso << ReadAll(RunPath("rs274.log"));
