@@ -187,9 +187,9 @@ TEST_F(SelectFiles, HiddenFoldersAreNotListed) {
 TEST_F(SelectFiles, TypedPathsTooLongAreSaidToBe) {
     test::BoxRecorder boxes;
     for (const std::size_t n : {256u, 300u}) {
-        const std::string typed = WorkDir + "docs\" + std::string(n - WorkDir.size() - 9, 'q') + ".sld";
+        const std::string typed = WorkDir + "docs\\" + std::string(n - WorkDir.size() - 9, 'q') + ".sld";
         ASSERT_EQ(typed.size(), n);
-        EXPECT_EQ(Select(WorkDir + "docs\", ".SLD", 0, 0, Tap(L.nameField) + Type(typed) + "key Esc\nwait 50\n"), "");
+        EXPECT_EQ(Select(WorkDir + "docs\\", ".SLD", 0, 0, Tap(L.nameField) + Type(typed) + "key Esc\nwait 50\n"), "");
     }
     ASSERT_EQ(boxes.Texts().size(), 2u);
     for (const std::string& said : boxes.Texts()) EXPECT_EQ(said, MessageText(kMsgPathTooLong, -39));
