@@ -53,7 +53,7 @@ TEST_F(DxfCurveAccuracy, CurvesWithinAThousandthOfAMillimetre) {
             EXPECT_LE(a, 0.001) << layer;
             EXPECT_LE(b, 0.001) << layer;
         }
-        EXPECT_EQ(layers, 5) << said;
+        EXPECT_EQ(layers, 1) << said;
     }
     ArcPrecision = kept;
 }

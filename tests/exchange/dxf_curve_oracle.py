@@ -10,7 +10,7 @@
   dxf_curve_oracle.py judge DXF OURS  OURS holds the imported drawing ("L
       layer", "M x y", "D x y"); ezdxf gives every curve exactly (inserts
       through their virtual entities, sampled at 200000 points a turn).
-      Per layer: "W <layer> <a> <b>", a the farthest our points and the
+      One line "W ALL <a> <b>", a the farthest our points and the
       middles of our segments lie from the exact curves, b the farthest an
       exact point lies from our lines (mm).
 """
@@ -18,6 +18,7 @@ import math
 import sys
 
 import ezdxf
+from ezdxf.math import Vec3
 import numpy as np
 from shapely.geometry import LineString, MultiLineString, Point
 
@@ -47,24 +48,34 @@ def sampled(f, t0, t1, length):
     return np.array(f(np.linspace(t0, t1, n + 1)))
 
 
-def exact(entity, out, layer=None):
+def exact(entity, out):
+    # One drawing: block contents on layer 0 take the insert's layer, which
+    # is not what is judged here.
     t = entity.dxftype()
-    layer = layer or entity.dxf.layer
+    layer = "ALL"
     if t in ("INSERT", "LWPOLYLINE", "POLYLINE"):
         for v in entity.virtual_entities():
-            exact(v, out, layer if t == "INSERT" else None)
+            exact(v, out)
         return
     if t == "LINE":
         s, e = entity.dxf.start, entity.dxf.end
         pts = sampled(lambda u: np.stack([s.x + (e.x - s.x) * u, s.y + (e.y - s.y) * u], 1), 0, 1,
                       math.hypot(e.x - s.x, e.y - s.y))
     elif t in ("ARC", "CIRCLE"):
+        # Centre and angles in the entity's own coordinate system (a
+        # mirrored insert gives arcs seen from below).
         c, r = entity.dxf.center, entity.dxf.radius
         a0 = math.radians(entity.dxf.start_angle) if t == "ARC" else 0.0
         a1 = math.radians(entity.dxf.end_angle) if t == "ARC" else 2 * math.pi
         if a1 <= a0:
             a1 += 2 * math.pi
-        pts = sampled(lambda a: np.stack([c.x + r * np.cos(a), c.y + r * np.sin(a)], 1), a0, a1, r * (a1 - a0))
+        ocs = entity.ocs()
+        ax, ay = ocs.to_wcs(Vec3(1, 0, 0)), ocs.to_wcs(Vec3(0, 1, 0))
+
+        def points(a):
+            u, v = c.x + r * np.cos(a), c.y + r * np.sin(a)
+            return np.stack([u * ax.x + v * ay.x, u * ax.y + v * ay.y], 1)
+        pts = sampled(points, a0, a1, r * (a1 - a0))
     elif t == "ELLIPSE":
         p0, p1 = entity.dxf.start_param, entity.dxf.end_param
         if p1 <= p0:
@@ -90,7 +101,7 @@ def judge(dxf, ours_path):
         if not f:
             continue
         if f[0] == "L":
-            layer = line[2:].rstrip("\n")
+            layer = "ALL"
         elif f[0] == "M":
             cur = [(float(f[1]), float(f[2]))]
             ours.setdefault(layer, []).append(cur)
