@@ -257,8 +257,9 @@ TEST_F(RadiusBodyRun, UnrolledRectangleCutsWhereTheUnrollingPutsIt) {
     for (const TVectorRecord& r : gCyl.unrolled)
         if (r.kind == 10 || r.kind == 11) {
             ++points;
-            lo = std::min<f32>(lo, r.y);
-            hi = std::max<f32>(hi, r.y);
+            const f32 y = r.y;
+            lo = std::min(lo, y);
+            hi = std::max(hi, y);
         }
     EXPECT_GT(points, 2000u);
     const f64 reach = kUnrollRadius * std::sin(15.0 / kUnrollRadius);
