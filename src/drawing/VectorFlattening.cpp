@@ -206,7 +206,9 @@ private:
         ArcToRecords(generated_.data(), n, current_.x, current_.y, z, rx, ry, startAngle, sweep);
         if (flags_ & kFlattenByTolerance) {
             const f64 r = std::max(std::fabs(f64(rx)), std::fabs(f64(ry)));
-            const f64 want = ArcStepsForTolerance(r, sweep, kFlattenTolerance);
+            // A tenth of the tolerance is left for the points' single
+            // precision, so the lines stay within it.
+            const f64 want = ArcStepsForTolerance(r, sweep, 0.9 * kFlattenTolerance);
             if (want > f64(n) && want <= f64(kToleranceArcMax)) {
                 ArcByCount(rx, ry, startAngle, sweep, int(want), z);
                 return;

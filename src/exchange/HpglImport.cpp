@@ -222,7 +222,13 @@ public:
     void FlattenPlotterArc(bool startWithMove, f64 q, f64 sweep, f64 a, f64 r, f64 cx, f64 cy) {
         if (start_) {
             start_ = false;
-            if (!Put(kPlotterMove, curX_, curY_)) return;
+            if (!startWithMove && !Put(kPlotterMove, curX_, curY_)) return;
+        }
+        // A circle starts with its own move: a move just before it (to the
+        // centre) would stay behind as a lone point.
+        if (startWithMove && !waiting_.empty() && waiting_.back().kind == kPlotterMove) {
+            waiting_.pop_back();
+            --result_.records;
         }
         const f64 n = sweep * q;
         if (n < 0) q = -q;

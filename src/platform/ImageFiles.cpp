@@ -354,6 +354,119 @@ bool LoadPng(const std::string& path, Image& out) {
 
 namespace {
 
+// libpng reports through these: a fault jumps back to the reader's setjmp,
+// warnings are dropped.
+[[noreturn]] void PngReadFault(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngReadWarning(png_structp, png_const_charp) {}
+
+struct TPngLayout {
+    u32 w = 0, h = 0;
+    int colorType = 0, depth = 0;
+};
+
+// The rows of a PNG after the transformations that leave one byte per
+// index or grey sample (two, big-endian, for 16-bit grey) or three per
+// colour pixel; libpng's error handler jumps back here, so nothing that
+// this function creates lives across the jump (the buffers come sized by
+// the caller's objects).
+bool ReadPngRows(png_structp png, png_infop info, std::FILE* f, TPngLayout& layout, std::vector<u8>& data,
+                 std::vector<png_bytep>& rows, std::vector<u32>& palette) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, f);
+    png_set_sig_bytes(png, 8);
+    png_read_info(png, info);
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, type = 0;
+    png_get_IHDR(png, info, &w, &h, &depth, &type, nullptr, nullptr, nullptr);
+    if (w == 0 || h == 0 || w > 32768 || h > 32768) return false;
+    if (type == PNG_COLOR_TYPE_PALETTE) {
+        png_set_packing(png);
+        png_colorp entries = nullptr;
+        int count = 0;
+        if (png_get_PLTE(png, info, &entries, &count) == 0) return false;
+        for (int k = 0; k < count && k < 256; ++k)
+            palette.push_back((u32(entries[k].red) << 16) | (u32(entries[k].green) << 8) | entries[k].blue);
+    } else if ((type & PNG_COLOR_MASK_COLOR) == 0) {
+        if (depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    } else {
+        png_set_strip_16(png);
+    }
+    if (type & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const std::size_t stride = png_get_rowbytes(png, info);
+    data.resize(stride * h);
+    rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) rows[y] = data.data() + stride * y;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    layout.w = w;
+    layout.h = h;
+    layout.colorType = type;
+    layout.depth = depth;
+    return true;
+}
+
+}  // namespace
+
+bool DecodePng(const std::string& path, DecodedImage& out) {
+    out = DecodedImage();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    u8 sig[8] = {};
+    if (std::fread(sig, 1, 8, f) != 8 || png_sig_cmp(sig, 0, 8) != 0) {
+        std::fclose(f);
+        return false;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngReadFault, PngReadWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    TPngLayout layout;
+    std::vector<u8> data;
+    std::vector<png_bytep> rows;
+    std::vector<u32> palette;
+    const bool ok = info && ReadPngRows(png, info, f, layout, data, rows, palette);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    if (!ok) return false;
+    const i32 w = i32(layout.w), h = i32(layout.h);
+    Image img(w, h);
+    std::vector<u16> values(std::size_t(w) * std::size_t(h), 0);
+    const bool indexed = layout.colorType == PNG_COLOR_TYPE_PALETTE;
+    const bool grey = (layout.colorType & PNG_COLOR_MASK_COLOR) == 0;
+    if (grey && layout.depth < 16) {
+        for (u32 k = 0; k < 256; ++k) palette.push_back(k * 0x010101u);
+    }
+    for (i32 y = 0; y < h; ++y) {
+        const u8* row = rows[std::size_t(y)];
+        u32* px = img.Row(y);
+        u16* v = values.data() + std::size_t(y) * std::size_t(w);
+        for (i32 x = 0; x < w; ++x) {
+            if (indexed || (grey && layout.depth < 16)) {
+                v[x] = row[x];
+                px[x] = v[x] < palette.size() ? palette[v[x]] : 0;
+            } else if (grey) {
+                v[x] = u16((row[2 * x] << 8) | row[2 * x + 1]);
+                px[x] = u32(v[x] / 257) * 0x010101u;
+            } else {
+                px[x] = (u32(row[3 * x]) << 16) | (u32(row[3 * x + 1]) << 8) | row[3 * x + 2];
+            }
+        }
+    }
+    if (indexed || (grey && layout.depth < 16)) {
+        out.bits = 8;
+        out.palette = std::move(palette);
+        out.values = std::move(values);
+    } else {
+        out.bits = 24;
+        out.deepGrey = grey;
+        if (grey) out.values = std::move(values);
+    }
+    out.rgb = std::move(img);
+    return true;
+}
+
+namespace {
+
 // The rows of a screen dump: libpng's error handler jumps back here, so
 // nothing that this function changes lives across the jump.
 bool WritePngRows(png_structp png, png_infop info, std::FILE* f, const Image& img, u32* row) {

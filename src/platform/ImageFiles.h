@@ -23,6 +23,9 @@ struct DecodedImage {
     // The file ended before its end marker (JPEG): the rows past the cut
     // are the decoder's grey.
     bool cut = false;
+    // PNG 16-bit grey: values hold the 16-bit samples, bits is 24 and rgb
+    // their 8-bit grey.
+    bool deepGrey = false;
     i32 Width() const { return rgb.w; }
     i32 Height() const { return rgb.h; }
     u16 Value(i32 x, i32 y) const { return values[std::size_t(y) * std::size_t(rgb.w) + std::size_t(x)]; }
@@ -31,6 +34,10 @@ struct DecodedImage {
 bool DecodeBmp(const std::string& path, DecodedImage& out);
 bool DecodeGif(const std::string& path, DecodedImage& out);  // first frame
 bool DecodeJpeg(const std::string& path, DecodedImage& out);
+// PNG: palette pictures (any depth) and grey of 1 to 8 bits give 8 bits
+// with their palette (a grey ramp for grey), 16-bit grey the deep grey,
+// colour 24 bits (16-bit channels cut to 8); alpha is dropped.
+bool DecodePng(const std::string& path, DecodedImage& out);
 // Decoded at 1/2, 1/4 or 1/8 of its size where that still covers
 // minWidth x minHeight (0: full size), for pictures shown smaller.
 bool DecodeJpegReduced(const std::string& path, i32 minWidth, i32 minHeight, DecodedImage& out);

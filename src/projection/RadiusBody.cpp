@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/GuardedFiles.h"
 #include "projection/ProjectionServices.h"
 
 namespace quor {
@@ -183,9 +185,24 @@ TUnrollResult UnrollForCylinder(const TProjectionSettings& s, void (*draw)(u8 ki
     const f64 step = std::min(stepX, stepY);
     const f64 c0 = ProjectionFieldF32(s, kRadiusAxisPosAt);
     const bool axisX = ProjectionFieldByte(s, kRadiusAxisAt) == 1;
+    // The result is judged by CamError: a mark left by the input that chose
+    // the command (the view cursor takes N as its "no") is not ours.
+    CamError = 0;
     if (!WrapFileAroundAxis(kGraphicSourceFile, kProjectionExportFile, axisX, c0, radius, step, draw))
         return TUnrollResult::Failed;
-    return CopyRecordFile(kProjectionExportFile, kGraphicSourceFile) ? TUnrollResult::Done : TUnrollResult::Failed;
+    // The copy goes beside the source and takes its place when whole: a
+    // copy that fails leaves the source as it was.
+    const std::string beside = std::string(kGraphicSourceFile) + ".NEW";
+    if (!CopyRecordFile(kProjectionExportFile, beside)) {
+        EraseIfExists(beside);
+        return TUnrollResult::Failed;
+    }
+    ReplaceFile(beside, kGraphicSourceFile);
+    if (CamError != 0) {
+        EraseIfExists(beside);
+        return TUnrollResult::Failed;
+    }
+    return TUnrollResult::Done;
 }
 
 }  // namespace quor

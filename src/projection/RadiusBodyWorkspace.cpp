@@ -110,7 +110,10 @@ void UnrollCommand(TProjectionSettings& s) {
     })) {
     case TUnrollResult::NotGraphic: ShowInfo(MessageText(kMsgRadiusUnrollGraphicOnly, -39)); return;
     case TUnrollResult::NoRadius: ShowError(MessageText(kMsgRadiusUnrollNoRadius, -39)); return;
-    case TUnrollResult::Failed: return;
+    case TUnrollResult::Failed:
+        // A file error has its own box from the command loop.
+        if (CamError == 0) ShowError(MessageText(kMsgRadiusUnrollFailed, -39));
+        return;
     case TUnrollResult::Done: SetupRadiusView(s); return;
     }
 }

@@ -12,8 +12,10 @@
 namespace quor {
 
 // The axis position's prompt, the unrolling of a source other than the
-// layer's graphic, and 13802 the unrolling without a radius.
-constexpr i16 kMsgRadiusAxisPrompt = 250, kMsgRadiusUnrollGraphicOnly = 2181, kMsgRadiusUnrollNoRadius = 13802;
+// layer's graphic, 13802 the unrolling without a radius, and 30700 an
+// unrolling that could not write its result (the drawing stays as it was).
+constexpr i16 kMsgRadiusAxisPrompt = 250, kMsgRadiusUnrollGraphicOnly = 2181, kMsgRadiusUnrollNoRadius = 13802,
+              kMsgRadiusUnrollFailed = 30700;
 
 // The driver's description of the body.
 TBodyModule RadiusBodyFrame();

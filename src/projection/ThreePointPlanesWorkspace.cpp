@@ -116,18 +116,27 @@ void RedrawPlanesView(const TProjectionSettings& s) {
     DrawCurrentMarkers(s);
 }
 
-// 8701-8703: point k of the current layer's plane.
+// 8701-8703: point k of the current layer's plane; typed input takes x and
+// y, or x, y and the depth (0 .. 100, another depth is not taken).
 void PlaceLayerPoint(TProjectionSettings& s, int k) {
     TLayerPlane p = LayerPlaneOf(s, CurrentLayer);
     TQ2RRecord point = p.point[k];
-    const f32 oldX = point.x, oldY = point.y;
+    const f32 oldX = point.x, oldY = point.y, oldDepth = p.depth[k];
+    f32 depth = oldDepth;
     DrawMarker(i16(k));
-    PointInputWithZ(point, i16(k), kTppNoSnap, p.depth[k]);
+    PointInputWithZ(point, i16(k), kTppNoSnap, depth, true);
     ClearPromptArea();
-    if (point.kind == 10 && (point.x != oldX || point.y != oldY)) {
+    const bool depthTaken = depth != oldDepth && depth >= 0 && depth <= kTppDepthMax;
+    if (point.kind == 10 && (point.x != oldX || point.y != oldY || depthTaken)) {
         p.point[k] = point;
+        if (depthTaken) p.depth[k] = depth;
         SetLayerPlane(s, CurrentLayer, p);
         ComputeLayerPlane(s, CurrentLayer, LayoutLimits);
+    }
+    // The marker with the depth the plane has (a refused depth is not shown).
+    if (point.kind == 10) {
+        DrawMarker(i16(k));
+        DrawNumberedMarker(p.point[k], kTppMarkColour, i16(k), p.depth[k]);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "relief/ReliefBackups.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
+#include "relief/ReliefPictures.h"
 #include "relief/ReliefStreams.h"
 #include "toolpath/CamErrors.h"
 
@@ -161,11 +162,35 @@ void JpegResolution(const std::string& picture, f32& dx, f32& dy) {
     }
 }
 
+void PngResolution(const std::string& picture, f32& dx, f32& dy) {
+    dx = dy = kPtrJpegDefaultStep;
+    std::vector<u8> file;
+    if (!PtrReadAll(picture, file) || file.size() < 8) return;
+    auto be32 = [&](std::size_t at) {
+        return (u32(file[at]) << 24) | (u32(file[at + 1]) << 16) | (u32(file[at + 2]) << 8) | u32(file[at + 3]);
+    };
+    // The chunks after the signature: length, type, data, check sum.
+    for (std::size_t at = 8; at + 8 <= file.size();) {
+        const u32 length = be32(at);
+        if (length > file.size() - at - 8) return;
+        if (std::memcmp(&file[at + 4], "pHYs", 4) == 0 && length >= 9) {
+            const u32 perX = be32(at + 8), perY = be32(at + 12);
+            if (file[at + 16] == 1 && perX > 0 && perY > 0) {
+                dx = f32(1000.0 / f64(perX));
+                dy = f32(1000.0 / f64(perY));
+            }
+            return;
+        }
+        if (std::memcmp(&file[at + 4], "IDAT", 4) == 0) return;
+        at += 12 + std::size_t(length);
+    }
+}
+
 // ---- The general reader -------------------------------------------------------------
 
 TPictureRelief GreyPictureToRelief(const std::string& picture, u8 kind, const std::string& target) {
     CamError = 0;
-    if (kind > 2) return TPictureRelief::NotPicture;
+    if (kind > 3) return TPictureRelief::NotPicture;
     if (!FileExistsWild(picture)) return TPictureRelief::Missing;
     i32 width = 0, height = 0;
     TRasterRows rows;
@@ -179,9 +204,13 @@ TPictureRelief GreyPictureToRelief(const std::string& picture, u8 kind, const st
         LoadGifGrey(picture, true, width, height, rows);
         GifStep(width, height, dx, dy);
         break;
-    default:
+    case 2:
         LoadJpegGrey(picture, true, width, height, rows);
         JpegResolution(picture, dx, dy);
+        break;
+    default:
+        LoadPngGrey(picture, true, width, height, rows);
+        PngResolution(picture, dx, dy);
         break;
     }
     const bool cut = LastPictureCut();
@@ -396,7 +425,9 @@ TPictureRelief PcxToRelief(const std::string& picture, const std::string& target
     }
     const i32 zmax = bpp == 1 ? (1 << layout.planes) - 1 : bpp == 4 ? 15 : 255;
     const u16 hdpi = PtrU16(p + 12), vdpi = PtrU16(p + 14);
-    const f32 dx = hdpi == 0 ? 1.0f : 25.4f / f32(hdpi), dy = vdpi == 0 ? 1.0f : 25.4f / f32(vdpi);
+    f32 dx = hdpi == 0 ? 1.0f : 25.4f / f32(hdpi), dy = vdpi == 0 ? 1.0f : 25.4f / f32(vdpi);
+    // Our own reliefs keep their exact cell size in the header.
+    PcxCellSize(p, dx, dy);
     TReliefOutStream out(target);
     if (!out.Ok()) {
         ShowErrorNumber(u16(kMsgPtrWriteError));
@@ -444,6 +475,7 @@ TPictureRelief PictureToRelief(const std::string& picture, const std::string& ta
     if (ext == ".PCX") return PcxToRelief(picture, target);
     if (ext == ".GIF") return GreyPictureToRelief(picture, 1, target);
     if (ext == ".JPG" || ext == ".JPEG") return GreyPictureToRelief(picture, 2, target);
+    if (ext == ".PNG") return GreyPictureToRelief(picture, 3, target);
     if (ext == ".TIF" || ext == ".TIFF") {
         if (!FileExistsWild(picture)) return TPictureRelief::Missing;
         // The TIFF reader writes a scratch file; it replaces the target

@@ -30,13 +30,14 @@ enum class TPictureRelief : u8 {
 };
 
 // The reader by the picture's extension (any letter case): .BMP, .GIF,
-// .JPG/.JPEG through GreyPictureToRelief, .PCX through PcxToRelief, .TIF/
+// .JPG/.JPEG, .PNG through GreyPictureToRelief, .PCX through PcxToRelief, .TIF/
 // .TIFF through the file exchange's TIFF reader (4019 in an information box
 // when it cannot read the picture).
 TPictureRelief PictureToRelief(const std::string& picture, const std::string& target);
-// kind 0 BMP, 1 GIF, 2 JPEG: heights are the grey values (24-bit pictures
-// 100 times grey), dz 0.0002 mm when the largest height is above 255, else
-// 0.02 mm; steps from BmpResolution, GifStep or JpegResolution.
+// kind 0 BMP, 1 GIF, 2 JPEG, 3 PNG: heights are the grey values (24-bit
+// and 16-bit grey pictures 100 times grey), dz 0.0002 mm when the largest
+// height is above 255, else 0.02 mm; steps from BmpResolution, GifStep,
+// JpegResolution or PngResolution.
 TPictureRelief GreyPictureToRelief(const std::string& picture, u8 kind, const std::string& target);
 // An uncompressed 8-bit BMP: heights are the palette indices, dz 0.01 mm,
 // steps 1000 / pixels per metre.
@@ -81,6 +82,9 @@ inline bool PcxDecodeRow(TPcxRowDecoder& decoder, i16* row, i32& rowMax) { retur
 void BmpResolution(const std::string& picture, f32& dx, f32& dy);
 void GifStep(i32 width, i32 height, f32& dx, f32& dy);
 void JpegResolution(const std::string& picture, f32& dx, f32& dy);
+// PngResolution: 1000 / pixels per metre of the pHYs chunk when it counts
+// per metre, else 72 dpi as for a JPEG without densities.
+void PngResolution(const std::string& picture, f32& dx, f32& dy);
 
 // The seams' forms: true when the target holds the new relief.
 bool Bmp8PictureToRelief(const std::string& picture, const std::string& target);

@@ -136,7 +136,7 @@ void EditMarkerPoint(TVectorRecord& record, u8 index, i16 snapMode) {
     ResetTopStrip();
 }
 
-void TrackMarkerPoint(TQ2RRecord& point, i16 index, i16 snapMode, f32 height) {
+void TrackMarkerPoint(TQ2RRecord& point, i16 index, i16 snapMode, f32 height, f32* typedDepth) {
     const TQ2RRecord old = point;
     MarkerRedraw(point, index, 14, height);
     ShowPrompt(MessageTextRaw(kMsgMarkerPrompt));
@@ -176,9 +176,14 @@ void TrackMarkerPoint(TQ2RRecord& point, i16 index, i16 snapMode, f32 height) {
         i16 count = 0;
         if (text.Length() > 0) {
             ParseCoordinates(text.Str(), parsed, 0, count);
-            if (count == 2 && std::isfinite(parsed.p[0].x) && std::isfinite(parsed.p[0].y)) {
+            const bool withDepth = typedDepth != nullptr && count == 3 && std::isfinite(parsed.p[1].x);
+            if ((count == 2 || withDepth) && std::isfinite(parsed.p[0].x) && std::isfinite(parsed.p[0].y)) {
                 point.x = parsed.p[0].x;
                 point.y = parsed.p[0].y;
+                if (withDepth) {
+                    *typedDepth = parsed.p[1].x;
+                    height = *typedDepth;
+                }
             }
         }
         point.kind = 10;

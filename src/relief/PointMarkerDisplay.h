@@ -53,11 +53,20 @@ void FreeMarkerList();
 // middle button.
 void EditMarkerPoint(TVectorRecord& record, u8 index, i16 snapMode);
 // The interactive part: point.kind 10 when a new point was taken, else 0.
-void TrackMarkerPoint(TQ2RRecord& point, i16 index, i16 snapMode, f32 height);
+// With typedDepth, three typed numbers give x, y and the depth (stored
+// there); two give x and y.
+void TrackMarkerPoint(TQ2RRecord& point, i16 index, i16 snapMode, f32 height, f32* typedDepth = nullptr);
 // The same under the name the projection bodies and the dental module use:
 // places marker n, kind 10 when a position was taken, 0 when cancelled.
 inline void PointInputWithZ(TQ2RRecord& point, i16 n, i16 snapMode, f32 depth) {
     TrackMarkerPoint(point, n, snapMode, depth);
+}
+// The same where a typed third number is the point's depth: depth changes
+// only then.
+inline void PointInputWithZ(TQ2RRecord& point, i16 n, i16 snapMode, f32& depth, bool depthTyped) {
+    f32 typed = depth;
+    TrackMarkerPoint(point, n, snapMode, depth, depthTyped ? &typed : nullptr);
+    depth = typed;
 }
 // The lowest and highest point (kind 12) of the path layers PLayer0..15.
 void ShowPathZExtremes();

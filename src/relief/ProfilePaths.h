@@ -29,7 +29,8 @@ constexpr i16 kProjectionParamRecord = 5;
 constexpr i32 kProjectionParamBytes = 2862;
 constexpr i32 kProjectionStepX = 17, kProjectionStepY = 21, kProjectionRaiseSilently = 2708,
               kViewRecordMark = 2723;
-constexpr i16 kMsgProjectionFilesMissing = 1679, kMsgViewRecordMissing = 1254, kMsgStepsFiner1 = 1505,
+// 1505 holds another text: 30701 opens the step question in its place.
+constexpr i16 kMsgProjectionFilesMissing = 1679, kMsgViewRecordMissing = 1254, kMsgStepsFiner1 = 30701,
               kMsgStepsFiner2 = 2878, kMsgStepsFiner3 = 2879;
 constexpr u16 kRawMsgProblemCorners = 27;
 

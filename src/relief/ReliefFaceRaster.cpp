@@ -64,8 +64,15 @@ void FaceScan(TReliefRaster& layer, const TVectorRecord* p, std::vector<TFaceCro
     } else {
         GridScanRange(first, last, h, bounds);
     }
+    const f64 lift = f64(0.1f * h.dy);
     for (f64 y = first; y >= last; y -= step) {
         f64 at = y;
+        // A grid row on the face's top edge: its scan line, a tenth of a
+        // row above it, misses the face; the row is scanned at the edge
+        // (nudged into the face), so the top row of a grid of faces stays.
+        if (scan == TFaceScan::GridRangeTwoSpans && at > f64(bounds.max.y) &&
+            at - lift <= f64(bounds.max.y) + 1e-6 * step)
+            at = bounds.max.y;
         bool ok = false;
         for (i32 attempt = 0; attempt <= kFaceNudgeTries; ++attempt, at -= nudge) {
             if (FaceCrossings(p, at, crossings) && crossings.size() % 2 == 0) {

@@ -35,6 +35,7 @@
 #include "relief/ReliefSaveMenu.h"
 #include "relief/ReliefStreams.h"
 #include "shell/ProgramInfo.h"
+#include "toolpath/ToolTable.h"
 #include "ui/FileSelection.h"
 #include "ui/NumberFormat.h"
 #include "ui/Palettes.h"
@@ -71,6 +72,9 @@ static_assert(offsetof(TRlfHeader, zero2) == 82);
 constexpr i32 kBffHeaderSize = 128;
 constexpr i32 kBffBlockValues = 16383;
 constexpr i32 kIsoBufferBytes = 65535;
+// The point program's travel height above the relief's top (mm), and the
+// feed (m/min) when neither the stage nor tool 0 has one.
+constexpr f32 kIsoSafetyGap = 2.0f, kIsoFallbackFeed = 1.0f;
 // The settings record 58 as bytes.
 using TReliefSettingsBytes = std::array<u8, kReliefSettingsBytes>;
 
@@ -196,12 +200,24 @@ public:
         if (buffer_.size() + line.size() > std::size_t(kIsoBufferBytes)) Flush();
         buffer_ += line;
     }
-    // kind 0 rapid, 1 feed; the prefix only when the kind changes.
+    // kind 0 rapid, 1 feed; the prefix only when the kind changes. The feed
+    // word goes with the first feed move.
     void Point(int kind, f32 x, f32 y, f32 z) {
         std::string line = kind == last_ ? std::string() : (kind == 0 ? "G0 " : "G1 ");
         last_ = kind;
-        line += "X" + FormatReal(3, 3, x) + " Y" + FormatReal(3, 3, y) + " Z" + FormatReal(3, 3, z) + "\r\n";
-        Text(line);
+        line += "X" + FormatReal(3, 3, x) + " Y" + FormatReal(3, 3, y) + " Z" + FormatReal(3, 3, z);
+        if (kind == 1 && !feedWritten_) {
+            line += " " + feed_;
+            feedWritten_ = true;
+        }
+        Text(line + "\r\n");
+    }
+    void Feed(const std::string& word) { feed_ = word; }
+    // A rapid move straight up or down to z, wherever the tool stands.
+    void Lift(f32 z) {
+        const std::string line = last_ == 0 ? std::string() : std::string("G0 ");
+        last_ = 0;
+        Text(line + "Z" + FormatReal(3, 3, z) + "\r\n");
     }
     void Flush() {
         out_.PutText(buffer_);
@@ -211,8 +227,28 @@ public:
 private:
     TReliefOutStream& out_;
     std::string buffer_;
+    std::string feed_;
+    bool feedWritten_ = false;
     int last_ = -1;
 };
+
+// The highest set height of the relief in mm (the header's range may be
+// wider than the heights); false when the rows cannot be read.
+bool RfcReliefTop(std::string_view reliefFile, const TReliefHeader& h, f32& top) {
+    TReliefInStream in(reliefFile);
+    TReliefHeader skip{};
+    if (!RfcReadReliefHeader(in, skip)) return false;
+    std::vector<i16> row(static_cast<std::size_t>(h.columns));
+    i32 highest = kReliefUnsetBelow - 1;
+    for (i32 r = 0; r < i32(h.rows); ++r) {
+        if (!in.Bytes(row.data(), 2 * i64(h.columns))) return false;
+        for (const i16 v : row)
+            if (v >= kReliefUnsetBelow) highest = std::max<i32>(highest, v);
+    }
+    // A relief without a set point: its base.
+    top = highest < kReliefUnsetBelow ? h.z0 : h.z0 + h.dz * f32(highest);
+    return true;
+}
 
 }  // namespace
 
@@ -437,22 +473,40 @@ bool ImportBffRelief(std::string_view bffFile, std::string_view reliefName) {
     return MoveReliefImportIn(out.ScratchName(), CurrentReliefFile);
 }
 
-bool ExportReliefIso(std::string_view reliefFile, std::string_view isoFile) {
+f32 ReliefIsoFeed() {
+    TToolRecord tool{};
+    GetTool(tool, 0);
+    const f32 feed = tool.VXY;
+    return feed > 0 ? feed : kIsoFallbackFeed;
+}
+
+bool ExportReliefIso(std::string_view reliefFile, std::string_view isoFile, f32 feed) {
     TReliefInStream in(reliefFile);
     TReliefHeader h{};
     if (!RfcReadReliefHeader(in, h)) {
         ReliefIoState = kReliefIoRefused;
         return false;
     }
+    f32 top = 0;
+    if (!RfcReliefTop(reliefFile, h, top)) {
+        ReliefIoState = kReliefIoRefused;
+        return false;
+    }
+    // Between rows the tool travels above the whole relief: lift, move,
+    // and plunge by feed onto the next row's first point.
+    const f32 safe = std::max(top, 0.0f) + kIsoSafetyGap;
+    if (!(feed > 0)) feed = kIsoFallbackFeed;
     TReliefOutStream out(isoFile);
     bool whole = out.Ok();
     {
         TIsoLines lines(out);
+        lines.Feed("F" + FormatReal(1, 0, feed * 1000.0f));
         lines.Text(IsoComment(ProgramTitle()));
         lines.Text(IsoComment(VersionText()));
         if (!h.name.Empty()) lines.Text(IsoComment(h.name.Str()));
         if (!h.label.Empty()) lines.Text(IsoComment(h.label.Str()));
         lines.Text(IsoComment(DateTimeText()));
+        lines.Lift(safe);
         const i32 rows = h.rows, columns = h.columns;
         std::vector<i16> row(static_cast<std::size_t>(columns));
         auto zOf = [&](i16 v) { return h.z0 + h.dz * f32(v); };
@@ -464,8 +518,8 @@ bool ExportReliefIso(std::string_view reliefFile, std::string_view isoFile) {
             }
             const f32 y = h.y0 + f32(rows - 1 - r) * h.dy;
             auto xOf = [&](i32 i) { return h.x0 + f32(i) * h.dx; };
-            lines.Point(0, h.x0, y, 0.0f);
             f32 lastZ = zOf(row[0]);
+            lines.Point(0, h.x0, y, safe);
             lines.Point(1, h.x0, y, lastZ);
             i32 held = -1;
             auto visit = [&](i32 i) {
@@ -480,13 +534,16 @@ bool ExportReliefIso(std::string_view reliefFile, std::string_view isoFile) {
                 lastZ = z;
             };
             for (i32 i = 1; i <= columns - 2; ++i) visit(i);
+            f32 endX = h.x0;
             if (columns >= 2) {
                 const i32 last = columns - 1;
                 const f32 z = zOf(row[std::size_t(last)]);
                 if (held >= 0 && std::fabs(z - lastZ) >= 0.001f)
                     lines.Point(1, xOf(held), y, zOf(row[std::size_t(held)]));
                 lines.Point(1, xOf(last), y, z);
+                endX = xOf(last);
             }
+            lines.Point(0, endX, y, safe);
             ReliefProgressShow(r + 1);
             if (ReliefEscPressed()) whole = false;
         }
@@ -578,13 +635,16 @@ void ImportBffCommand() {
     Redraw("", kModeReliefSet);
 }
 
-void ExportReliefIsoCommand() {
+void ExportReliefIsoCommand(f32 feed) {
     std::string name;
     SelectFile(RfcFolder(kReliefFolderRecord), ".ISO", TFileKind(0), TFileDialogMode(1), name);
     if (name.empty()) return;
     RfcStoreFolder(kReliefFolderRecord, name);
-    if (!ExportReliefIso(CurrentReliefFile, name) && CamError != 1) ShowErrorNumber(u16(kMsgReliefWriteFailed));
+    if (!ExportReliefIso(CurrentReliefFile, name, feed) && CamError != 1)
+        ShowErrorNumber(u16(kMsgReliefWriteFailed));
 }
+
+void ExportReliefIsoCommand() { ExportReliefIsoCommand(ReliefIsoFeed()); }
 
 void ReliefOptionsDialog() {
     TReliefSettingsBytes s = RfcReadSettings();

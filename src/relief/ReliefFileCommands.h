@@ -37,7 +37,11 @@ bool SaveReliefCommand();
 void ImportRlfCommand();
 void ExportRlfCommand();
 void ImportBffCommand();
+// The point program with the feed of tool 0, or with the given feed (m/min).
 void ExportReliefIsoCommand();
+void ExportReliefIsoCommand(f32 feed);
+// Tool 0's feed (m/min), or 1 when it has none.
+f32 ReliefIsoFeed();
 void ReliefOptionsDialog();
 
 // The codes of the relief workspace that run these commands (its loop takes
@@ -58,7 +62,11 @@ bool ExportRlfRelief(std::string_view reliefFile, std::string_view rlfFile);
 bool ImportRlfRelief(std::string_view rlfFile, std::string_view reliefFile);
 // Into the working relief, named reliefName.
 bool ImportBffRelief(std::string_view bffFile, std::string_view reliefName);
-bool ExportReliefIso(std::string_view reliefFile, std::string_view isoFile);
+// The relief as a point program: rows of feed moves over the surface, the
+// feed word (feed in m/min, written in mm/min) with the first feed move,
+// and between rows a lift to 2 mm above the relief's top, a rapid move
+// there and a plunge by feed onto the next row's first point.
+bool ExportReliefIso(std::string_view reliefFile, std::string_view isoFile, f32 feed);
 
 // Moves a converted scratch file into the target once CheckReliefFile
 // accepts it (with the backup and the object layers for the working

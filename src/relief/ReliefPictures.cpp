@@ -1,6 +1,7 @@
 #include "relief/ReliefPictures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -56,6 +57,27 @@ u8 ReliefGrey(i32 v, i32 zmin, i32 zmax) {
     return u8(std::clamp((i64(v) - zmin) * 255 / (i64(zmax) - zmin), i64(0), i64(255)));
 }
 
+void PcxPutCellSize(u8* head, f32 dx, f32 dy) {
+    std::memcpy(head + kPcxCellSizeAt, kPcxCellSizeTag, 4);
+    std::memcpy(head + kPcxCellSizeAt + 4, &dx, 4);
+    std::memcpy(head + kPcxCellSizeAt + 8, &dy, 4);
+}
+
+bool PcxCellSize(const u8* head, f32& dx, f32& dy) {
+    if (std::memcmp(head + kPcxCellSizeAt, kPcxCellSizeTag, 4) != 0) return false;
+    f32 x = 0, y = 0;
+    std::memcpy(&x, head + kPcxCellSizeAt + 4, 4);
+    std::memcpy(&y, head + kPcxCellSizeAt + 8, 4);
+    // Taken only while the dots per inch still say the same: a program
+    // that changed the resolution and kept the tail loses it.
+    const auto dpi = [](f32 step) { return std::clamp(Round(25.4 / f64(step)), 0, 65535); };
+    if (!(x > 0) || !(y > 0) || !std::isfinite(x) || !std::isfinite(y)) return false;
+    if (dpi(x) != (head[12] | (head[13] << 8)) || dpi(y) != (head[14] | (head[15] << 8))) return false;
+    dx = x;
+    dy = y;
+    return true;
+}
+
 void PcxEncodeRow(const u8* bytes, i32 n, std::string& out) {
     for (i32 k = 0; k < n;) {
         const u8 b = bytes[k];
@@ -83,24 +105,29 @@ bool ReliefToPcx(const std::string& relief, const std::string& picture) {
     head[3] = 8;
     RpPut16(head + 4, 1);
     RpPut16(head + 6, 1);
-    RpPut16(head + 8, columns + 1);
+    // As wide as the relief; only the line is padded, to an even count.
+    const i32 line = columns + (columns & 1);
+    RpPut16(head + 8, columns);
     RpPut16(head + 10, rows);
     RpPut16(head + 12, std::clamp(Round(25.4 / f64(h.dx)), 0, 65535));
     RpPut16(head + 14, std::clamp(Round(25.4 / f64(h.dy)), 0, 65535));
     head[65] = 1;
-    RpPut16(head + 66, columns + 1);
+    RpPut16(head + 66, line);
     RpPut16(head + 68, 2);
+    // Whole dots per inch rarely give the cell size: it is kept exactly
+    // in the header's unused tail, where the relief import finds it.
+    PcxPutCellSize(head, h.dx, h.dy);
     TReliefOutStream out(picture);
     out.Put(head, 128);
     std::vector<i16> values(static_cast<std::size_t>(columns));
-    std::vector<u8> grey(std::size_t(columns) + 1, 0);
+    std::vector<u8> grey(std::size_t(line), 0);
     std::string coded;
     ReliefProgressBegin(rows);
     for (i32 r = 0; r < rows; ++r) {
         if (!in.Bytes(values.data(), 2 * i64(columns))) return false;
         for (i32 c = 0; c < columns; ++c) grey[std::size_t(c)] = ReliefGrey(values[std::size_t(c)], h.zmin, h.zmax);
         coded.clear();
-        PcxEncodeRow(grey.data(), columns + 1, coded);
+        PcxEncodeRow(grey.data(), line, coded);
         out.PutText(coded);
         ReliefProgressShow(r + 1);
         if (ReliefEscPressed()) return false;

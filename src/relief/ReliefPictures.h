@@ -25,8 +25,9 @@ inline i32 Bmp8Stride(i32 width) { return (width + 3) / 4 * 4; }
 // for unset heights and for a relief whose zmax equals zmin.
 u8 ReliefGrey(i32 v, i32 zmin, i32 zmax);
 
-// The relief as an 8-bit PCX (run-length coded rows of columns + 1 bytes,
-// grey palette). False and no picture when the relief is not a whole relief
+// The relief as an 8-bit PCX as wide as the relief (run-length coded rows
+// padded with a 0 byte to an even length, grey palette), the cell size in
+// the header (PcxPutCellSize). False and no picture when the relief is not a whole relief
 // file, on Esc or when the picture cannot be written whole; an existing
 // picture of that name is then left as it was.
 bool ReliefToPcx(const std::string& relief, const std::string& picture);
@@ -35,5 +36,14 @@ bool ReliefToPcx(const std::string& relief, const std::string& picture);
 bool ReliefToBmp8Table(const std::string& relief, const std::string& picture, const TBmp8Head& table);
 // One coded PCX row (runs of at most 63 equal bytes) appended to out.
 void PcxEncodeRow(const u8* bytes, i32 n, std::string& out);
+
+// The relief's cell size in a PCX header's unused tail (bytes 74..85: the
+// tag "QRCS", then dx and dy as floats), so that a relief made from the
+// picture gets it back exactly. PcxCellSize reads it; false when the tag
+// is missing or the header's dots per inch no longer round from it.
+constexpr i32 kPcxCellSizeAt = 74;
+constexpr char kPcxCellSizeTag[5] = "QRCS";
+void PcxPutCellSize(u8* head, f32 dx, f32 dy);
+bool PcxCellSize(const u8* head, f32& dx, f32& dy);
 
 }  // namespace quor

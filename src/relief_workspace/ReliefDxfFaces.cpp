@@ -289,7 +289,9 @@ bool WriteReliefDxf3DFace(std::string_view reliefName, std::string_view dxfName,
     if (readRow(upper)) {
         for (i32 k = 0; k + 1 < rows; ++k) {
             if (!readRow(lower)) break;
-            const f64 yu = f64(rows - k) * h.dy + h.y0, yl = yu - h.dy;
+            // Row k at y = (rows - 1 - k) dy + y0, where the adaptive DXF and the
+            // STL export place it.
+            const f64 yu = f64(rows - 1 - k) * h.dy + h.y0, yl = yu - h.dy;
             const std::string su = DxfFaceNumber(f32(yu)), sl = DxfFaceNumber(f32(yl));
             for (i32 i = 0; i + 1 < cols; ++i) {
                 const std::string xa = DxfFaceNumber(f32(f64(i) * h.dx + h.x0));

@@ -58,8 +58,8 @@ struct TDxfWriterTexts {
 };
 
 // The full-grid writer: one face per grid cell of the relief file, read
-// two rows at a time; rows at y = (rows - r) dy + y0 (one dy above the
-// adaptive writer and the STL export). Unset points are written at the
+// two rows at a time; row r at y = (rows - 1 - r) dy + y0, as the adaptive
+// writer and the STL export place it. Unset points are written at the
 // lowest set height. The section end and "EOF" are written also after Esc
 // or a short read. False (nothing written) when CheckReliefFile refuses
 // the relief file; faces written in faces.

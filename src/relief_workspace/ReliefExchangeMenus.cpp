@@ -23,9 +23,11 @@
 #include "relief/ReliefRasterInfoWindow.h"
 #include "relief/TiffRelief.h"
 #include "relief_workspace/ReliefExchangeCommands.h"
+#include "relief_workspace/ReliefMilling.h"
 #include "relief_workspace/ReliefPatches.h"
 #include "relief_workspace/StlImportCommands.h"
 #include "shell/MainLoop.h"
+#include "toolpath/ToolTable.h"
 #include "ui/FileSelection.h"
 #include "ui/Steppers.h"
 
@@ -52,6 +54,21 @@ using TRxmSeamEntry = TRxmSeam TReliefExchangeServices::*;
 bool RxmFilled(TRxmSeamEntry entry) {
     const TReliefExchangeServices fresh;
     return ReliefExchangeServices.*entry != fresh.*entry;
+}
+
+// The point program runs at the finishing stage's feed when that stage has
+// a tool with one, else at tool 0's.
+void RxmExportPointProgram() {
+    TReliefStages stages{};
+    LoadReliefStages(stages);
+    const i16 slot = stages.stage[2].tool;
+    f32 feed = 0;
+    if (slot >= 0) {
+        TToolRecord tool{};
+        GetTool(tool, slot);
+        feed = tool.VXY;
+    }
+    ExportReliefIsoCommand(feed > 0 ? feed : ReliefIsoFeed());
 }
 
 // A row: its caption (a fixed text, or a message text and a suffix), its
@@ -108,13 +125,13 @@ const TRxmRow kRxmImportRows[kReliefImportEntries] = {
     {"Gau\xDF-Kr\xFCger (*.*)", 0, "_GAUSSKRUEGER", nullptr, &TRxs::importPointsGaussKrueger},
     {"STL (*.STL)", 0, "STL3DSystems", RxmImportStl, nullptr},
     {"DXF-3DFace (*.DXF)", 0, "FilterDXF", RxmImportDxfFaces, nullptr},
-    {"Photo (PCX,BMP,GIF,JPG,TIF)", 0, "PixelBild", RxmImportPicture, nullptr},
+    {"Photo (PCX,BMP,GIF,JPG,TIF,PNG)", 0, "PixelBild", RxmImportPicture, nullptr},
     {"Orvanto (*.DAT)", 0, "_ORVANTO", ImportScanPointData, nullptr},
 };
 const TRxmRow kImportShortRows[kReliefImportShortEntries] = {
     {"STL (*.STL)", 0, "STL3DSystems", RxmImportStlAtZero, nullptr},
     {"DXF-3DFace (*.DXF)", 0, "FilterDXF", RxmImportDxfFaces, nullptr},
-    {"Photo (PCX,BMP,GIF,JPG,TIF)", 0, "PixelBild", RxmImportPicture, nullptr},
+    {"Photo (PCX,BMP,GIF,JPG,TIF,PNG)", 0, "PixelBild", RxmImportPicture, nullptr},
 };
 const TRxmRow kRxmExportRows[kReliefExportEntries] = {
     {"TARM RLF", 0, "FilterTARM", ExportRlfCommand, nullptr},
@@ -122,7 +139,7 @@ const TRxmRow kRxmExportRows[kReliefExportEntries] = {
     {"STL (geschl.)", 0, "STL3DSystems", RxmExportClosedStl, nullptr},
     {"STL (verbunden)", 0, "STL3DSystems", RxmExportConnectedStl, nullptr},
     {"DXF-3DFace", 0, "FilterDXF", RxmExportDxfFaces, nullptr},
-    {"ISO-Pkt.", 0, "MaschFraes", ExportReliefIsoCommand, nullptr},
+    {"ISO-Pkt.", 0, "MaschFraes", RxmExportPointProgram, nullptr},
     {"", kMsgPcxPicture, "PixelBild", ExportReliefPcx, nullptr},
     {"", kMsgBmpPicture, "PixelBild", ExportReliefBmp, nullptr},
     {"", kMsgJpegPicture, "PixelBild", ExportReliefJpg, nullptr},

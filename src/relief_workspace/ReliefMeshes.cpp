@@ -145,6 +145,41 @@ std::vector<TEdgePoint> MeshEdgePoints(const std::vector<TMeshBlockInts>& b, con
     return out;
 }
 
+using TMeshPoints = std::vector<std::array<f32, 3>>;
+
+// The triangles of a block split at the corners of its neighbours on its
+// edges: bottom and top points by ascending x, left and right points from
+// the top down. The lower-left half is a fan from P00 over the bottom
+// points and one from the far point F over the left points; the upper-right
+// half the mirror case from P11. Every triangle runs counter-clockwise seen
+// from above, and every edge point is a corner of a triangle, so the block
+// meets each neighbour edge for edge.
+template <typename TTri>
+void MeshBlockFans(const f32* p00, const f32* p01, const f32* p10, const f32* p11, const TMeshPoints& bottom,
+                   const TMeshPoints& left, const TMeshPoints& top, const TMeshPoints& right, TTri tri) {
+    TMeshPoints bp(bottom);
+    bp.push_back({p11[0], p11[1], p11[2]});
+    for (i32 m = i32(bottom.size()) - 1; m >= 0; --m) tri(p00, bp[std::size_t(m)].data(), bp[std::size_t(m) + 1].data());
+    const f32* far = bp[0].data();
+    if (!left.empty()) tri(left[0].data(), far, p00);
+    for (std::size_t w = 1; w < left.size(); ++w) tri(left[w].data(), far, left[w - 1].data());
+    tri(left.empty() ? p00 : left.back().data(), p10, far);
+    if (!top.empty()) tri(p11, top[0].data(), p00);
+    for (std::size_t w = 1; w < top.size(); ++w) tri(p11, top[w].data(), top[w - 1].data());
+    const f32* far2 = top.empty() ? p00 : top.back().data();
+    TMeshPoints rp(right);
+    rp.push_back({p11[0], p11[1], p11[2]});
+    for (i32 l = i32(right.size()) - 1; l >= 0; --l) tri(rp[std::size_t(l) + 1].data(), rp[std::size_t(l)].data(), far2);
+    tri(rp[0].data(), p01, far2);
+}
+
+void MeshViewTriangle(const f32 v[3][3]) {
+    ReliefMoveTo(v[0][0], v[0][1]);
+    ReliefLineTo(v[1][0], v[1][1]);
+    ReliefLineTo(v[2][0], v[2][1]);
+    ReliefLineTo(v[0][0], v[0][1]);
+}
+
 void MeshConnected(TFacetExport& run, const std::vector<TMeshBlockInts>& b, TFacetCountShow show) {
     const TReliefHeader& h = run.raster->header;
     // Bottom points of A: top-left corners of blocks whose first row is A's
@@ -157,55 +192,37 @@ void MeshConnected(TFacetExport& run, const std::vector<TMeshBlockInts>& b, TFac
     const TEdgeIndex byLastRow = MeshIndex(b, &TMeshBlockInts::r1, &TMeshBlockInts::c0);
     const TEdgeIndex byFirstColumn = MeshIndex(b, &TMeshBlockInts::c0, &TMeshBlockInts::r0);
     ReliefSetDrawMode(kDrawModeCopy, kMeshViewColour);
+    auto tri = [&](const f32* p, const f32* q, const f32* s) {
+        f32 v[3][3];
+        std::memcpy(v[0], p, 12);
+        std::memcpy(v[1], q, 12);
+        std::memcpy(v[2], s, 12);
+        MeshFacet(run, v);
+        MeshViewTriangle(v);
+    };
     for (const TMeshBlockInts& a : b) {
         auto point = [&](f32 out[3], i32 c, i32 r, i32 raw) { MeshCorner(out, MeshX(h, c), MeshY(h, r), MeshZ(h, raw)); };
-        auto tri = [&](const f32* p, const f32* q, const f32* s) {
-            f32 v[3][3];
-            std::memcpy(v[0], p, 12);
-            std::memcpy(v[1], q, 12);
-            std::memcpy(v[2], s, 12);
-            MeshFacet(run, v);
-            ReliefMoveTo(v[0][0], v[0][1]);
-            ReliefLineTo(v[1][0], v[1][1]);
-            ReliefLineTo(v[2][0], v[2][1]);
-            ReliefLineTo(v[0][0], v[0][1]);
-        };
         f32 p00[3], p01[3], p10[3], p11[3];
         point(p00, a.c0, a.r0, a.h00);
         point(p01, a.c1, a.r0, a.h01);
         point(p10, a.c0, a.r1, a.h10);
         point(p11, a.c1, a.r1, a.h11);
-        // Lower-left half: a fan from P00 over the bottom points, then one
-        // from the far point F over the left points.
-        const std::vector<TEdgePoint> bottom =
-            MeshEdgePoints(b, byFirstRow, a.r1, &TMeshBlockInts::c0, &TMeshBlockInts::h00, a.c0, a.c1);
-        const std::vector<TEdgePoint> left =
-            MeshEdgePoints(b, byLastColumn, a.c0, &TMeshBlockInts::r0, &TMeshBlockInts::h01, a.r0, a.r1);
-        std::vector<std::array<f32, 3>> bp(bottom.size() + 1);
-        for (std::size_t k = 0; k < bottom.size(); ++k) point(bp[k].data(), bottom[k].at, a.r1, bottom[k].h);
-        std::memcpy(bp.back().data(), p11, 12);
-        for (i32 m = i32(bottom.size()) - 1; m >= 0; --m) tri(p00, bp[std::size_t(m)].data(), bp[std::size_t(m) + 1].data());
-        const f32* far = bp[0].data();
-        std::vector<std::array<f32, 3>> lp(left.size());
-        for (std::size_t k = 0; k < left.size(); ++k) point(lp[k].data(), a.c0, left[k].at, left[k].h);
-        if (!lp.empty()) tri(lp[0].data(), far, p00);
-        for (std::size_t w = 1; w < lp.size(); ++w) tri(lp[w].data(), far, lp[w - 1].data());
-        tri(lp.empty() ? p00 : lp.back().data(), p10, far);
-        // Upper-right half: the mirror case from P11.
-        const std::vector<TEdgePoint> top =
-            MeshEdgePoints(b, byLastRow, a.r0, &TMeshBlockInts::c0, &TMeshBlockInts::h10, a.c0, a.c1);
-        const std::vector<TEdgePoint> right =
-            MeshEdgePoints(b, byFirstColumn, a.c1, &TMeshBlockInts::r0, &TMeshBlockInts::h00, a.r0, a.r1);
-        std::vector<std::array<f32, 3>> tp(top.size());
-        for (std::size_t k = 0; k < top.size(); ++k) point(tp[k].data(), top[k].at, a.r0, top[k].h);
-        if (!tp.empty()) tri(p11, tp[0].data(), p00);
-        for (std::size_t w = 1; w < tp.size(); ++w) tri(p11, tp[w].data(), tp[w - 1].data());
-        const f32* far2 = tp.empty() ? p00 : tp.back().data();
-        std::vector<std::array<f32, 3>> rp(right.size() + 1);
-        for (std::size_t k = 0; k < right.size(); ++k) point(rp[k].data(), a.c1, right[k].at, right[k].h);
-        std::memcpy(rp.back().data(), p11, 12);
-        for (i32 l = i32(right.size()) - 1; l >= 0; --l) tri(rp[std::size_t(l) + 1].data(), rp[std::size_t(l)].data(), far2);
-        tri(rp[0].data(), p01, far2);
+        auto along = [&](const std::vector<TEdgePoint>& pts, bool horizontal, i32 line) {
+            TMeshPoints out(pts.size());
+            for (std::size_t k = 0; k < pts.size(); ++k)
+                if (horizontal) point(out[k].data(), pts[k].at, line, pts[k].h);
+                else point(out[k].data(), line, pts[k].at, pts[k].h);
+            return out;
+        };
+        const TMeshPoints bottom =
+            along(MeshEdgePoints(b, byFirstRow, a.r1, &TMeshBlockInts::c0, &TMeshBlockInts::h00, a.c0, a.c1), true, a.r1);
+        const TMeshPoints left = along(
+            MeshEdgePoints(b, byLastColumn, a.c0, &TMeshBlockInts::r0, &TMeshBlockInts::h01, a.r0, a.r1), false, a.c0);
+        const TMeshPoints top =
+            along(MeshEdgePoints(b, byLastRow, a.r0, &TMeshBlockInts::c0, &TMeshBlockInts::h10, a.c0, a.c1), true, a.r0);
+        const TMeshPoints right = along(
+            MeshEdgePoints(b, byFirstColumn, a.c1, &TMeshBlockInts::r0, &TMeshBlockInts::h00, a.r0, a.r1), false, a.c1);
+        MeshBlockFans(p00, p01, p10, p11, bottom, left, top, right, tri);
         if (show) show(run.count);
         if (ReliefEscPressed()) break;
     }
@@ -296,6 +313,120 @@ bool MeshCloseCorners(std::vector<TMeshBlockFloats>& b) {
         }
     }
     return true;
+}
+
+// A facet of the closed solid with the unit normal of its corners' cross
+// product (outward, as the corners run counter-clockwise seen from outside).
+void MeshSolidFacet(TFacetExport& run, const f32* p, const f32* q, const f32* s) {
+    f32 v[3][3];
+    std::memcpy(v[0], p, 12);
+    std::memcpy(v[1], q, 12);
+    std::memcpy(v[2], s, 12);
+    const f64 ax = f64(v[1][0]) - v[0][0], ay = f64(v[1][1]) - v[0][1], az = f64(v[1][2]) - v[0][2];
+    const f64 bx = f64(v[2][0]) - v[0][0], by = f64(v[2][1]) - v[0][1], bz = f64(v[2][2]) - v[0][2];
+    f64 n[3] = {ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx};
+    const f64 len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (len > 0)
+        for (f64& c : n) c /= len;
+    u8 rec[kStlFacetBytes] = {};
+    const f32 nf[3] = {f32(n[0]), f32(n[1]), f32(n[2])};
+    std::memcpy(rec, nf, 12);
+    std::memcpy(rec + 12, v, 36);
+    MeshWrite(run, rec, kStlFacetBytes);
+    ++run.count;
+}
+
+// The closed solid: the surface of the blocks (corners already on their
+// larger neighbours' edges) split at every T-junction, a wall from each rim
+// segment down to the base and the base itself, a fan from a point inside
+// it that is no grid point. Where the rim lies on the base the wall gives
+// way and surface and base meet edge for edge. Every edge of the solid
+// belongs to exactly two facets that run it in opposite directions.
+void MeshClosedSolid(TFacetExport& run, const std::vector<TMeshBlockFloats>& b, f32 base) {
+    const TFloatIndex byY0 = MeshFloatIndex(b, &TMeshBlockFloats::y0, &TMeshBlockFloats::x0, false);
+    const TFloatIndex byY1 = MeshFloatIndex(b, &TMeshBlockFloats::y1, &TMeshBlockFloats::x0, false);
+    const TFloatIndex byX0 = MeshFloatIndex(b, &TMeshBlockFloats::x0, &TMeshBlockFloats::y0, true);
+    const TFloatIndex byX1 = MeshFloatIndex(b, &TMeshBlockFloats::x1, &TMeshBlockFloats::y0, true);
+    // The corners of the blocks on one edge line strictly inside (lo, hi)
+    // along it, in the index's order: x rising along a horizontal line, y
+    // falling along a vertical one (the corner's place is the sort key).
+    auto edgePoints = [&](const TFloatIndex& index, f32 key, bool horizontal, f32 lo, f32 hi, auto corner) {
+        TMeshPoints out;
+        const auto it = index.find(key);
+        if (it == index.end()) return out;
+        const std::vector<i32>& list = it->second;
+        auto at = [&](i32 k) {
+            const std::array<f32, 3> p = corner(b[std::size_t(k)]);
+            return horizontal ? p[0] : p[1];
+        };
+        auto first = std::partition_point(list.begin(), list.end(),
+                                          [&](i32 k) { return horizontal ? at(k) <= lo : at(k) >= hi; });
+        for (; first != list.end() && (horizontal ? at(*first) < hi : at(*first) > lo); ++first)
+            out.push_back(corner(b[std::size_t(*first)]));
+        return out;
+    };
+    ReliefSetDrawMode(kDrawModeCopy, kMeshViewColour);
+    auto tri = [&](const f32* p, const f32* q, const f32* s) {
+        MeshSolidFacet(run, p, q, s);
+        const f32 v[3][3] = {{p[0], p[1], p[2]}, {q[0], q[1], q[2]}, {s[0], s[1], s[2]}};
+        MeshViewTriangle(v);
+    };
+    // The rim, by side: the corners of the blocks on it (one per place).
+    std::map<f32, f32> south, north, west, east;
+    f32 xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    bool any = false;
+    for (const TMeshBlockFloats& a : b) {
+        xMin = any ? std::min(xMin, a.x0) : a.x0;
+        xMax = any ? std::max(xMax, a.x1) : a.x1;
+        yMin = any ? std::min(yMin, a.y1) : a.y1;
+        yMax = any ? std::max(yMax, a.y0) : a.y0;
+        any = true;
+    }
+    if (!any) return;
+    for (const TMeshBlockFloats& a : b) {
+        const f32 p00[3] = {a.x0, a.y0, a.z00}, p01[3] = {a.x1, a.y0, a.z01};
+        const f32 p10[3] = {a.x0, a.y1, a.z10}, p11[3] = {a.x1, a.y1, a.z11};
+        const TMeshPoints bottom = edgePoints(byY0, a.y1, true, a.x0, a.x1, [](const TMeshBlockFloats& n) {
+            return std::array<f32, 3>{n.x0, n.y0, n.z00};
+        });
+        TMeshPoints left = edgePoints(byX1, a.x0, false, a.y1, a.y0, [](const TMeshBlockFloats& n) {
+            return std::array<f32, 3>{n.x1, n.y0, n.z01};
+        });
+        const TMeshPoints top = edgePoints(byY1, a.y0, true, a.x0, a.x1, [](const TMeshBlockFloats& n) {
+            return std::array<f32, 3>{n.x0, n.y1, n.z10};
+        });
+        TMeshPoints right = edgePoints(byX0, a.x1, false, a.y1, a.y0, [](const TMeshBlockFloats& n) {
+            return std::array<f32, 3>{n.x0, n.y0, n.z00};
+        });
+        MeshBlockFans(p00, p01, p10, p11, bottom, left, top, right, tri);
+        if (a.y1 == yMin) south[a.x0] = a.z10, south[a.x1] = a.z11;
+        if (a.y0 == yMax) north[a.x0] = a.z00, north[a.x1] = a.z01;
+        if (a.x0 == xMin) west[a.y0] = a.z00, west[a.y1] = a.z10;
+        if (a.x1 == xMax) east[a.y0] = a.z01, east[a.y1] = a.z11;
+    }
+    // The rim counter-clockwise seen from above: south by rising x, east by
+    // rising y, north by falling x, west by falling y.
+    TMeshPoints rim;
+    for (const auto& [x, z] : south) rim.push_back({x, yMin, z});
+    for (const auto& [y, z] : east)
+        if (y > yMin) rim.push_back({xMax, y, z});
+    for (auto it = north.rbegin(); it != north.rend(); ++it)
+        if (it->first < xMax) rim.push_back({it->first, yMax, it->second});
+    for (auto it = west.rbegin(); it != west.rend(); ++it)
+        if (it->first < yMax && it->first > yMin) rim.push_back({xMin, it->first, it->second});
+    const TReliefHeader& h = run.raster->header;
+    // Half a cell off the grid: no corner of the surface lies there.
+    const f32 centre[3] = {f32(h.x0 + (std::floor(f64(h.columns - 1) / 2) + 0.5) * h.dx),
+                           f32(h.y0 + (std::floor(f64(h.rows - 1) / 2) + 0.5) * h.dy), base};
+    for (std::size_t k = 0; k < rim.size(); ++k) {
+        const std::array<f32, 3>& a = rim[k];
+        const std::array<f32, 3>& c = rim[(k + 1) % rim.size()];
+        const f32 aBase[3] = {a[0], a[1], base}, cBase[3] = {c[0], c[1], base};
+        // The surface runs the rim from a to c; the wall back from c to a.
+        if (a[2] != base) MeshSolidFacet(run, c.data(), a.data(), aBase);
+        if (c[2] != base) MeshSolidFacet(run, c.data(), aBase, cBase);
+        MeshSolidFacet(run, centre, cBase, aBase);
+    }
 }
 
 template <typename T>
@@ -527,14 +658,9 @@ u32 WriteReliefFacetFile(const TReliefRaster& raster, std::string_view outputNam
         if (!stopped) MeshConnected(run, blocks, show);
     } else if (format == kMeshStlClosed) {
         std::vector<TMeshBlockFloats> blocks = MeshReadBlocks<TMeshBlockFloats>(run);
-        if (!stopped && MeshCloseCorners(blocks)) {
-            for (const TMeshBlockFloats& k : blocks) {
-                const f32 p00[3] = {k.x0, k.y0, k.z00}, p01[3] = {k.x1, k.y0, k.z01};
-                const f32 p10[3] = {k.x0, k.y1, k.z10}, p11[3] = {k.x1, k.y1, k.z11};
-                MeshQuadFacets(run, p00, p01, p10, p11);
-                MeshViewOutline(k.x0, k.y0, k.x1, k.y1, true);
-            }
-        }
+        // The base: the relief's zero, or its lowest point when that lies deeper.
+        const f32 base = f32(std::min(f64(h.z0), MeshZ(h, run.lowest)));
+        if (!stopped && MeshCloseCorners(blocks)) MeshClosedSolid(run, blocks, base);
     }
     if (!stl) {
         MeshGroup(run, "0", "ENDSEC");

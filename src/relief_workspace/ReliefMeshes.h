@@ -8,9 +8,13 @@
 // T-junctions where blocks of different sizes meet. The connected STL fans
 // each block over the corners of its smaller neighbours lying on its
 // edges (every shared edge is split alike on both sides). The closed STL
-// moves the corners of small blocks onto the edge of their larger
-// neighbour, so no crack opens. The DXF writer writes one 3DFACE per flat
-// block. Neighbours are found through an index of block edges.
+// is a solid: the corners of small blocks moved onto the edge of their
+// larger neighbour, every block split at the T-junctions on its edges as
+// the connected STL splits it, walls from the rim down to the base (the
+// relief's zero, or its lowest point when that lies deeper) and the base;
+// its facets carry the unit normals of their corners, pointing outward.
+// The DXF writer writes one 3DFACE per flat block. Neighbours are found
+// through an index of block edges.
 //
 // Unset grid points (-32767) are written at the relief's lowest set height.
 #pragma once

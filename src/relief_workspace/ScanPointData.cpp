@@ -224,7 +224,9 @@ void OutputScanPointFile(const std::string& reliefName, const std::string& fileN
     // one (a relief from 0 up keeps the scanner's scale).
     const f64 base = low == 32768 ? 0.0 : std::min(0.0, f64(low));
     const f64 top = std::max(f64(h.zmax), f64(farthest));
-    f64 range = std::ceil((top - base) * dz * 1000);
+    // Whole micrometres; the float step's last bits (0.001f is a hair above
+    // a micrometre) must not add one: 6.000 mm is 6000.
+    f64 range = std::ceil((top - base) * dz * 1000 - 0.01);
     if (!(range >= 1)) range = 1;
 
     const std::time_t now = std::time(nullptr);

@@ -174,12 +174,17 @@ void OpenAngleStepper(TStepperField& s, int k, const std::string& caption, f32 v
     s.typing = 0;
 }
 
-// A repaint of the window: the frame, the buttons and the steppers.
-void DrawStlDialogFrame(TScreenWindow& w, TStepperField* steppers) {
+// A repaint of the window: the frame, the buttons and the steppers, each
+// under its caption bar (the frame covers the bars the steppers opened with).
+void DrawStlDialogFrame(TScreenWindow& w, TStepperField* steppers, const std::string* captions) {
     DrawGradientButton(w.left, w.top, w.right, StlText(kMsgStlDialogTitle), w.bottom);
     CellTextPlain(w.left / 8 + 1, 2, StlText(kMsgStlDialogCaption), kStlInfoBack, kStlInfoText);
     DrawStlButtons();
-    for (int k = 0; k < 3; ++k) DrawStepperBoxes(steppers[k]);
+    for (int k = 0; k < 3; ++k) {
+        const TScreenWindow& sw = steppers[k].window;
+        DrawStyledButton(sw.left, sw.top, sw.right, 2, "|" + captions[k], sw.bottom);
+        DrawStepperBoxes(steppers[k]);
+    }
 }
 
 }  // namespace
@@ -302,10 +307,10 @@ bool StlOrientationDialog(TStlImport& run) {
     OpenScreenWindow(w);
     TStepperField steppers[3];
     f32* angles[3] = {&run.angleXY, &run.angleYZ, &run.angleXZ};
-    OpenAngleStepper(steppers[0], 0, StlText(kMsgStlAngleXY), run.angleXY);
-    OpenAngleStepper(steppers[1], 1, StlText(kMsgStlAngleYZ), run.angleYZ);
-    OpenAngleStepper(steppers[2], 2, StlText(kMsgStlAngleXZ) + " XZ", run.angleXZ);
-    DrawStlDialogFrame(w, steppers);
+    const std::string captions[3] = {StlText(kMsgStlAngleXY), StlText(kMsgStlAngleYZ),
+                                     StlText(kMsgStlAngleXZ) + " XZ"};
+    for (int k = 0; k < 3; ++k) OpenAngleStepper(steppers[k], k, captions[k], *angles[k]);
+    DrawStlDialogFrame(w, steppers, captions);
     WaitMouseRelease();
     ClearKeyBuffer();
     DrawStlPreview(run);
@@ -339,7 +344,7 @@ bool StlOrientationDialog(TStlImport& run) {
                 // A repaint of the window, not a cancel.
                 RedrawRequest = 0;
                 DrawStlPreview(run);
-                DrawStlDialogFrame(w, steppers);
+                DrawStlDialogFrame(w, steppers, captions);
                 repainted = true;
             } else if (s.result == 3) cancelled = true;
             else if (s.value != *angles[k]) {

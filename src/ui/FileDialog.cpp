@@ -33,6 +33,10 @@ void InitFileDialog() {}
 // ---- Filter texts ------------------------------------------------------------------
 
 namespace {
+// A typed path longer than the system keeps (7404: longer than 255).
+constexpr i16 kMsgTypedPathTooLong = 7404;
+constexpr std::size_t kDialogPathMax = 255;
+
 char LowerCp1252(u8 c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return char(c + 32);
     return char(c);
@@ -181,7 +185,10 @@ void ListFolder(TFileDialog& d) {
     if (d.folder.size() > 1) d.folderList.push_back("..");
     TFindEntry f;
     std::vector<std::string> dirs;
-    for (i32 r = FindFirstEntry(d.folder + "*.*", 0x10 | 0x07, f); r == 0; r = FindNextEntry(f))
+    // Hidden folders (on this system those whose name starts with a dot,
+    // such as the home folder's settings) are not listed; a typed path
+    // still reaches them.
+    for (i32 r = FindFirstEntry(d.folder + "*.*", 0x10 | 0x05, f); r == 0; r = FindNextEntry(f))
         if ((f.rec.Attr & 0x10) && f.rec.Name != "." && f.rec.Name != "..") dirs.push_back(f.rec.Name);
     FindCloseEntry(f);
     SortFileNames(dirs);
@@ -436,6 +443,14 @@ enum class TFileClose { Stay, Ok, Cancel, Other };
 TFileClose TryClose(TFileDialog& d) {
     std::string full = SelectedPath(d);
     if (full.empty()) return TFileClose::Stay;
+    // Names hold 255 characters: a longer path, or a name field that is
+    // full (what was typed past it is lost), is no file that could be meant,
+    // unless one of that name is there.
+    if ((full.size() > kDialogPathMax || std::size_t(d.name.Length()) >= kDialogPathMax) && !FileExistsStr(full) &&
+        !DirExists(full)) {
+        ShowInfo(MessageText(kMsgTypedPathTooLong, -39));
+        return TFileClose::Stay;
+    }
     if (DirExists(full)) {
         d.folder = WithSlash(full);
         d.name = "";

@@ -37,9 +37,9 @@ constexpr std::array<TKindRow, kFileKindCount> kKinds = {{
     {"Tekvol Relief QRP(packed), QRL(unpacked)|*.qrp;*.qrl|QRP|*.qrp|QRl|*.qrl|", ".QRP.QRL", true},
     {"Tekvol Project PRO, SLD, TM1, Q2R|*.pro;*.sld;*.tm1;*.q2r|PRO|*.pro|SLD|*.sld|TM1|*.tm1|Q2R|*.q2r|",
      ".PRO.SLD.TM1.Q2R", true},
-    {"PCX, BMP, GIF, JPG, JPEG, TIF, TIFF|*.pcx;*.bmp;*.gif;*.jpg;*.jpeg;*.tif;*.tiff|PCX|*.pcx|BMP|*.bmp|"
-     "GIF|*.gif|JPG|*.jpg;*.jpeg|TIF|*.tif;*.tiff|",
-     ".PCX.BMP.GIF.JPG.JPEG.TIF.TIFF", true},
+    {"PCX, BMP, GIF, JPG, JPEG, TIF, TIFF, PNG|*.pcx;*.bmp;*.gif;*.jpg;*.jpeg;*.tif;*.tiff;*.png|PCX|*.pcx|"
+     "BMP|*.bmp|GIF|*.gif|JPG|*.jpg;*.jpeg|TIF|*.tif;*.tiff|PNG|*.png|",
+     ".PCX.BMP.GIF.JPG.JPEG.TIF.TIFF.PNG", true},
     {"QRL, QRP, PCX, BMP, GIF, JPG, JPEG|*.qrl;*.qrp;*.pcx;*.bmp;*.gif;*.jpg;*.jpeg|QRL|*.qrl|QRP|*.qrp|"
      "PCX|*.pcx|BMP|*.bmp|GIF|*.gif|JPG|*.jpg;*.jpeg|",
      ".QRL.QRP.PCX.BMP.GIF.JPG.JPEG", true},

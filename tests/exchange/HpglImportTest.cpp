@@ -88,16 +88,17 @@ TEST(HpglImportTest, CommandTable) {
 }
 
 TEST(HpglImportTest, CirclesAndArcs) {
-    // CI40 at (10, 10): a move onto the ring, a closed ring, the centre stays.
+    // CI40 at (10, 10): a move onto the ring, a closed ring, the centre stays
+    // the current point; no move is left at the centre (a lone point).
     {
         const auto b = ReadHpglText("PU400,400;PD;CI40;PR;PD40,0;");
         const auto& r = b.outputs.at(-1);
-        ASSERT_GE(r.size(), 5u);
+        ASSERT_GE(r.size(), 4u);
         EXPECT_EQ(r[0].kind, 11);
-        EXPECT_EQ(r[1].kind, 11);
-        EXPECT_NEAR(r[1].x, 11, 1e-5);
-        EXPECT_NEAR(r[1].y, 10, 1e-5);
-        for (std::size_t k = 2; k + 1 < r.size(); ++k) {
+        EXPECT_NEAR(r[0].x, 11, 1e-5);
+        EXPECT_NEAR(r[0].y, 10, 1e-5);
+        for (const TVectorRecord& p : r) EXPECT_GT(std::hypot(p.x - 10, p.y - 10), 0.5) << "a point at the centre";
+        for (std::size_t k = 1; k + 1 < r.size(); ++k) {
             EXPECT_EQ(r[k].kind, 10);
             EXPECT_NEAR(std::hypot(r[k].x - 10, r[k].y - 10), 1, 1e-5);
         }

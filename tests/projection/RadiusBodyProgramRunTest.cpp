@@ -10,6 +10,7 @@
 // and the projected paths (cylinder-*.png in the run directory).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -46,7 +47,9 @@ namespace {
 struct TCylinderRun {
     std::string dir;
     f32 centre = 0;
+    bool unroll = false;  // the unrolling run: a rectangle, N, the projection
     bool bodyRan = false;
+    std::vector<TVectorRecord> unrolled;  // VekAR2.TMP as the body left it
     TProjectionSettings after{};
     std::string source;  // VekAR2.TMP as the body found it
     std::vector<TVectorRecord> result;  // PLayer0.TMP as the body left it
@@ -104,6 +107,39 @@ void CylinderBody(TProjectionSettings& s) {
     gCyl.result = test::GetRecords(gCyl.dir + "PLayer0.TMP");
 }
 
+// The unrolling run: the source replaced by a rectangle across x 20..60,
+// y 10..40, the axis along X at y 25, radius 40 and height 5; N (the
+// unrolling, chosen by its key), the projection and the export as above.
+constexpr f32 kUnrollAxis = 25, kUnrollRadius = 40;
+
+void CylinderUnrollBody(TProjectionSettings& s) {
+    gCyl.bodyRan = true;
+    using test::Rec;
+    test::PutRecords(gCyl.dir + "VekAR2.TMP",
+                     {Rec(11, 20, 10), Rec(10, 60, 10), Rec(10, 60, 40), Rec(10, 20, 40), Rec(10, 20, 10)});
+    const auto recs = test::GetRecords(gCyl.dir + "VekAR2.TMP");
+    gCyl.source = std::string(reinterpret_cast<const char*>(recs.data()), recs.size() * sizeof(TVectorRecord));
+    gCyl.centre = kUnrollAxis;
+    std::string b = "wait 500\n";
+    b += test::MenuListEntry(134, 8721) + "wait 300\n";
+    b += test::MenuListEntry(134, 8722) + "wait 200\n" + test::TypedField("25") + "wait 300\n";
+    b += test::MenuListEntry(134, 8724) + "wait 300\nkey Enter\nwait 100\n" + test::TypedField("40") +
+         test::TypedField("5") + "wait 100\nkey F1\nwait 500\n";
+    b += "key N\nwait 1500\n" + Png("cylinder-unrolled.png");
+    b += test::MenuListEntry(134, 8725) + "wait 300\nkey F1\nwait 1500\n" + Png("unrolled-projected.png");
+    b += test::MenuListEntry(134, 9900) + "wait 500\n";
+    i32 x = 0, y = 0;
+    EntryPlace(31, 9926, x, y);
+    b += test::Tap(x, y) + "wait 500\n" + test::ExportMenuEntry(3107, x, y) + "wait 500\n" + test::DinIsoSettingsOk() +
+         test::TapCentre(FileDialogLayout().nameField) + "text CYL\nwait 20\nkey Enter\nwait 800\n" +
+         "key Esc\nwait 500\n" + test::MenuListEntry(31, 9998) + "wait 800\nquit\n";
+    EXPECT_TRUE(test::RunningBackend->AddScript(b));
+    RadiusBodyModule(s);
+    gCyl.after = s;
+    gCyl.unrolled = test::GetRecords(gCyl.dir + "VekAR2.TMP");
+    gCyl.result = test::GetRecords(gCyl.dir + "PLayer0.TMP");
+}
+
 void ArrangeCylinderRun() {
     // The layer's tool: 0.3 deep, no corner radius.
     TToolRecord t{};
@@ -127,7 +163,7 @@ void ArrangeCylinderRun() {
     nc.CurrentDialect = 0;
     test::StoreRecord14(nc);
     test::SetArcTolerance(0.0f);
-    ProjectionServices.cylinderBody = CylinderBody;
+    ProjectionServices.cylinderBody = gCyl.unroll ? CylinderUnrollBody : CylinderBody;
     const std::string type = "wait 2500\nkey Alt+K\nwait 200\nkey A\nwait 500\ntext TEST\nwait 200\nkey Esc\n"
                              "wait 100\nkey B\nwait 800\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(type + test::BarMenuEntry('K', 37, 9931) + "wait 1000\n" +
@@ -197,6 +233,76 @@ TEST_F(RadiusBodyRun, TextOnACylinderExportedAndReadByRs274) {
     std::sscanf(ReadAll(RunPath("outline.txt")).c_str(), "%lf %lf", &a, &b);
     EXPECT_LT(a, 0.01);
     EXPECT_LT(b, 0.01);
+}
+
+// 8797 chosen with its key N from the cylinder menu: the unrolled and
+// subdivided rectangle replaces the source (no cancel in the log), the
+// projection cuts it where the unrolling puts it, y' = 25 +- 40 sin(d / 40)
+// (10.349..39.651 for y 10..40), and rs274 reads the exported program.
+TEST_F(RadiusBodyRun, UnrolledRectangleCutsWhereTheUnrollingPutsIt) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+        << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+    WriteParams(1, 0);
+    gCyl = TCylinderRun{};
+    gCyl.unroll = true;
+    gCyl.dir = RunDir();
+    EXPECT_EQ(Run("", [] { ShellServices.startWindow = ArrangeCylinderRun; }, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    ASSERT_TRUE(gCyl.bodyRan) << log;
+    EXPECT_EQ(log.find("AbbruchEsc"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Fehler"), std::string::npos) << log;
+    // The source is unrolled and cut into steps of at most 0.05 mm.
+    std::size_t points = 0;
+    f32 lo = 1e9f, hi = -1e9f;
+    for (const TVectorRecord& r : gCyl.unrolled)
+        if (r.kind == 10 || r.kind == 11) {
+            ++points;
+            const f32 y = r.y;
+            lo = std::min(lo, y);
+            hi = std::max(hi, y);
+        }
+    EXPECT_GT(points, 2000u);
+    const f64 reach = kUnrollRadius * std::sin(15.0 / kUnrollRadius);
+    EXPECT_NEAR(lo, kUnrollAxis - reach, 1e-4);
+    EXPECT_NEAR(hi, kUnrollAxis + reach, 1e-4);
+
+    std::string program;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(RunDir()))
+        if (f.is_regular_file() && f.path().stem() == "CYL") program = ReadAll(f.path().string());
+    ASSERT_FALSE(program.empty()) << log;
+    std::string calls;
+    ASSERT_TRUE(test::InterpretWithRs274(RunDir(), program, "T1 P1 D0.2 Z0 ;engraver\n", calls))
+        << ReadAll(RunPath("rs274.log"));
+    std::istringstream in(calls);
+    std::string line;
+    std::ofstream feeds(RunPath("feeds.txt"));
+    int cuts = 0, contour = 0;
+    bool traversed = true;
+    while (std::getline(in, line)) {
+        if (line.find("STRAIGHT_TRAVERSE(") != std::string::npos) traversed = true;
+        const std::size_t p = line.find("STRAIGHT_FEED(");
+        if (p == std::string::npos) continue;
+        f64 x = 0, y = 0, z = 0;
+        std::sscanf(line.c_str() + p, "STRAIGHT_FEED(%lf, %lf, %lf", &x, &y, &z);
+        if (z > -1e-6) continue;
+        if (traversed) ++contour;
+        traversed = false;
+        ++cuts;
+        feeds << contour << " " << x << " " << y << "\n";
+    }
+    feeds.close();
+    EXPECT_GT(cuts, 100);
+    WriteAll(RunPath("source.TMP"), gCyl.source);
+    const test::ArgvResult answer = test::RunArgv(
+        {test::OraclePython(), std::string(QUOR_SOURCE_DIR) + "/tests/projection/oracles/cylinder.py",
+         RunPath("unrolled.txt"), "unrolled:" + RunPath("source.TMP") + ":" + RunPath("feeds.txt") + ":25:40"});
+    ASSERT_EQ(answer.code, 0) << answer.err;
+    f64 a = 1, b = 1, ymin = 0, ymax = 0;
+    std::sscanf(ReadAll(RunPath("unrolled.txt")).c_str(), "%lf %lf %lf %lf", &a, &b, &ymin, &ymax);
+    EXPECT_LT(a, 0.001);
+    EXPECT_LT(b, 0.001);
+    EXPECT_NEAR(ymin, kUnrollAxis - reach, 0.0005);
+    EXPECT_NEAR(ymax, kUnrollAxis + reach, 0.0005);
 }
 
 }  // namespace

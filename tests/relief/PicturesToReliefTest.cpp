@@ -210,8 +210,8 @@ TEST_F(PicturesToReliefTest, ExtensionsInAnyCaseAndOthersLeaveTheTarget) {
     EXPECT_EQ(ReliefHeights(ReadAll(RunPath("A.TMR"))), ReliefHeights(ReadAll(RunPath("B.TMR"))));
     ASSERT_EQ(PictureToRelief(RunPath("mixed.Jpeg"), "J.TMR"), TPictureRelief::Done);
     WriteAll(RunPath("RELAR0.TMR"), "old relief");
-    WriteAll(RunPath("x.PNG"), g8);
-    EXPECT_EQ(PictureToRelief(RunPath("x.PNG"), CurrentReliefFile), TPictureRelief::NotPicture);
+    WriteAll(RunPath("x.TGA"), g8);
+    EXPECT_EQ(PictureToRelief(RunPath("x.TGA"), CurrentReliefFile), TPictureRelief::NotPicture);
     EXPECT_EQ(PictureToRelief(RunPath("gone.bmp"), CurrentReliefFile), TPictureRelief::Missing);
     EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), "old relief");
 }

@@ -186,6 +186,30 @@ TEST_F(PointMarkers, MovingAMarkerPoint) {
     }
 }
 
+// Typed with the depth: three numbers give x, y and the depth (two give x
+// and y and leave it); the plain form takes no third number.
+TEST_F(PointMarkers, ATypedPointWithItsDepth) {
+    const struct {
+        const char* typed;
+        bool withDepth;
+        f32 x, y, depth;
+    } cases[] = {{"12.5 7 3.25", true, 12.5f, 7, 3.25f}, {"12.5 7", true, 12.5f, 7, 1.5f},
+                 {"12.5 7 3.25", false, 50, 40, 1.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Script("polls 3\nmove " + At(30, 20) + "\npolls 5\ntext " + c.typed + "\nkey Enter\npolls 3\n");
+        TQ2RRecord p{10, 50, 40};
+        f32 depth = 1.5f;
+        if (c.withDepth) PointInputWithZ(p, 1, -3, depth, true);
+        else PointInputWithZ(p, 1, -3, depth);
+        EXPECT_EQ(p.kind, 10);
+        EXPECT_FLOAT_EQ(+p.x, c.x);
+        EXPECT_FLOAT_EQ(+p.y, c.y);
+        EXPECT_FLOAT_EQ(depth, c.depth);
+        DrawMarker(1);
+    }
+}
+
 TEST_F(PointMarkers, MeasuringADistanceByMouse) {
     EXPECT_EQ(DistanceReadoutText(3, 4), "dx=3.0000  dy=4.0000  R=5.0000  Wi=53.1301");
     Script("polls 3\n" + Click("left", At(10, 10)) + "move " + At(11, 12) + "\npolls 5\n" + Click("left", At(13, 14)));

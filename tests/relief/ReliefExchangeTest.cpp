@@ -1,5 +1,5 @@
 // Foreign relief files: the .RLF grid both ways, the .BFF float grid in, the
-// relief as a DIN/ISO line program read back by LinuxCNC's rs274, and the
+// relief as a DIN/ISO point program read back by LinuxCNC's rs274, and the
 // imports' promise that a refused file leaves the working relief, its
 // backup and the stored object layers exactly as they were.
 #include <gtest/gtest.h>
@@ -194,24 +194,30 @@ TEST_F(ReliefExchange, BffDepthsBecomeHeightsAndNonNumbersTheLowestPoint) {
     ExpectImported();
 }
 
-// The line program read by rs274: every feed move's Z is the height of its
-// grid point, and G0/G1 appear only where the move kind changes.
+// The point program read by rs274 as it stands: every feed move's Z is the
+// height of its grid point, the feed word comes with the first feed move,
+// and every rapid move runs above the relief (the lift from a row's end
+// straight up from its point, all others at the travel height 2 mm above
+// the relief's top); G0/G1 appear only where the move kind changes.
 TEST_F(ReliefExchange, IsoProgramReadBackByRs274) {
     ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0) << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
     const i32 rows = 4, columns = 9;
     std::vector<i16> h(std::size_t(rows * columns));
     for (i32 r = 0; r < rows; ++r)
         for (i32 c = 0; c < columns; ++c) h[std::size_t(r * columns + c)] = i16(r == 1 ? 50 : (c / 3) * 100 - r * 7);
-    const ReliefSpec spec{.rows = rows, .columns = columns, .zmin = -21, .zmax = 200, .dx = 0.5f, .dy = 0.75f,
+    // The highest point (200, z -1) stands above z 0; the rows begin lower.
+    h[std::size_t(2 * columns + 7)] = 800;
+    const ReliefSpec spec{.rows = rows, .columns = columns, .zmin = -21, .zmax = 800, .dx = 0.5f, .dy = 0.75f,
                           .dz = 0.01f, .x0 = 10.0f, .y0 = -2.0f, .z0 = -3.0f, .name = "Dome (a) G0 Z-99 (b)"};
+    const f64 top = -3.0 + 0.01 * 800, safe = top + 2.0;
     WriteAll(RunPath("r.QRL"), ReliefFileBytes(spec, h));
-    ASSERT_TRUE(ExportReliefIso(RunPath("r.QRL"), RunPath("r.ISO")));
+    ASSERT_TRUE(ExportReliefIso(RunPath("r.QRL"), RunPath("r.ISO"), 1.5f));
     const std::string iso = ReadAll(RunPath("r.ISO"));
     std::istringstream lines(iso);
-    std::string line, prefixed;
-    int flatRowLines = -1, pointLines = 0;
+    std::string line;
     std::vector<std::string> all;
     while (std::getline(lines, line)) all.push_back(line);
+    int flatRowLines = -1, pointLines = 0, feedWords = 0;
     for (std::size_t k = 0; k < all.size(); ++k) {
         ASSERT_FALSE(all[k].empty());
         EXPECT_EQ(all[k].back(), '\r');
@@ -219,43 +225,52 @@ TEST_F(ReliefExchange, IsoProgramReadBackByRs274) {
             EXPECT_EQ(all[k].find('(', 1), std::string::npos) << all[k];
             continue;
         }
-        ++pointLines;
-        if (all[k].rfind("G0", 0) == 0 && k + 1 < all.size()) {
+        if (all[k].find('X') != std::string::npos) ++pointLines;
+        feedWords += all[k].find('F') != std::string::npos;
+        // A row: the rapid move over its first point, the plunge, its
+        // points, the lift; file row 1 (two rows above y0) is flat.
+        if (flatRowLines < 0 && all[k].find("Y-0.500") != std::string::npos) {
             int n = 1;
             while (k + n < all.size() && all[k + n].rfind("G0", 0) != 0) ++n;
-            if (all[k].find("Y-0.500") != std::string::npos) flatRowLines = n;  // file row 1, two rows above y0
+            flatRowLines = n + 1;
         }
     }
-    EXPECT_EQ(flatRowLines, 3) << iso;  // the rapid move, the first and the last point
-    // Modal G words: per row one "G0 " (the rapid move) and one "G1 " (the
-    // first feed), every other point line without a prefix.
+    EXPECT_EQ(flatRowLines, 4) << iso;
+    EXPECT_EQ(feedWords, 1) << iso;
     int g0 = 0, g1 = 0;
     for (const std::string& l : all) {
         g0 += l.rfind("G0 ", 0) == 0;
         g1 += l.rfind("G1 ", 0) == 0;
-        if (l[0] != '(' && l[0] != 'G') {
-            EXPECT_EQ(l[0], 'X') << l;
-        }
     }
-    EXPECT_EQ(g0, rows);
+    // The first lift and each row's lift carry "G0 " (the rapid move after a
+    // lift needs none); each row's plunge "G1 ".
+    EXPECT_EQ(g0, rows + 1);
     EXPECT_EQ(g1, rows);
     std::string calls;
-    // The line program carries no feed and no end: the controller's feed is
-    // in force and the sender ends the program.
-    ASSERT_TRUE(test::InterpretWithRs274(RunDir(), "F600\n" + iso + "M2\n", "", calls)) << iso << ReadAll(RunPath("rs274.log"));
-    int feeds = 0;
+    ASSERT_TRUE(test::InterpretWithRs274(RunDir(), iso + "M2\n", "", calls)) << iso << ReadAll(RunPath("rs274.log"));
+    auto height = [&](f64 x, f64 y) {
+        const i32 c = i32(std::lround((x - 10.0) / 0.5)), fromBottom = i32(std::lround((y + 2.0) / 0.75));
+        if (c < 0 || c >= columns || fromBottom < 0 || fromBottom >= rows) return -1e9;
+        return -3.0 + 0.01 * h[std::size_t((rows - 1 - fromBottom) * columns + c)];
+    };
+    int feeds = 0, traverses = 0;
     for (const test::TCanonMove& m : test::CanonMoves(calls)) {
         if (m.kind == 'T') {
-            EXPECT_NEAR(m.to.z, 0.0, 1e-9);
+            ++traverses;
+            EXPECT_NEAR(m.to.z, safe, 0.0005);
+            const bool straightUp = m.from.x == m.to.x && m.from.y == m.to.y;
+            if (!straightUp) EXPECT_NEAR(m.from.z, safe, 0.0005) << "a rapid move sideways below the travel height";
             continue;
         }
-        const i32 c = i32(std::lround((m.to.x - 10.0) / 0.5)), fromBottom = i32(std::lround((m.to.y + 2.0) / 0.75));
-        ASSERT_TRUE(c >= 0 && c < columns && fromBottom >= 0 && fromBottom < rows);
-        const i16 v = h[std::size_t((rows - 1 - fromBottom) * columns + c)];
-        EXPECT_NEAR(m.to.z, -3.0 + 0.01 * v, 0.0005) << "x " << m.to.x << " y " << m.to.y;
+        EXPECT_NEAR(m.feed, 1500, 1e-9);
+        const f64 z = height(m.to.x, m.to.y);
+        ASSERT_GT(z, -1e8) << "x " << m.to.x << " y " << m.to.y;
+        EXPECT_NEAR(m.to.z, z, 0.0005) << "x " << m.to.x << " y " << m.to.y;
         ++feeds;
     }
-    EXPECT_EQ(feeds + rows, pointLines);
+    // The first lift, then per row the move there and the lift.
+    EXPECT_EQ(traverses, 1 + 2 * rows);
+    EXPECT_EQ(feeds + 2 * rows, pointLines);
 }
 
 TEST_F(ReliefExchange, SaveFormOutsideZeroAndOneSavesNothing) {

@@ -180,12 +180,13 @@ TEST_F(ReliefFileCommandsRun, OpenImportExportNewAndSaveWhenQuitting) {
     EXPECT_EQ(test::GetLe<u16>(Steps.afterBff, 2), 2);
     EXPECT_EQ(test::ReliefHeights(Steps.afterBff).back(), 0);
     EXPECT_EQ(Steps.afterBff.substr(65, u8(Steps.afterBff[64])), "From in.BFF");
-    // The line program: one rapid move per row.
+    // The point program: the first lift, then per row a rapid move over its
+    // first point, the four points and a lift.
     const std::string iso = ReadAll(RunPath("pics/out.ISO"));
     EXPECT_NE(iso.find("(From in.BFF)"), std::string::npos) << iso;
     std::string calls;
-    EXPECT_TRUE(test::InterpretWithRs274(RunDir(), "F600\n" + iso + "M2\n", "", calls)) << ReadAll(RunPath("rs274.log"));
-    EXPECT_EQ(test::CanonMoves(calls).size(), 2u * (1 + 4)) << calls;  // per row a rapid move and four points
+    EXPECT_TRUE(test::InterpretWithRs274(RunDir(), iso + "M2\n", "", calls)) << ReadAll(RunPath("rs274.log"));
+    EXPECT_EQ(test::CanonMoves(calls).size(), 1u + 2u * (1 + 4 + 1)) << calls;
     // 1715: a flat DEFREL over the work area; the panel on its green background.
     ASSERT_GE(Steps.afterNew.size(), 128u);
     EXPECT_EQ(Steps.afterNew.substr(65, 6), "DEFREL");

@@ -1,7 +1,8 @@
 // Reliefs as pictures, read back by PIL: the 8-bit BMP (bottom row first,
-// padded rows, pixels per metre) and the PCX (run-length coding, the extra
-// zero column, the grey palette) against the grey formula computed here;
-// the header scaling and requantising; the raster info window's values.
+// padded rows, pixels per metre) and the PCX (run-length coding, as wide as
+// the relief with padded lines, the grey palette, the cell size kept)
+// against the grey formula computed here; the header scaling and
+// requantising; the raster info window's values.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "exchange/ExchangeArgv.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/WorkFileNames.h"
+#include "relief/PicturesToRelief.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefPictures.h"
 #include "relief/ReliefRasterInfoWindow.h"
@@ -89,21 +91,67 @@ TEST_F(ReliefPicturesTest, BmpAndPcxReadBackByPilEqualTheGreyFormula) {
     const RptPil b = Pil("r.bmp");
     ASSERT_EQ(b.w, 5);
     ASSERT_EQ(b.h, 3);
+    // The PCX is as wide as the relief; its lines are padded to 6 bytes.
     const RptPil p = Pil("r.pcx");
-    ASSERT_EQ(p.w, 6);
+    ASSERT_EQ(p.w, 5);
     ASSERT_EQ(p.h, 3);
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 5; ++c) {
             const i32 want = RptGrey(h[std::size_t(5 * r + c)], 0, 100);
             EXPECT_EQ(b.v[std::size_t(5 * r + c)], want) << r << " " << c;
-            EXPECT_EQ(p.v[std::size_t(6 * r + c)], want) << r << " " << c;
+            EXPECT_EQ(p.v[std::size_t(5 * r + c)], want) << r << " " << c;
         }
-        EXPECT_EQ(p.v[std::size_t(6 * r + 5)], 0);
     }
     const std::string pcx = ReadAll(RunPath("r.pcx"));
+    EXPECT_EQ(GetLe<u16>(pcx, 66), 6);
     EXPECT_EQ(GetLe<u16>(pcx, 12), 300);
     EXPECT_EQ(u8(pcx[pcx.size() - 769]), 12);
     EXPECT_EQ(u8(pcx[pcx.size() - 3]), 255);
+}
+
+// A relief through a PCX and back: as many columns and rows, the cell
+// size exactly (0.5 mm is 50.8 dots per inch, which the header's whole
+// numbers cannot say), the greys as PIL reads them. A PCX whose resolution
+// was changed by another program keeps that resolution.
+TEST_F(ReliefPicturesTest, PcxRoundTripKeepsTheReliefsSize) {
+    struct Case {
+        i32 columns;
+        f32 dx, dy;
+        u16 line;  // bytes per line
+    } cases[] = {{8, 0.5f, 0.5f, 8}, {7, 0.35f, 0.1f, 8}, {4, 0.254f, 0.254f, 4}};
+    for (const Case& c : cases) {
+        const i32 rows = 3;
+        std::vector<i16> h(std::size_t(rows * c.columns));
+        for (std::size_t k = 0; k < h.size(); ++k) h[k] = i16((k * 37) % 256);
+        WriteAll(RunPath("RELAR0.TMR"),
+                 ReliefFileBytes(ReliefSpec{.rows = rows, .columns = c.columns, .zmin = 0, .zmax = 255, .dx = c.dx,
+                                            .dy = c.dy},
+                                 h));
+        ASSERT_TRUE(ReliefToPcx("RELAR0.TMR", RunPath("r.pcx")));
+        const std::string pcx = ReadAll(RunPath("r.pcx"));
+        EXPECT_EQ(GetLe<u16>(pcx, 66), c.line) << c.columns;
+        const RptPil p = Pil("r.pcx");
+        ASSERT_EQ(p.w, c.columns);
+        ASSERT_EQ(p.h, rows);
+        for (std::size_t k = 0; k < h.size(); ++k) EXPECT_EQ(p.v[k], h[k]) << k;
+        ASSERT_EQ(PcxToRelief(RunPath("r.pcx"), "BACK.TMR"), TPictureRelief::Done);
+        const TReliefHeader back = Header("BACK.TMR");
+        EXPECT_EQ(i32(back.columns), c.columns);
+        EXPECT_EQ(i32(back.rows), rows);
+        EXPECT_EQ(f32(back.dx), c.dx);
+        EXPECT_EQ(f32(back.dy), c.dy);
+        EXPECT_EQ(f32(back.columns) * back.dx, f32(c.columns) * c.dx);
+    }
+    // Another program's 100 dots per inch over the kept tail: 0.254 mm.
+    WriteAll(RunPath("RELAR0.TMR"), ReliefFileBytes(ReliefSpec{.rows = 3, .columns = 4, .dx = 0.5f, .dy = 0.5f},
+                                                   std::vector<i16>(12, 1)));
+    ASSERT_TRUE(ReliefToPcx("RELAR0.TMR", RunPath("half.pcx")));
+    std::string pcx = ReadAll(RunPath("half.pcx"));
+    pcx[12] = 100;
+    pcx[13] = 0;
+    WriteAll(RunPath("other.pcx"), pcx);
+    ASSERT_EQ(PcxToRelief(RunPath("other.pcx"), "OTHER.TMR"), TPictureRelief::Done);
+    EXPECT_NEAR(Header("OTHER.TMR").dx, 0.254f, 1e-6);
 }
 
 TEST_F(ReliefPicturesTest, PcxRunsAndFlatReliefs) {

@@ -73,10 +73,11 @@ TEST_F(ReliefDxfFaces, FullGridWriterThreeByTwo) {
     const auto d = Oracle("dxf_faces_oracle.py", {"read", RunPath("g.dxf")});
     EXPECT_EQ(Num(d, "errors"), 0);
     EXPECT_EQ(Num(d, "faces"), 2);
-    // Upper row at (rows - 0) dy + y0 = 23, lower row 21.5; the unset point
-    // (column 2, row 1) at the lowest set height 50 (z 1.5).
-    EXPECT_EQ(d.at("face0"), "10.0000 21.5000 1.6000 10.0000 23.0000 1.5000 12.0000 23.0000 2.5000 12.0000 21.5000 2.6000");
-    EXPECT_EQ(d.at("face1"), "12.0000 21.5000 2.6000 12.0000 23.0000 2.5000 14.0000 23.0000 3.5000 14.0000 21.5000 1.5000");
+    // Upper row at (rows - 1) dy + y0 = 21.5, lower row at y0 = 20, as the
+    // adaptive DXF and the STL place them; the unset point (column 2, row 1)
+    // at the lowest set height 50 (z 1.5).
+    EXPECT_EQ(d.at("face0"), "10.0000 20.0000 1.6000 10.0000 21.5000 1.5000 12.0000 21.5000 2.5000 12.0000 20.0000 2.6000");
+    EXPECT_EQ(d.at("face1"), "12.0000 20.0000 2.6000 12.0000 21.5000 2.5000 14.0000 21.5000 3.5000 14.0000 20.0000 1.5000");
     // A relief file that is no relief writes nothing.
     WriteAll(RunPath("bad.TMR"), std::string(100, '\0'));
     EXPECT_FALSE(WriteReliefDxf3DFace(RunPath("bad.TMR"), RunPath("bad.dxf"), {}, faces));
@@ -105,21 +106,21 @@ TEST_F(ReliefDxfFaces, AFailedWriteLeavesTheFileThatWasThere) {
     EXPECT_EQ(ReadAll(RunPath("g.dxf")).rfind("999\r\nP\r\n", 0), 0u);
 }
 
-// Export, then import into a relief of the faces' grid: the rows come back
-// byte for byte (the row above the faces' top edge is not scanned: the scan
-// lines lie 0.1 dy above the grid rows). Heights vary along x only, so the
-// scan's offset does not change them.
+// Export, then import into a relief of the faces' grid: every row comes
+// back byte for byte, the top row too (its scan line would lie above the
+// faces: it is scanned at their top edge). Heights vary along x only, so
+// the scan's offset does not change them.
 TEST_F(ReliefDxfFaces, BothWritersReadBackIntoTheSameRelief) {
     const ReliefSpec spec{.rows = 20, .columns = 30, .dx = 0.5f, .dy = 0.25f, .dz = 0.01f, .x0 = -4, .y0 = 7, .z0 = 2};
     WriteRelief("RELAR0.TMR", spec, [](i32 c, i32) { return i16(c < 12 ? 40 * c : 500 + 7 * c); });
     const std::vector<i16> original = ReliefHeights(ReadAll(RunPath("RELAR0.TMR")));
     struct Case {
         const char* writer;
-        f32 originShift;  // the full-grid writer's rows lie one dy higher
-    } cases[] = {{"full grid", spec.dy}, {"adaptive", 0}};
+        bool fullGrid;
+    } cases[] = {{"full grid", true}, {"adaptive", false}};
     for (const Case& c : cases) {
         WriteRelief("RELAR0.TMR", spec, [](i32 col, i32) { return i16(col < 12 ? 40 * col : 500 + 7 * col); });
-        if (c.originShift != 0) {
+        if (c.fullGrid) {
             i32 faces = 0;
             ASSERT_TRUE(WriteReliefDxf3DFace(RunPath("RELAR0.TMR"), RunPath("out.dxf"), {"P", "D"}, faces));
             EXPECT_EQ(faces, 19 * 29);
@@ -134,13 +135,40 @@ TEST_F(ReliefDxfFaces, BothWritersReadBackIntoTheSameRelief) {
         const TDxfFaceRead r = ParseDxf3DFaces(RunPath("out.dxf"), RunPath("faces.tmp"), e, KeepComment);
         EXPECT_EQ(r.status, TDxfFaceStatus::Ok) << c.writer;
         EXPECT_EQ(r.faces, Num(d, "faces")) << c.writer;
-        EXPECT_FLOAT_EQ(f32(e.min.y), spec.y0 + c.originShift) << c.writer;
-        ReliefSpec target = spec;
-        target.y0 += c.originShift;
-        const std::vector<i16> back = IntoRelief(target);
+        // Both writers place the grid where the relief lies.
+        EXPECT_FLOAT_EQ(f32(e.min.y), spec.y0) << c.writer;
+        EXPECT_FLOAT_EQ(f32(e.max.y), spec.y0 + f32(spec.rows - 1) * spec.dy) << c.writer;
+        const std::vector<i16> back = IntoRelief(spec);
         ASSERT_EQ(back.size(), original.size());
-        EXPECT_TRUE(std::equal(back.begin() + spec.columns, back.end(), original.begin() + spec.columns)) << c.writer;
+        EXPECT_EQ(back, original) << c.writer;
     }
+}
+
+// One relief through the three exports that carry its grid: the DXF cells,
+// the adaptive DXF faces (read by ezdxf) and the STL (numpy-stl) put every
+// corner on a grid point at its height, row r at (rows - 1 - r) dy + y0,
+// and span the relief's own extent.
+TEST_F(ReliefDxfFaces, CellsAdaptiveFacesAndStlCoincide) {
+    const ReliefSpec spec{.rows = 21, .columns = 31, .dx = 0.5f, .dy = 0.5f, .dz = 0.01f, .x0 = 2, .y0 = -3, .z0 = 1};
+    WriteRelief("RELAR0.TMR", spec, [](i32 c, i32 r) { return i16(c * c + 7 * r * r % 300 + (r == 0 ? 500 : 0)); });
+    i32 faces = 0;
+    ASSERT_TRUE(WriteReliefDxf3DFace(RunPath("RELAR0.TMR"), RunPath("cells.dxf"), {"P", "D"}, faces));
+    TReliefRaster raster;
+    ReadRaster("RELAR0.TMR", raster);
+    EXPECT_GT(WriteReliefFacetFile(raster, RunPath("adaptive.dxf"), 6, nullptr, kMeshDxfFaces, 0.01f), 0u);
+    EXPECT_GT(WriteReliefFacetFile(raster, RunPath("mesh.stl"), 6, nullptr, kMeshStlPlain, 0.01f), 0u);
+    const std::string bounds = "2.0000 17.0000 -3.0000 7.0000";
+    for (const char* file : {"cells.dxf", "adaptive.dxf"}) {
+        const auto d = Oracle("dxf_faces_oracle.py", {"grid", RunPath(file), RunPath("RELAR0.TMR")});
+        EXPECT_GT(Num(d, "corners"), 0) << file;
+        EXPECT_EQ(Num(d, "offgrid"), 0) << file;
+        EXPECT_EQ(Num(d, "offheight"), 0) << file;
+        EXPECT_EQ(d.at("bounds"), bounds) << file;
+    }
+    const auto m = Oracle("mesh_oracle.py", {RunPath("mesh.stl"), RunPath("RELAR0.TMR")});
+    EXPECT_EQ(Num(m, "offgrid"), 0);
+    EXPECT_EQ(Num(m, "offheight"), 0);
+    EXPECT_EQ(Num(m, "uncovered"), 0);
 }
 
 TEST_F(ReliefDxfFaces, EzdxfFilesWithHandlesAndOwnersImportToTheirHeights) {

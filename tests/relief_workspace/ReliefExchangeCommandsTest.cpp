@@ -128,12 +128,13 @@ TEST_F(ReliefExchangeCommands, Command3314WritesGridFacesAndTheImportReadsThemBa
     TReliefHeader h{};
     ASSERT_TRUE(ReadReliefHeaderFile(RunPath("RELAR0.TMR"), h));
     EXPECT_FLOAT_EQ(f32(h.x0), 0);
-    EXPECT_NEAR(f32(h.y0), 0.1f, 1e-6);
+    EXPECT_NEAR(f32(h.y0), 0.0f, 1e-6);
     const i32 cols = h.columns, rows = h.rows;
     const std::vector<i16> v = ReliefHeights(ReadAll(RunPath("RELAR0.TMR")));
     const f64 dz = h.dz, z0 = h.z0, dx = h.dx;
-    // The dialog makes the relief at least 1 mm high: the faces (y 0.1 to
-    // 0.3) fill its lowest rows; their top row is not scanned.
+    // The dialog makes the relief at least 1 mm high: the faces (y 0 to
+    // 0.2, where the relief's rows lie) fill its lowest rows, their top row
+    // too.
     const i32 faceRows = i32(std::lround(0.2 / f64(h.dy)));
     for (const i32 c : {0, 7, cols / 2, cols - 2})
         for (const i32 r : {rows - 1, rows - faceRows / 2, rows - faceRows})

@@ -30,12 +30,18 @@ protected:
         EXPECT_EQ(raster.Rows(), spec.rows);
         return WriteReliefFacetFile(raster, RunPath(out), 6, nullptr, format, tolerance);
     }
-    // admesh's counts: facets, degenerate facets, disconnected edges.
+    // admesh's counts: facets, degenerate facets, disconnected edges; with
+    // repair (admesh's full check and fixing, nothing written) also the
+    // parts, what it fixed (edges, facets removed, added and reversed,
+    // backwards edges, normals) and the volume.
     struct AdmeshCounts {
-        long facets = -1, degenerate = -1, disconnected = -1;
+        long facets = -1, degenerate = -1, disconnected = -1, parts = -1, fixed = -1;
+        f64 volume = 0;
+        std::string text;
     };
-    AdmeshCounts Admesh(const std::string& file) {
-        const ArgvResult r = RunArgv({"admesh", "-e", RunPath(file)});
+    AdmeshCounts Admesh(const std::string& file, bool repair = false) {
+        const ArgvResult r =
+            repair ? RunArgv({"admesh", RunPath(file)}) : RunArgv({"admesh", "-e", RunPath(file)});
         EXPECT_EQ(r.code, 0) << r.err;
         auto field = [&](const std::string& label) {
             const std::size_t at = r.out.find(label);
@@ -43,10 +49,20 @@ protected:
             return std::stol(r.out.substr(r.out.find(':', at) + 1));
         };
         AdmeshCounts c;
+        c.text = r.out;
         c.facets = field("Number of facets");
         c.degenerate = field("Degenerate facets");
         c.disconnected = field("Facets with 1 disconnected edge") + 2 * field("Facets with 2 disconnected edges") +
                          3 * field("Facets with 3 disconnected edges");
+        c.parts = field("Number of parts");
+        c.fixed = 0;
+        for (const char* label : {"Edges fixed", "Facets removed", "Facets added", "Facets reversed", "Backwards edges",
+                                  "Normals fixed"}) {
+            const long n = field(label);
+            c.fixed += n < 0 ? 1000000 : n;
+        }
+        const std::size_t at = r.out.find("Volume");
+        if (at != std::string::npos) c.volume = std::stod(r.out.substr(r.out.find(':', at) + 1));
         return c;
     }
 };
@@ -58,11 +74,18 @@ i16 Peak(i32 c, i32 r, i32 pc, i32 pr) {
 
 TEST_F(ReliefMeshes, FlatGridGivesSixBySixBlocksWithTheCountAndTheHeader) {
     const ReliefSpec spec{.rows = 600, .columns = 600, .dx = 0.1f, .dy = 0.1f, .dz = 0.01f, .name = "Wappen"};
-    for (const u8 format : {kMeshStlPlain, kMeshStlConnected, kMeshStlClosed}) {
-        EXPECT_EQ(Export(spec, [](i32, i32) { return i16(120); }, format, 0.01f, "flat.stl"), 72u) << int(format);
+    // The closed solid adds two wall facets per rim segment (6 per side)
+    // and a base facet under each.
+    struct Case {
+        u8 format;
+        u32 facets;
+    } cases[] = {{kMeshStlPlain, 72}, {kMeshStlConnected, 72}, {kMeshStlClosed, 72 + 24 * 3}};
+    for (const Case& c : cases) {
+        const u8 format = c.format;
+        EXPECT_EQ(Export(spec, [](i32, i32) { return i16(120); }, format, 0.01f, "flat.stl"), c.facets) << int(format);
         const std::string stl = ReadAll(RunPath("flat.stl"));
-        ASSERT_EQ(stl.size(), 84u + 72u * 50u) << int(format);
-        EXPECT_EQ(GetLe<u32>(stl, 80), 72u);
+        ASSERT_EQ(stl.size(), 84u + c.facets * 50u) << int(format);
+        EXPECT_EQ(GetLe<u32>(stl, 80), c.facets);
         EXPECT_EQ(stl.substr(0, 80), std::string("TKS: Wappen") + std::string(69, '\0'));
         EXPECT_FALSE(Exists(RunPath(kFacetBlockFile)));
     }
@@ -108,10 +131,13 @@ TEST_F(ReliefMeshes, BlocksOfNoWidthAtTheLastColumnGiveNothing) {
     // Ramps along both axes split the blocks down to single cells.
     const u32 n = Export(spec, [](i32 c, i32 r) { return i16((c * c * 37 + r * r * 11) % 900); }, kMeshStlClosed, 0.01f,
                          "d2.stl");
-    const auto m = Oracle("mesh_oracle.py", {RunPath("d2.stl"), RunPath("R.TMR")});
+    const auto m = Oracle("mesh_oracle.py", {RunPath("d2.stl"), RunPath("R.TMR"), "solid"});
     EXPECT_EQ(Num(m, "facets"), long(n));
     EXPECT_EQ(Num(m, "degenerate"), 0);
     EXPECT_EQ(Num(m, "uncovered"), 0);
+    const auto a2 = Admesh("d2.stl", true);
+    EXPECT_EQ(a2.parts, 1) << a2.text;
+    EXPECT_EQ(a2.disconnected, 0) << a2.text;
 }
 
 TEST_F(ReliefMeshes, EscLeavesAReadableFileWithTheCountOfWhatWasWritten) {
@@ -157,8 +183,10 @@ TEST_F(ReliefMeshes, VariantsReadBackByAdmeshAndNumpyStl) {
     for (const Case& c : cases) {
         const std::string file = std::string(c.name) + ".stl";
         const u32 n = Export(spec, relief, c.format, 0.01f, file);
-        const AdmeshCounts a = Admesh(file);
-        const auto m = Oracle("mesh_oracle.py", {RunPath(file), RunPath("R.TMR")});
+        const bool closed = c.format == kMeshStlClosed;
+        const AdmeshCounts a = Admesh(file, closed);
+        const auto m = closed ? Oracle("mesh_oracle.py", {RunPath(file), RunPath("R.TMR"), "solid"})
+                              : Oracle("mesh_oracle.py", {RunPath(file), RunPath("R.TMR")});
         EXPECT_EQ(a.facets, long(n)) << c.name;
         EXPECT_EQ(a.degenerate, 0) << c.name;
         EXPECT_EQ(Num(m, "facets"), long(n)) << c.name;
@@ -186,8 +214,20 @@ TEST_F(ReliefMeshes, VariantsReadBackByAdmeshAndNumpyStl) {
                 EXPECT_EQ(a.disconnected, rim);  // every inner edge has its neighbour
                 break;
             default:
-                EXPECT_GT(Num(m, "tjunctions"), 0);
-                EXPECT_EQ(Num(m, "cracks"), 0);  // corners moved onto the larger neighbour's edge
+                // One closed body: its surface split at every T-junction
+                // (corners moved onto the larger neighbour's edge), walls
+                // on the outline, the base on the base plane; admesh finds
+                // every edge with its neighbour and nothing to fix.
+                EXPECT_EQ(Num(m, "tjunctions"), 0);
+                EXPECT_EQ(Num(m, "cracks"), 0);
+                EXPECT_EQ(Num(m, "open"), 0);
+                EXPECT_GT(Num(m, "walls"), 0);
+                EXPECT_EQ(Num(m, "walloff"), 0);
+                EXPECT_EQ(Num(m, "baseoff"), 0);
+                EXPECT_EQ(a.disconnected, 0) << a.text;
+                EXPECT_EQ(a.parts, 1) << a.text;
+                EXPECT_EQ(a.fixed, 0) << a.text;
+                EXPECT_NEAR(a.volume, Real(m, "volume"), 1e-3 * std::fabs(Real(m, "volume"))) << a.text;
                 break;
         }
     }
@@ -198,6 +238,34 @@ TEST_F(ReliefMeshes, VariantsReadBackByAdmeshAndNumpyStl) {
     EXPECT_EQ(Num(d, "faces"), long(faces));
     const std::string dxf = ReadAll(RunPath("faces.dxf"));
     EXPECT_EQ(dxf.rfind("999\r\nTEST\r\n999\r\n61Pkte. x 49Pkte. / 30.5000mm x 24.5000mm\r\n0\r\nSECTION\r\n", 0), 0u);
+}
+
+// A dome 6 mm high over a relief whose zero lies below its lowest point:
+// the closed STL is one body over the base whose volume is the relief's
+// (the grid integrated cell by cell) within what the flatness tolerance
+// allows, twice over for the moved corners, and within 5e-4 of it.
+TEST_F(ReliefMeshes, ClosedStlIsOneBodyWithTheReliefsVolume) {
+    const ReliefSpec spec{.rows = 81, .columns = 101, .dx = 0.5f, .dy = 0.5f, .dz = 0.001f, .x0 = -10, .y0 = 5,
+                          .z0 = -1};
+    auto dome = [](i32 c, i32 r) {
+        const f64 d2 = (f64(c - 50) * (c - 50) + f64(r - 40) * (r - 40)) * 0.25;
+        return i16(500 + (d2 < 400 ? Round(6000.0 * (1.0 - d2 / 400)) : 0));
+    };
+    const f32 tolerance = 0.001f;
+    const u32 n = Export(spec, dome, kMeshStlClosed, tolerance, "dome.stl");
+    const AdmeshCounts a = Admesh("dome.stl", true);
+    const auto m = Oracle("mesh_oracle.py", {RunPath("dome.stl"), RunPath("R.TMR"), "solid"});
+    EXPECT_EQ(a.facets, long(n));
+    EXPECT_EQ(a.parts, 1) << a.text;
+    EXPECT_EQ(a.disconnected, 0) << a.text;
+    EXPECT_EQ(a.fixed, 0) << a.text;
+    EXPECT_EQ(Num(m, "tjunctions"), 0);
+    EXPECT_EQ(Num(m, "downward"), 0);
+    EXPECT_EQ(Num(m, "walloff"), 0);
+    EXPECT_EQ(Num(m, "baseoff"), 0);
+    const f64 area = 50.0 * 40.0, grid = Real(m, "gridvolume");
+    EXPECT_NEAR(Real(m, "volume"), grid, 2 * tolerance * area);
+    EXPECT_NEAR(a.volume, grid, 5e-4 * grid) << a.text;
 }
 
 TEST_F(ReliefMeshes, NormalsFromTheEdgeSlopes) {

@@ -158,6 +158,24 @@ TEST_F(ScanPointData, ExportWritesTheFullRangeAndInvertedValues) {
     EXPECT_NE(text.find("\r\n"), std::string::npos);
 }
 
+// A relief 6.000 mm high says 6000 micrometres, whatever float step makes
+// it up (0.001f lies a hair above a micrometre).
+TEST_F(ScanPointData, TheRangeIsTheReliefsHeightInWholeMicrometres) {
+    const struct {
+        f32 dz;
+        i16 zmax;
+        const char* range;
+    } cases[] = {{0.001f, 6000, "6000"}, {0.0002f, 30000, "6000"}, {0.01f, 600, "6000"}, {0.001f, 6001, "6001"},
+                 {0.0003f, 20001, "6001"}};
+    for (const auto& c : cases) {
+        WriteAll(RunPath("r.tmr"), ReliefFileBytes(ReliefSpec{.rows = 1, .columns = 2, .zmin = 0, .zmax = c.zmax,
+                                                              .dz = c.dz},
+                                                   {0, c.zmax}));
+        OutputScanPointFile(RunPath("r.tmr"), RunPath("o.dat"));
+        EXPECT_EQ(Header(ReadAll(RunPath("o.dat")), "FullRange"), c.range) << c.dz << " " << c.zmax;
+    }
+}
+
 // A relief whose top lies at or below zero has no full range by the
 // scanner's rule: it takes the largest height, and no value leaves
 // 0..32767.

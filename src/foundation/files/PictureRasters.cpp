@@ -12,7 +12,7 @@ f32 GreyWeightRed = 0.3f, GreyWeightGreen = 0.59f, GreyWeightBlue = 0.11f;
 
 namespace {
 
-enum class TPictureRastersDecoder { Bmp, Gif, Jpeg };
+enum class TPictureRastersDecoder { Bmp, Gif, Jpeg, Png };
 
 bool gLastPictureCut = false;
 
@@ -22,6 +22,7 @@ bool Decode(TPictureRastersDecoder kind, std::string_view fileName, DecodedImage
     switch (kind) {
     case TPictureRastersDecoder::Bmp: return DecodeBmp(os, bitmap);
     case TPictureRastersDecoder::Gif: return DecodeGif(os, bitmap);
+    case TPictureRastersDecoder::Png: return DecodePng(os, bitmap);
     default: return DecodeJpeg(os, bitmap);
     }
 }
@@ -132,6 +133,13 @@ void LoadPictureGrey(const DecodedImage& bitmap, bool percent, i32& width, i32& 
         std::vector<i16>& row = rows[std::size_t(y)];
         for (i32 x = 0; x < w; ++x) {
             i32 v = 0;
+            if (bitmap.deepGrey) {
+                // A 16-bit grey sample s is the grey s / 257: 100 times it,
+                // rounded, keeps its finer steps.
+                const i32 sample = bitmap.Value(x, y);
+                row[std::size_t(x)] = i16(percent ? std::lround(f64(sample) * 100.0 / 257.0) : sample / 257);
+                continue;
+            }
             switch (bitmap.bits) {
             case 1: v = bitmap.Value(x, y) ? 255 : 0; break;
             case 4: case 8: {
@@ -157,6 +165,11 @@ void LoadJpegGrey(std::string_view fileName, bool percent, i32& width, i32& heig
 
 void LoadGifGrey(std::string_view fileName, bool percent, i32& width, i32& height, TRasterRows& rows) {
     PictureRastersLoadFile(TPictureRastersDecoder::Gif, fileName, width, height, rows,
+             [&](const DecodedImage& b) { LoadPictureGrey(b, percent, width, height, rows); });
+}
+
+void LoadPngGrey(std::string_view fileName, bool percent, i32& width, i32& height, TRasterRows& rows) {
+    PictureRastersLoadFile(TPictureRastersDecoder::Png, fileName, width, height, rows,
              [&](const DecodedImage& b) { LoadPictureGrey(b, percent, width, height, rows); });
 }
 

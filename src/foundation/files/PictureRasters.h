@@ -1,6 +1,6 @@
 // Picture files as rasters for the picture tools and for drawing: grey
 // levels (a weighted sum of the channels) or palette indices, read from BMP,
-// GIF and JPEG files; the grey weights; conversions between the formats.
+// GIF, JPEG and PNG files; the grey weights; conversions between the formats.
 // File names are system form.
 #pragma once
 
@@ -61,6 +61,9 @@ void LoadJpegGrey(std::string_view fileName, bool percent, i32& width, i32& heig
 bool LastPictureCut();
 void LoadGifGrey(std::string_view fileName, bool percent, i32& width, i32& height, TRasterRows& rows);
 void LoadBmpGrey(std::string_view fileName, bool percent, i32& width, i32& height, TRasterRows& rows);
+// PNG as the others by its pixel format; 16-bit grey gives 100 times its
+// grey (sample / 257) rounded with the percent flag, else the grey cut.
+void LoadPngGrey(std::string_view fileName, bool percent, i32& width, i32& height, TRasterRows& rows);
 
 // Indexed rasters: 4- and 8-bit pictures give their palette indices and
 // palette; every other format gives grey levels (1 bit 0 or 255, the rest

@@ -20,6 +20,13 @@ usage: cylinder.py OUT QUERY...
       points of POINTS ("contour x y" lines, one contour per number), with
       shapely: "a b", a the farthest feed point from the outline, b the
       farthest outline vertex from the feed paths.
+  unrolled:FILE:POINTS:POS:R
+      the feed points of POINTS against the outline of FILE unrolled around
+      an axis along X at y = POS: a source point y becomes POS + R sin(a) with
+      a = (y - POS) / R held within a quarter turn. "a b ymin ymax": a the
+      farthest feed point, taken back (y = POS + R asin((y' - POS) / R)),
+      from the source outline; b the farthest source vertex, unrolled, from
+      the feed paths; the feed points' smallest and largest y.
 OUT gets one answer per query, queries separated by a line "--".
 """
 import sys
@@ -108,12 +115,50 @@ def outline(path, points):
     return ["%.6f %.6f" % (a, b)]
 
 
+def read_lines(path):
+    recs = records(path)
+    lines, cur = [], []
+    for r in recs:
+        if r["kind"] == 11:
+            if len(cur) > 1:
+                lines.append(cur)
+            cur = [(float(r["x"]), float(r["y"]))]
+        elif r["kind"] in (10, 12):
+            cur.append((float(r["x"]), float(r["y"])))
+    if len(cur) > 1:
+        lines.append(cur)
+    return lines
+
+
+def unrolled(path, points, pos, r):
+    from shapely.geometry import LineString, MultiLineString, Point
+    from shapely.ops import unary_union
+    src = read_lines(path)
+    feeds = {}
+    for line in open(points):
+        c, x, y = line.split()
+        feeds.setdefault(c, []).append((float(x), float(y)))
+    def wrap(y):
+        a = np.clip((y - pos) / r, -np.pi / 2, np.pi / 2)
+        return pos + r * np.sin(a)
+    def back(y):
+        return pos + r * np.arcsin(np.clip((y - pos) / r, -1.0, 1.0))
+    outline = MultiLineString(src)
+    a = max(outline.distance(Point(x, back(y))) for v in feeds.values() for (x, y) in v)
+    cut = unary_union([LineString(v) if len(v) > 1 else Point(v[0]) for v in feeds.values()])
+    b = max(cut.distance(Point(x, wrap(y))) for v in src for (x, y) in v)
+    ys = [y for v in feeds.values() for (_, y) in v]
+    return ["%.6f %.6f %.6f %.6f" % (a, b, min(ys), max(ys))]
+
+
 def main():
     out = []
     for q in sys.argv[2:]:
         w = q.split(":")
         if w[0] == "cyl":
             out += cyl(w[1], w[2] == "1", *(float(v) for v in w[3:8]))
+        elif w[0] == "unrolled":
+            out += unrolled(w[1], w[2], float(w[3]), float(w[4]))
         elif w[0] == "outline":
             out += outline(w[1], w[2])
         elif w[0] == "vtool":

@@ -10,6 +10,13 @@
 #   not on the outline), tjunctions (corners lying inside another facet's
 #   edge), cracks (those whose z is not that edge's z there), downward
 #   (facets whose corners run clockwise seen from above).
+# With a third argument "solid" the mesh is a closed body over the relief's
+# base (its zero, or its lowest point when that lies deeper): the numbers
+# above are those of its upward facets, the surface, and it adds walls
+# (facets standing upright, all on the outline), base (facets facing down,
+# all on the base plane), volume (the body's signed volume from all facets)
+# and gridvolume (the relief's volume over the base, the grid heights
+# integrated bilinearly cell by cell).
 import struct
 import sys
 import warnings
@@ -19,6 +26,7 @@ import numpy as np  # noqa: E402
 from stl import mesh  # noqa: E402
 
 stl_path, relief_path = sys.argv[1], sys.argv[2]
+solid = len(sys.argv) > 3 and sys.argv[3] == "solid"
 raw = open(stl_path, "rb").read()
 relief = open(relief_path, "rb").read()
 rows, cols = struct.unpack_from("<HH", relief, 2)
@@ -36,6 +44,26 @@ out["facets"] = len(v)
 out["header"] = raw[:80].split(b"\0")[0].decode("latin-1")
 out["count"] = struct.unpack_from("<I", raw, 80)[0]
 area2 = (v[:, 1, 0] - v[:, 0, 0]) * (v[:, 2, 1] - v[:, 0, 1]) - (v[:, 2, 0] - v[:, 0, 0]) * (v[:, 1, 1] - v[:, 0, 1])
+if solid:
+    base = min(float(np.float32(z0)), float(heights.min()))
+    xmin_, xmax_ = x0, x0 + dx * (cols - 1)
+    ymin_, ymax_ = y0, y0 + dy * (rows - 1)
+    upright = np.abs(area2) <= 1e-12
+    down = area2 < -1e-12
+    w = v[upright]
+    on_side = ((np.abs(w[:, :, 0] - xmin_) < 1e-4).all(1) | (np.abs(w[:, :, 0] - xmax_) < 1e-4).all(1) |
+               (np.abs(w[:, :, 1] - ymin_) < 1e-4).all(1) | (np.abs(w[:, :, 1] - ymax_) < 1e-4).all(1))
+    out["walls"] = int(upright.sum())
+    out["walloff"] = int((~on_side).sum())
+    out["base"] = int(down.sum())
+    out["baseoff"] = int(np.sum(np.abs(v[down][:, :, 2] - base) > 1e-6))
+    cr = np.cross(v[:, 1], v[:, 2])
+    out["volume"] = "%.6f" % (np.einsum("ij,ij->i", v[:, 0], cr).sum() / 6.0)
+    cells = (heights[:-1, :-1] + heights[:-1, 1:] + heights[1:, :-1] + heights[1:, 1:]) / 4.0 - base
+    out["gridvolume"] = "%.6f" % (cells.sum() * dx * dy)
+    v = v[area2 > 1e-12]
+    out["surface"] = len(v)
+    area2 = area2[area2 > 1e-12]
 out["degenerate"] = int(np.sum(np.abs(area2) < 1e-12))
 out["downward"] = int(np.sum(area2 < -1e-12))
 

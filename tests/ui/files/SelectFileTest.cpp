@@ -171,6 +171,30 @@ TEST_F(SelectFiles, RefusedExtensionsAndOverlongPathsGiveNoName) {
     EXPECT_EQ(boxes.Texts()[1], MessageText(kMsgPathTooLong, -39));
 }
 
+// A hidden folder (its name starts with a dot) is not listed: the row
+// after ".." is the first visible folder.
+TEST_F(SelectFiles, HiddenFoldersAreNotListed) {
+    MakeDir("docs\\.hidden");
+    MakeDir("docs\\sub");
+    WriteAll(RunPath("docs/.hidden/h.sld"), Document({}));
+    WriteAll(RunPath("docs/sub/s.sld"), Document({}));
+    const std::string folderRow1 = Tap(L.folders.left + 30, L.folders.top + 2 + 16 * 1 + 8);
+    EXPECT_EQ(Select(WorkDir + "docs\\", "", 4, 0, folderRow1 + FileRow(0) + Tap(L.ok)), WorkDir + "docs\\sub\\s.SLD");
+}
+
+// A typed path of 256 characters or more (the field keeps 255): the dialog
+// says the path is too long and stays open; Esc then gives no name.
+TEST_F(SelectFiles, TypedPathsTooLongAreSaidToBe) {
+    test::BoxRecorder boxes;
+    for (const std::size_t n : {256u, 300u}) {
+        const std::string typed = WorkDir + "docs\\" + std::string(n - WorkDir.size() - 9, 'q') + ".sld";
+        ASSERT_EQ(typed.size(), n);
+        EXPECT_EQ(Select(WorkDir + "docs\\", ".SLD", 0, 0, Tap(L.nameField) + Type(typed) + "key Esc\nwait 50\n"), "");
+    }
+    ASSERT_EQ(boxes.Texts().size(), 2u);
+    for (const std::string& said : boxes.Texts()) EXPECT_EQ(said, MessageText(kMsgPathTooLong, -39));
+}
+
 // The name typed is the name opened, whatever its width against the field's
 // 56 cells: every length from 1 to 200 characters, short ones relative to
 // the folder (a name without extension gets .SLD), longer ones whole paths.
