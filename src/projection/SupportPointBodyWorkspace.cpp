@@ -184,7 +184,7 @@ void SaveSptFile() {
     }
     std::string name;
     SelectFile(std::string(), ".SPT", TFileKind(0), TFileDialogMode(1), name);
-    if (!name.empty()) SaveSptFileTo(name);
+    if (!name.empty() && !SaveSptFileTo(name)) ShowErrorNumber(u16(kMsgWriteError));
 }
 
 void ToggleHeightMode() {
