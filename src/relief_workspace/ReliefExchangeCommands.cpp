@@ -79,6 +79,16 @@ void RexDrawFaces(std::string_view workName) {
 
 }  // namespace
 
+bool ReliefWriteSaid(i16 stateBefore) {
+    const bool failed = ReliefIoState != 0;
+    if (failed) {
+        LogTimestamped("Write failed (" + std::to_string(ReliefIoState) + ")");
+        ShowErrorNumber(u16(kMsgWriteError));
+    }
+    ReliefIoState = stateBefore;
+    return !failed;
+}
+
 std::string ExchangeFolder(i16 record) {
     ShortString<255> folder;
     ReadParamRecord(record, &folder, 256);
@@ -140,11 +150,14 @@ u32 WriteReliefFacets(std::string_view reliefName, std::string_view outputName, 
     TReliefRaster raster;
     if (!RexReadRelief(reliefName, raster)) return 0;
     ClearPromptArea();
+    const i16 state = ReliefIoState;
+    ReliefIoState = 0;
     const u32 count = WriteReliefFacetFile(raster, outputName, 6, ShowFaceCount, format, tolerance);
+    const bool written = ReliefWriteSaid(state);
     FreeLayer(raster);
     Delay(kExchangeWaitMs);
     RestoreToolBar();
-    return count;
+    return written ? count : 0;
 }
 
 u32 WriteReliefPatches(std::string_view reliefName, std::string_view vdaName, const TVdaSender* sender, f32 tolerance) {
@@ -155,11 +168,14 @@ u32 WriteReliefPatches(std::string_view reliefName, std::string_view vdaName, co
     ClearPromptArea();
     texts.program = ProgramTitle();
     texts.dateTime = DateTimeText();
+    const i16 state = ReliefIoState;
+    ReliefIoState = 0;
     const u32 count = WriteReliefPatchFile(raster, vdaName, 6, texts, ShowFaceCount, tolerance);
+    const bool written = ReliefWriteSaid(state);
     FreeLayer(raster);
     Delay(kExchangeWaitMs);
     RestoreToolBar();
-    return count;
+    return written ? count : 0;
 }
 
 void ExportReliefDxf3DFace() {
@@ -167,7 +183,11 @@ void ExportReliefDxf3DFace() {
     if (name.empty()) return;
     const TDxfWriterTexts texts{ProgramTitle() + " / " + VersionText(), DateTimeText()};
     i32 faces = 0;
-    if (!WriteReliefDxf3DFace(CurrentReliefFile, name, texts, faces)) ShowErrorNumber(u16(kMsgNoUsableRelief));
+    const i16 state = ReliefIoState;
+    ReliefIoState = 0;
+    if (!WriteReliefDxf3DFace(CurrentReliefFile, name, texts, faces) && ReliefIoState == 0)
+        ShowErrorNumber(u16(kMsgNoUsableRelief));
+    ReliefWriteSaid(state);
 }
 
 bool ImportDxf3DFaceRelief() {

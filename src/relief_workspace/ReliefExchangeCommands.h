@@ -48,6 +48,11 @@ u32 WriteReliefFacets(std::string_view reliefName, std::string_view outputName, 
 // writes the short header. Returns the patches written.
 u32 WriteReliefPatches(std::string_view reliefName, std::string_view vdaName, const TVdaSender* sender, f32 tolerance);
 
+// After a writer of a file for the user that started from ReliefIoState 0:
+// a failure it left is shown as the write error (the file that was there
+// stays) and stateBefore comes back. True when nothing failed.
+bool ReliefWriteSaid(i16 stateBefore);
+
 // Command 3314: the working relief as DXF faces, one per grid cell, under
 // a name the user chooses (folder of record 11, written back).
 void ExportReliefDxf3DFace();

@@ -599,7 +599,10 @@ void ReliefToScanPointFile(const std::string& name) {
     }
     TransformReliefRows(CurrentReliefFile, kScanReliefFile, kInvertHeights);
     if (CamError != 0) return;
+    const i16 state = ReliefIoState;
+    ReliefIoState = 0;
     OutputScanPointFile(kScanReliefFile, name);
+    ReliefWriteSaid(state);
 }
 
 void ExportScanPointData() {

@@ -112,7 +112,8 @@ void ExportScanPointData();
 // then the working relief kept as its backup and replaced by the relief
 // turned over. False, the working relief untouched, on any error.
 bool ScanPointFileToRelief(const std::string& name);
-// The export to a named file.
+// The export to a named file; a write that failed shows the write error
+// and leaves the file that was there.
 void ReliefToScanPointFile(const std::string& name);
 
 }  // namespace quor
