@@ -7,6 +7,7 @@
 
 #include "drawing/Redraw.h"
 #include "drawing/RedrawCommands.h"
+#include "exchange/FileExchangeServices.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/CommandState.h"
 #include "foundation/files/FileChannels.h"
@@ -220,6 +221,18 @@ bool ScanIntoWorkingRelief(const std::function<void(TReliefRaster&)>& scan) {
     return CamError == 0 && ReliefIoState == 0;
 }
 
+std::string DxfFaceRefusalText(const std::string& name, const TDxfFaceRead& read) {
+    const auto text = [](i16 n) { return MessageText(n, -39); };
+    const std::string line = text(kMsgFileCutLine) + " " + std::to_string(read.line);
+    switch (read.status) {
+        case TDxfFaceStatus::Missing: return text(kMsgDxfUnreadable) + "\r\n" + name;
+        case TDxfFaceStatus::Damaged: return text(kMsgDxfDamaged) + "\r\n" + name + "\r\n" + line;
+        case TDxfFaceStatus::Truncated:
+            return text(kMsgFileCut) + "\r\n" + name + "\r\n" + line + "\r\n" + text(kMsgNothingTaken);
+        default: return text(kMsgDxfNoFaces) + "\r\n" + name;
+    }
+}
+
 bool Dxf3DFaceToRelief(const std::string& name) {
     CamError = 0;
     ReliefIoState = 0;
@@ -230,6 +243,7 @@ bool Dxf3DFaceToRelief(const std::string& name) {
                                        std::to_string(read.faces) + " faces");
         ReliefIoState = 0;
         if (read.status == TDxfFaceStatus::Cancelled) CamError = 1;
+        else ShowInfo(DxfFaceRefusalText(name, read));
         return false;
     }
     TExtent2D box{};
