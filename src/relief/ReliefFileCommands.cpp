@@ -275,6 +275,7 @@ bool ExportRlfRelief(std::string_view reliefFile, std::string_view rlfFile) {
     std::vector<i16> row(static_cast<std::size_t>(padded), 0);
     ReliefProgressBegin(rows);
     bool whole = out.Ok();
+    if (!whole) ShowErrorNumber(u16(kMsgReliefWriteFailed));
     for (i32 j = 0; j < rows && whole; ++j) {
         if (!in.Bytes(row.data(), 2 * i64(columns))) {
             whole = false;
@@ -288,7 +289,10 @@ bool ExportRlfRelief(std::string_view reliefFile, std::string_view rlfFile) {
         ReliefProgressShow(j + 1);
         if (whole && ReliefEscPressed()) whole = false;
     }
-    if (whole && out.Commit()) return true;
+    if (whole) {
+        if (out.Commit()) return true;
+        ShowErrorNumber(u16(kMsgReliefWriteFailed));
+    }
     out.Drop();
     ReliefIoState = CamError == 1 ? kReliefIoAborted : kReliefIoRefused;
     return false;
@@ -330,6 +334,7 @@ bool ImportRlfRelief(std::string_view rlfFile, std::string_view reliefFile) {
     i32 lo = 32767, hi = -32767;
     ReliefProgressBegin(rows);
     bool whole = out.Ok();
+    if (!whole) ShowErrorNumber(u16(kMsgReliefWriteFailed));
     for (i32 j = 0; j < rows && whole; ++j) {
         if (!in.Bytes(row.data(), 2 * i64(padded))) {
             whole = false;
@@ -415,6 +420,7 @@ bool ImportBffRelief(std::string_view bffFile, std::string_view reliefName) {
     std::vector<i16> row(columns);
     ReliefProgressBegin(rows);
     bool whole = out.Ok();
+    if (!whole) ShowErrorNumber(u16(kMsgReliefWriteFailed));
     for (i32 j = 0; j < rows && whole; ++j) {
         if (!data.Bytes(in32.data(), 4 * i64(columns))) {
             whole = false;
@@ -491,7 +497,10 @@ bool ExportReliefIso(std::string_view reliefFile, std::string_view isoFile) {
             if (ReliefEscPressed()) whole = false;
         }
     }
-    if (whole && out.Commit()) return true;
+    if (whole) {
+        if (out.Commit()) return true;
+        ShowErrorNumber(u16(kMsgReliefWriteFailed));
+    }
     out.Drop();
     ReliefIoState = CamError == 1 ? kReliefIoAborted : kReliefIoRefused;
     return false;
