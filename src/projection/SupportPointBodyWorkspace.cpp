@@ -174,7 +174,9 @@ bool SaveSptFileTo(const std::string& name) {
         ShowErrorNumber(u16(kMsgSupportGridNone));
         return false;
     }
-    return WriteSupportGridImage(name, SpbGrid.grid, SpbGrid.heights);
+    if (WriteSupportGridImage(name, SpbGrid.grid, SpbGrid.heights)) return true;
+    ShowErrorNumber(u16(kMsgWriteError));
+    return false;
 }
 
 void SaveSptFile() {
@@ -184,7 +186,7 @@ void SaveSptFile() {
     }
     std::string name;
     SelectFile(std::string(), ".SPT", TFileKind(0), TFileDialogMode(1), name);
-    if (!name.empty() && !SaveSptFileTo(name)) ShowErrorNumber(u16(kMsgWriteError));
+    if (!name.empty()) SaveSptFileTo(name);
 }
 
 void ToggleHeightMode() {

@@ -45,7 +45,7 @@ void ReloadSupportGrid();
 
 // Grid commands. The file forms take a chosen name; a refused file keeps
 // the grid as it was. A save goes beside the chosen file and replaces it
-// when whole; SaveSptFile shows the write error when it could not.
+// when whole; a save that could not shows the write error.
 void LoadSptFile();
 bool LoadSptFileFrom(const std::string& name);
 void SaveSptFile();
