@@ -20,7 +20,7 @@ constexpr i32 kProfileSampleCount = 2000;
 constexpr i32 kProfilePointsMax = 2000;           // point arrays hold room for 2001
 constexpr i32 kProfileShapeRecordsMax = 5000;     // shape record arrays hold room for 5001
 constexpr f32 kProfileMinEndHeight = 0.001f;
-// A profile file that ends inside a record (data/messages/relief-files.txt,
+// A profile file that ends inside a record (data/messages/side-files.txt,
 // damaged-files.txt).
 constexpr i16 kMsgProfileRecordCut = 31507, kMsgProfileReadKept = 27643;
 constexpr const char* kStandardProfileFile = "Standard.TM1";

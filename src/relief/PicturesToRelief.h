@@ -21,7 +21,7 @@ namespace quor {
 // Texts: write error, picture refused, data error, TIFF not readable.
 constexpr i16 kMsgPtrWriteError = 8, kMsgPtrPictureRefused = 26, kMsgPtrDataError = 28, kMsgPtrTiffRefused = 4019;
 // A picture wider or higher than its reader takes, named with its size
-// (data/messages/relief-files.txt).
+// (data/messages/side-files.txt).
 constexpr i16 kMsgPtrTooLarge = 31504;
 
 // What a reader made of a picture.

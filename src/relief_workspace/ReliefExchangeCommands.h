@@ -24,7 +24,7 @@ namespace quor {
 constexpr i16 kReliefExportFolderRecord = 11, kReliefImportFolderRecordDxf = 50;
 constexpr i16 kMsgNoUsableRelief = 42;
 // A refused DXF face import: unreadable, damaged, without faces; nothing
-// of a cut file taken (data/messages/damaged-files.txt, relief-files.txt).
+// of a cut file taken (data/messages/damaged-files.txt, side-files.txt).
 constexpr i16 kMsgDxfUnreadable = 27644, kMsgDxfDamaged = 27645, kMsgDxfNoFaces = 31506, kMsgNothingTaken = 31505;
 // The tolerance field of the export menus (mm).
 constexpr i16 kMsgMeshTolerance = 3101;

@@ -39,7 +39,7 @@ constexpr i16 kMsgNoConverter = 12205, kMsgStlDisplay = 12206, kMsgStlAngleXZ = 
 constexpr i16 kMsgStlDialogTitle = 2804, kMsgStlDialogCaption = 12208, kMsgStlAngleXY = 2364, kMsgStlAngleYZ = 2365;
 constexpr i16 kMsgStlHelp = 1154, kMsgStlTriangles = 3907, kMsgStlGrey = 3905, kMsgStlLit = 3906;
 constexpr i16 kMsgConverterImport = 2375, kMsgConverterAlone = 12209, kMsgConverterText1 = 2376;
-// (data/messages/relief-files.txt)
+// (data/messages/side-files.txt)
 constexpr i16 kMsgStlNotClosed = 31500, kMsgStlOpenEdges = 31501, kMsgStlOverSharedEdges = 31502,
               kMsgStlNoFacets = 31503;
 
