@@ -334,7 +334,6 @@ bool ImportRlfRelief(std::string_view rlfFile, std::string_view reliefFile) {
     i32 lo = 32767, hi = -32767;
     ReliefProgressBegin(rows);
     bool whole = out.Ok();
-    if (!whole) ShowErrorNumber(u16(kMsgReliefWriteFailed));
     for (i32 j = 0; j < rows && whole; ++j) {
         if (!in.Bytes(row.data(), 2 * i64(padded))) {
             whole = false;
@@ -420,7 +419,6 @@ bool ImportBffRelief(std::string_view bffFile, std::string_view reliefName) {
     std::vector<i16> row(columns);
     ReliefProgressBegin(rows);
     bool whole = out.Ok();
-    if (!whole) ShowErrorNumber(u16(kMsgReliefWriteFailed));
     for (i32 j = 0; j < rows && whole; ++j) {
         if (!data.Bytes(in32.data(), 4 * i64(columns))) {
             whole = false;
@@ -497,10 +495,7 @@ bool ExportReliefIso(std::string_view reliefFile, std::string_view isoFile) {
             if (ReliefEscPressed()) whole = false;
         }
     }
-    if (whole) {
-        if (out.Commit()) return true;
-        ShowErrorNumber(u16(kMsgReliefWriteFailed));
-    }
+    if (whole && out.Commit()) return true;
     out.Drop();
     ReliefIoState = CamError == 1 ? kReliefIoAborted : kReliefIoRefused;
     return false;

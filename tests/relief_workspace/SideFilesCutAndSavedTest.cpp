@@ -59,8 +59,8 @@ protected:
         DefaultAllParams();
         std::filesystem::create_directories(RunPath("QDental"));
         CurrentReliefFile = "RELAR0.TMR";
-        LayoutLimits.min = MakeRecord(1, 0, 0, 0);
-        LayoutLimits.max = MakeRecord(5, 40, 30, 0);
+        LayoutLimits.min = TQ2RRecord{1, 0, 0};
+        LayoutLimits.max = TQ2RRecord{5, 40, 30};
         CamError = 0;
         ReliefIoState = 0;
     }
@@ -297,8 +297,7 @@ TEST_F(SideFiles, AnOpenMeshIsWarnedOfAClosedOneIsNot) {
         const char* what;
         std::vector<StlTri> mesh;
         bool warned;
-        const char* counts;
-    } cases[] = {{"closed ball", ball, false, ""}, {"ball with a facet missing", open, true, ": 3\r\n"}};
+    } cases[] = {{"closed ball", ball, false}, {"ball with a facet missing", open, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteAll(RunPath("M.STL"), StlBinaryBytes(c.mesh, "m", u32(c.mesh.size())));
