@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "platform/PascalFile.h"
 #include "relief/ReliefGuardedIo.h"
@@ -98,8 +99,12 @@ i32 LoadStlPreviewTriangles(std::string_view triangleFile, std::vector<TTriangle
 
 namespace {
 
-// A corner as the bits of its coordinates (-0 taken as 0).
-using TStlCornerKey = std::array<u32, 3>;
+// A corner as its coordinates in steps of 0.0001 mm: points apart only by
+// the rounding noise of the program that wrote the file are one (a sphere's
+// seam and poles computed twice). Beyond the range of the steps the bits
+// of the coordinate stand for it.
+constexpr f64 kStlCornerStepsPerMm = 10000.0;
+using TStlCornerKey = std::array<i64, 3>;
 struct TStlEdgeKey {
     TStlCornerKey a, b;  // a < b
     bool operator<(const TStlEdgeKey& o) const { return a != o.a ? a < o.a : b < o.b; }
@@ -107,9 +112,18 @@ struct TStlEdgeKey {
 };
 
 TStlCornerKey StlCornerKey(const TVectorRecord& r) {
+    const f32 v[3] = {r.x, r.y, r.value};
     TStlCornerKey k{};
-    const f32 v[3] = {r.x + 0.0f, r.y + 0.0f, r.value + 0.0f};
-    std::memcpy(k.data(), v, sizeof v);
+    for (int a = 0; a < 3; ++a) {
+        const f64 q = std::nearbyint(f64(v[a]) * kStlCornerStepsPerMm);
+        if (std::isfinite(q) && std::fabs(q) < 4.0e18) {
+            k[std::size_t(a)] = i64(q);
+        } else {
+            u32 bits = 0;
+            std::memcpy(&bits, &v[a], 4);
+            k[std::size_t(a)] = std::numeric_limits<i64>::min() + i64(bits);
+        }
+    }
     return k;
 }
 

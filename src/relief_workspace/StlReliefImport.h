@@ -42,8 +42,8 @@ i32 LoadStlPreviewTriangles(std::string_view triangleFile, std::vector<TTriangle
 
 // The edges of a mesh that is not closed: an edge of one facet only is
 // open, one of more than two facets is shared beyond a surface. Corners
-// are the same point when their coordinates are equal. Meshes of more than
-// kStlEdgeCheckMax triangles are not checked (checked false).
+// are the same point when their coordinates agree to 0.0001 mm. Meshes of
+// more than kStlEdgeCheckMax triangles are not checked (checked false).
 struct TStlMeshEdges {
     bool checked = false;
     i64 open = 0;

@@ -276,9 +276,12 @@ TEST_F(SideFiles, MeshEdgesCountOpenAndOverSharedEdges) {
         EXPECT_EQ(e.open, c.open);
         EXPECT_EQ(e.overShared, c.overShared);
     }
-    // A coordinate of -0 is the point of +0.
+    // A coordinate of -0 is the point of +0, and one 0.00002 mm off (the
+    // rounding noise of the program that wrote the file) the point it
+    // belongs to.
     std::vector<StlTri> signedZero = tetra;
     signedZero[1].c[0] = -0.0f;
+    signedZero[2].c[0] = 4.00002f;
     std::string records;
     for (const StlTri& t : signedZero)
         for (int k = 0; k < 3; ++k) {
