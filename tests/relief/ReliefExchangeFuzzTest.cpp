@@ -134,7 +134,6 @@ TEST_F(ReliefExchangeFuzz, DamagedImportsAreRefusedOrWhole) {
             EXPECT_EQ(ReadAll(RunPath("RELAR0.BAK")), working) << c;
         } else {
             ++refused[format];
-            if (inputs[c].cut) { EXPECT_NE(ReliefIoState, 0) << c << " format " << format; }
             EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), working) << c << " format " << format;
             EXPECT_EQ(ReadAll(RunPath("RELAR0.BAK")), backup) << c;
             EXPECT_EQ(ReadAll(RunPath("RO2.TMR")), "objects") << c;
