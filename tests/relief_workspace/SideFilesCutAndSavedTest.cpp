@@ -24,6 +24,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/VectorRecords.h"
+#include "foundation/files/WorkFileNames.h"
 #include "foundation/settings/ParamDefaults.h"
 #include "foundation/settings/ParamStore.h"
 #include "platform/PascalFile.h"
@@ -311,7 +312,7 @@ TEST_F(SideFiles, AnOpenMeshIsWarnedOfAClosedOneIsNot) {
         EXPECT_EQ(Said(boxes, kMsgStlNotClosed), c.warned);
         if (!c.warned) continue;
         ASSERT_EQ(boxes.Texts().size(), 1u);
-        const std::string& t = boxes.Texts()[0];
+        const std::string t = boxes.Texts()[0];
         EXPECT_NE(t.find(MessageText(kMsgStlOpenEdges, -39) + " 3"), std::string::npos) << t;
         EXPECT_NE(t.find(MessageText(kMsgStlOverSharedEdges, -39) + " 0"), std::string::npos) << t;
     }
