@@ -497,7 +497,13 @@ TPictureRelief PcxToRelief(const std::string& picture, const std::string& target
     h.zmaxMm = f32(h.zmax) * h.dz;
     ReliefHeaderFileBytes(h, bytes);
     out.PutAt(0, bytes, kReliefHeaderSize);
-    return PtrMoveIn(out, target) ? TPictureRelief::Done : TPictureRelief::Refused;
+    if (!PtrMoveIn(out, target)) return TPictureRelief::Refused;
+    // A 256-colour picture ends with its palette (12, then 768 bytes): one
+    // without it was cut short, though its rows came whole.
+    const std::size_t palette = 769;
+    if (bpp == 8 && (file.size() < kPtrPcxHeadBytes + palette || file[file.size() - palette] != 12))
+        ShowFileCutNotice(picture, i64(file.size()), TCutAt::Byte);
+    return TPictureRelief::Done;
 }
 
 // ---- By extension ----------------------------------------------------------------

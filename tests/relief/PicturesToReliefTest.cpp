@@ -273,7 +273,7 @@ TEST_F(PicturesToReliefTest, DamagedPicturesLeaveTheWorkingReliefAsItWas) {
         {"past.bmp", past, 'b', "This picture format cannot be read"},
         {"four.bmp", fourBits, 'b', "This picture format cannot be read"},
         {"zero.bmp", zeroWide, 'b', "This picture format cannot be read"},
-        {"w8192.bmp", ReadAll(RunPath("w8192.bmp")), 'b', "This picture format cannot be read"},
+        {"w8192.bmp", ReadAll(RunPath("w8192.bmp")), 'b', "This picture is too large"},
         {"wrap.pcx", wrapped, 'g', "This picture format cannot be read"},
         {"line.pcx", shortLine, 'g', "This picture format cannot be read"},
         {"planes.pcx", bitPlanes, 'g', "This picture format cannot be read"},
