@@ -3,6 +3,8 @@
 #include <string>
 
 #include "dental/DentalJobFile.h"
+#include "foundation/base/CamState.h"
+#include "foundation/files/MessageTexts.h"
 #include "ui/FileSelection.h"
 
 namespace quor {
@@ -17,7 +19,11 @@ void SaveDentalJobFile(const TDentalJobParams& job) {
     std::string name;
     SelectFile(DentalModuleFolder(), kDentalJobExtension, TFileKind(0), TFileDialogMode(1), name);
     if (name.empty()) return;
-    SaveDentalJobTo(name, job);
+    const i32 before = CamError;
+    if (SaveDentalJobTo(name, job)) return;
+    // The file that was there stays; the failure is said here, once.
+    CamError = before;
+    ShowErrorNumber(u16(kMsgWriteError));
 }
 
 void LoadDentalJobFile(TDentalJobParams& job) {

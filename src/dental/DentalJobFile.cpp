@@ -538,25 +538,24 @@ TDentalJobLoadResult LoadDentalJobFrom(const std::string& fileName, TDentalJobPa
     // it is taken.
     TDentalJobParams read = job;
     const bool marker = ReadDentalJobParams(f, read, &result.refusedValues);
-    if (marker) {
-        read.PATNAME = fileName;
-        job = read;
-        WriteDentalJobRecord(job);
-        std::string block(std::size_t(kDentalToolBlockSize), '\0');
-        const i32 left = std::max<i32>(0, FileSize(f) - FilePos(f));
-        i32 done = 0;
-        if (left > 0) BlockRdL(f, block.data(), std::min(left, kDentalToolBlockSize), done);
-        block.resize(std::size_t(std::max<i32>(done, 0)));
-        TakeToolBlock(block, result);
-        result.state = TDentalJobLoad::Loaded;
-    } else {
-        result.state = TDentalJobLoad::NoEndMarker;
-    }
+    // The tool block is read whole before anything is taken: a file cut
+    // inside it would leave slots with tools it did not name.
+    std::string block(std::size_t(kDentalToolBlockSize), '\0');
+    i32 done = 0;
+    const i32 size = marker ? FileSize(f) : 0;
+    const i32 at = marker ? FilePos(f) : 0;
+    if (marker && size - at >= kDentalToolBlockSize) BlockRdL(f, block.data(), kDentalToolBlockSize, done);
+    const bool whole = marker && done == kDentalToolBlockSize;
+    result.state = !marker ? TDentalJobLoad::NoEndMarker : whole ? TDentalJobLoad::Loaded : TDentalJobLoad::ToolsCut;
     Close(f);
-    if (!marker) {
+    if (!whole) {
         ShowInfo(MessageText(kMsgDentalJobIncomplete, -39));
         return result;
     }
+    read.PATNAME = fileName;
+    job = read;
+    WriteDentalJobRecord(job);
+    TakeToolBlock(block, result);
     LogRefusedValues(result.refusedValues);
     if (!result.toolsKept.empty()) {
         std::string slots;

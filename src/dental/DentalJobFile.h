@@ -94,6 +94,7 @@ bool SaveDentalJobTo(const std::string& fileName, const TDentalJobParams& job);
 enum class TDentalJobLoad : u8 {
     Loaded,       // keys and tool block read
     NoEndMarker,  // cut short or no job file: nothing taken
+    ToolsCut,     // cut inside the tool block: nothing taken
     TooShort,     // shorter than the tool block: nothing read
     Unreadable,   // could not be opened or read
 };
@@ -104,8 +105,8 @@ struct TDentalJobLoadResult {
     std::vector<int> toolsKept;  // slots whose record in the file was refused
 };
 // Loads a chosen .PAT file into the job (PATNAME set, record 75 stored)
-// when the file holds its end marker
-// and tool slots 0..5; the boxes of a refused file or refused tools are
+// when the file holds its end marker and the whole tool block after it
+// (tool slots 0..5); the boxes of a refused file or refused tools are
 // shown, refused values are counted in the work log.
 TDentalJobLoadResult LoadDentalJobFrom(const std::string& fileName, TDentalJobParams& job);
 

@@ -14,6 +14,7 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/geometry/Geometry2D.h"
 #include "projection/ProjectionServices.h"
+#include "relief/ReliefGuardedIo.h"
 #include "toolpath/PathBlocks.h"
 
 namespace quor {
@@ -206,14 +207,12 @@ bool LoadPlaneFile(const std::string& fileName, TProjectionSettings& s, const TE
 }
 
 bool SavePlaneFile(const std::string& fileName, const TProjectionSettings& s) {
-    TFile f;
-    Assign(f, fileName);
-    Rewrite(f, 1);
-    if (!f.IsOpen()) return false;
-    i32 done = 0;
-    BlockWrL(f, reinterpret_cast<const u8*>(&s) + kLayerPlanesAt, kPlaneFileBytes, done);
-    Close(f);
-    return done == kPlaneFileBytes;
+    // Beside the name first: a full disk or a kill leaves the planes that
+    // were there.
+    const i16 state = ReliefIoState;
+    const bool whole = WriteFileBeside(fileName, reinterpret_cast<const u8*>(&s) + kLayerPlanesAt, kPlaneFileBytes);
+    ReliefIoState = state;
+    return whole;
 }
 
 std::vector<std::string> PlaneTextLines(const TProjectionSettings& s, int highestLayer) {

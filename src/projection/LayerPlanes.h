@@ -93,6 +93,8 @@ void SetDefaultLayerPlanes(TProjectionSettings& s, const TExtent2D& layout);
 // not whole blocks of 48, or a number that is not finite.
 bool ReadPlaneBytes(const std::string& bytes, TProjectionSettings& s, const TExtent2D& layout);
 bool LoadPlaneFile(const std::string& fileName, TProjectionSettings& s, const TExtent2D& layout);
+// Written beside the name and put in its place when whole; false leaves a
+// file of that name as it was.
 bool SavePlaneFile(const std::string& fileName, const TProjectionSettings& s);
 // The plane text: three lines a layer from 0 to highestLayer.
 std::vector<std::string> PlaneTextLines(const TProjectionSettings& s, int highestLayer);

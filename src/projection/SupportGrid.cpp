@@ -12,6 +12,7 @@
 #include "projection/BodyProjection.h"
 #include "projection/ProjectionSettings.h"
 #include "relief/ProfilePaths.h"
+#include "relief/ReliefGuardedIo.h"
 
 namespace quor {
 
@@ -108,14 +109,12 @@ bool WriteSupportGridImage(std::string_view name, const TSupportGrid& g, const s
     std::string bytes(kSgHeaderBytes + 4 * heights.size(), '\0');
     std::memcpy(bytes.data(), &g, kSgHeaderBytes);
     if (!heights.empty()) std::memcpy(bytes.data() + kSgHeaderBytes, heights.data(), 4 * heights.size());
-    TFile f;
-    Assign(f, name);
-    Rewrite(f, 1);
-    if (!f.IsOpen()) return false;
-    i32 done = 0;
-    BlockWrL(f, bytes.data(), i32(bytes.size()), done);
-    Close(f);
-    return done == i32(bytes.size());
+    // Beside the name first: a full disk or a kill leaves the grid that was
+    // there (measured heights are not made again without probing).
+    const i16 state = ReliefIoState;
+    const bool whole = WriteFileBeside(name, bytes.data(), i32(bytes.size()));
+    ReliefIoState = state;
+    return whole;
 }
 
 void WriteSupportGridFile(TSupportSurface& s) {
@@ -128,9 +127,11 @@ i16 ReadSupportGridImage(std::string_view name, TSupportGrid& g, std::vector<f32
     const i64 size = FileSizeOf(name);
     TSupportGrid head{};
     if (size < i64(kSgHeaderBytes) || !ReadFileHead(name, &head, i32(kSgHeaderBytes))) return kMsgSupportGridNone;
+    // The node counts are checked before they are multiplied.
     const i32 nx = head.nx, ny = head.ny;
-    const i32 cells = (nx + 2) * (ny + 2);
-    if (nx >= kSupportNodesMin && ny >= kSupportNodesMin && cells > kSupportCellsMax) return kMsgSupportGridSize;
+    if (nx < kSupportNodesMin || ny < kSupportNodesMin) return kMsgSupportGridData;
+    if (nx > kSupportNodesMax || ny > kSupportNodesMax) return kMsgSupportGridSize;
+    if ((nx + 2) * (ny + 2) > kSupportCellsMax) return kMsgSupportGridSize;
     if (!CheckSupportGridHeader(head, size)) return kMsgSupportGridData;
     std::string bytes(std::size_t(size), '\0');
     if (!ReadFileHead(name, bytes.data(), i32(size))) return kMsgSupportGridData;

@@ -85,12 +85,14 @@ bool ClampSupportHeightValues(std::vector<f32>& heights);
 // fileSize is not negative, the size 46 + 4 x count.
 bool CheckSupportGridHeader(const TSupportGrid& g, i64 fileSize);
 
-// The file image: header and heights. WriteSupportGridFile clamps first
-// and writes nothing without a grid.
+// The file image: header and heights, written beside the name and put in
+// its place when whole (false: a file of that name stays as it was).
+// WriteSupportGridFile clamps first and writes nothing without a grid.
 bool WriteSupportGridImage(std::string_view name, const TSupportGrid& g, const std::vector<f32>& heights);
 void WriteSupportGridFile(TSupportSurface& s);
 // Reads and checks a whole image; 0 taken, else the message number of the
-// refusal (42 missing or short header, 28 inconsistent, 264 size).
+// refusal (42 missing or short header, 28 inconsistent, 264 size). The
+// node counts are checked against 3..998 before anything is computed.
 i16 ReadSupportGridImage(std::string_view name, TSupportGrid& g, std::vector<f32>& heights);
 // A grid file into the grid: read and checked whole (a refusal shows its
 // message and keeps the grid), with adaptLimits the header's work area

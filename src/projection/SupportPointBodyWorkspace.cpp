@@ -174,7 +174,9 @@ bool SaveSptFileTo(const std::string& name) {
         ShowErrorNumber(u16(kMsgSupportGridNone));
         return false;
     }
-    return WriteSupportGridImage(name, SpbGrid.grid, SpbGrid.heights);
+    if (WriteSupportGridImage(name, SpbGrid.grid, SpbGrid.heights)) return true;
+    ShowErrorNumber(u16(kMsgWriteError));
+    return false;
 }
 
 void SaveSptFile() {

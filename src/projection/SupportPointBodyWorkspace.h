@@ -44,7 +44,8 @@ bool ProjectOntoSupportSurface(const std::string& input, const std::string& outp
 void ReloadSupportGrid();
 
 // Grid commands. The file forms take a chosen name; a refused file keeps
-// the grid as it was.
+// the grid as it was. A save goes beside the chosen file and replaces it
+// when whole; a save that could not shows the write error.
 void LoadSptFile();
 bool LoadSptFileFrom(const std::string& name);
 void SaveSptFile();

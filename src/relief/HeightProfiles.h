@@ -20,6 +20,9 @@ constexpr i32 kProfileSampleCount = 2000;
 constexpr i32 kProfilePointsMax = 2000;           // point arrays hold room for 2001
 constexpr i32 kProfileShapeRecordsMax = 5000;     // shape record arrays hold room for 5001
 constexpr f32 kProfileMinEndHeight = 0.001f;
+// A profile file that ends inside a record (data/messages/side-files.txt,
+// damaged-files.txt).
+constexpr i16 kMsgProfileRecordCut = 31507, kMsgProfileReadKept = 27643;
 constexpr const char* kStandardProfileFile = "Standard.TM1";
 constexpr const char* kDefaultStandardProfile = "#Rad001.000";
 
@@ -92,7 +95,8 @@ bool IsProfileHeaderKind(u8 kind);
 // records, header records dropped wherever they stand; ".Q2R"/".PLI" 9-byte
 // records, leading header records dropped; any other extension nothing).
 // points has room for 2001; count 0 when nothing was read. Points with a
-// coordinate that is not a number or infinite are dropped.
+// coordinate that is not a number or infinite are dropped. A file that ends
+// inside a record keeps its whole records and is told in a box.
 void LoadProfilePoints(std::string_view fileName, TProfilePoint* points, i32& count);
 // The 2000 samples of count points (ascending x) with the scales applied.
 void ResampleProfile(const TProfilePoint* points, i32 count, TProfileCurve& curve, f32 xScale, f32 zScale);

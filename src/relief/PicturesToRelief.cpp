@@ -188,6 +188,73 @@ void PngResolution(const std::string& picture, f32& dx, f32& dy) {
 
 // ---- The general reader -------------------------------------------------------------
 
+namespace {
+
+// Pictures wider or higher than this are not decoded.
+constexpr i64 kPtrDecodeMaxSide = 32768;
+
+// The width and height a picture's header declares (0 when it cannot be
+// told): BMP its info header, GIF its logical screen, JPEG its first frame,
+// PNG its IHDR chunk.
+void PtrDeclaredSize(const std::string& picture, u8 kind, i64& width, i64& height) {
+    width = height = 0;
+    TReliefInStream in(picture);
+    if (!in.Ok()) return;
+    std::array<u8, 26> head{};
+    if (kind != 2) {
+        if (in.Size() < i64(head.size()) || !in.Bytes(head.data(), i64(head.size()))) return;
+        if (kind == 0 && head[0] == 'B' && head[1] == 'M') {
+            width = std::abs(i64(PtrI32(&head[18])));
+            height = std::abs(i64(PtrI32(&head[22])));
+        } else if (kind == 1 && head[0] == 'G' && head[1] == 'I' && head[2] == 'F') {
+            width = PtrU16(&head[6]);
+            height = PtrU16(&head[8]);
+        } else if (kind == 3 && head[0] == 0x89 && head[1] == 'P' && head[2] == 'N' && head[3] == 'G' && head[12] == 'I' &&
+                   head[13] == 'H' && head[14] == 'D' && head[15] == 'R') {
+            width = (i64(head[16]) << 24) | (i64(head[17]) << 16) | (i64(head[18]) << 8) | i64(head[19]);
+            height = (i64(head[20]) << 24) | (i64(head[21]) << 16) | (i64(head[22]) << 8) | i64(head[23]);
+        }
+        return;
+    }
+    u8 a = 0, b = 0;
+    if (!in.Byte(a) || !in.Byte(b) || a != 0xFF || b != 0xD8) return;
+    std::vector<u8> payload(kPtrPayloadMax);
+    for (;;) {
+        u8 first = 0, second = 0;
+        if (!in.Byte(first)) return;
+        if (first != 0xFF) continue;
+        if (!in.Byte(second)) return;
+        if (second == 0xFF) {
+            in.Unget();
+            continue;
+        }
+        u8 hi = 0, lo = 0;
+        if (!in.Byte(hi) || !in.Byte(lo)) return;
+        const i32 want = std::clamp(((hi << 8) | lo) - 2, 0, kPtrPayloadMax);
+        const i32 got = i32(std::min<i64>(want, in.Remaining()));
+        if (got > 0 && !in.Bytes(payload.data(), got)) return;
+        const bool frame = second >= 0xC0 && second <= 0xCF && second != 0xC4 && second != 0xC8 && second != 0xCC;
+        if (frame && got >= 5) {
+            height = (payload[1] << 8) | payload[2];
+            width = (payload[3] << 8) | payload[4];
+            return;
+        }
+        if (got < want) return;
+    }
+}
+
+// A picture larger than can be read is told as such with its size.
+bool PtrRefusedAsTooLarge(const std::string& picture, u8 kind, i64 maxWidth, i64 maxHeight) {
+    i64 width = 0, height = 0;
+    PtrDeclaredSize(picture, kind, width, height);
+    if (width <= maxWidth && height <= maxHeight) return false;
+    LogTimestamped("Picture too large (" + std::to_string(width) + " x " + std::to_string(height) + "): " + picture);
+    ShowInfo(MessageText(kMsgPtrTooLarge, -39) + "\r\n" + std::to_string(width) + " x " + std::to_string(height));
+    return true;
+}
+
+}  // namespace
+
 TPictureRelief GreyPictureToRelief(const std::string& picture, u8 kind, const std::string& target) {
     CamError = 0;
     if (kind > 3) return TPictureRelief::NotPicture;
@@ -216,7 +283,9 @@ TPictureRelief GreyPictureToRelief(const std::string& picture, u8 kind, const st
     const bool cut = LastPictureCut();
     StandardWeights();
     if (width < 1 || height < 1 || i32(rows.size()) < height) {
-        if (CamError > 0) {
+        if (PtrRefusedAsTooLarge(picture, kind, kPtrDecodeMaxSide, kPtrDecodeMaxSide)) {
+            CamError = 0;
+        } else if (CamError > 0) {
             ReportCamError();
             CamError = 0;
         } else {
@@ -291,7 +360,7 @@ TPictureRelief Bmp8ToRelief(const std::string& picture, const std::string& targe
                     PtrU32(&head[30]) == 0 && width >= 1 && width <= kPtrBmp8MaxWidth && height >= 1 &&
                     height <= kPtrMaxRows && offset >= 54 && offset + stride * height <= size;
     if (!ok) {
-        PtrRefuse(kMsgPtrPictureRefused);
+        if (!whole || !PtrRefusedAsTooLarge(picture, 0, kPtrBmp8MaxWidth, kPtrMaxRows)) PtrRefuse(kMsgPtrPictureRefused);
         return TPictureRelief::Refused;
     }
     const f32 dx = 1000.0f / f32(std::max(PtrI32(&head[38]), 1));
@@ -464,7 +533,13 @@ TPictureRelief PcxToRelief(const std::string& picture, const std::string& target
     h.zmaxMm = f32(h.zmax) * h.dz;
     ReliefHeaderFileBytes(h, bytes);
     out.PutAt(0, bytes, kReliefHeaderSize);
-    return PtrMoveIn(out, target) ? TPictureRelief::Done : TPictureRelief::Refused;
+    if (!PtrMoveIn(out, target)) return TPictureRelief::Refused;
+    // A 256-colour picture ends with its palette (12, then 768 bytes): one
+    // without it was cut short, though its rows came whole.
+    const std::size_t palette = 769;
+    if (bpp == 8 && (file.size() < kPtrPcxHeadBytes + palette || file[file.size() - palette] != 12))
+        ShowFileCutNotice(picture, i64(file.size()), TCutAt::Byte);
+    return TPictureRelief::Done;
 }
 
 // ---- By extension ----------------------------------------------------------------

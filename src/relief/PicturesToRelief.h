@@ -20,6 +20,9 @@ namespace quor {
 
 // Texts: write error, picture refused, data error, TIFF not readable.
 constexpr i16 kMsgPtrWriteError = 8, kMsgPtrPictureRefused = 26, kMsgPtrDataError = 28, kMsgPtrTiffRefused = 4019;
+// A picture wider or higher than its reader takes, named with its size
+// (data/messages/side-files.txt).
+constexpr i16 kMsgPtrTooLarge = 31504;
 
 // What a reader made of a picture.
 enum class TPictureRelief : u8 {
@@ -37,10 +40,12 @@ TPictureRelief PictureToRelief(const std::string& picture, const std::string& ta
 // kind 0 BMP, 1 GIF, 2 JPEG, 3 PNG: heights are the grey values (24-bit
 // and 16-bit grey pictures 100 times grey), dz 0.0002 mm when the largest
 // height is above 255, else 0.02 mm; steps from BmpResolution, GifStep,
-// JpegResolution or PngResolution.
+// JpegResolution or PngResolution. A picture wider or higher than 32768
+// pixels is refused with the box that says it is too large.
 TPictureRelief GreyPictureToRelief(const std::string& picture, u8 kind, const std::string& target);
 // An uncompressed 8-bit BMP: heights are the palette indices, dz 0.01 mm,
-// steps 1000 / pixels per metre.
+// steps 1000 / pixels per metre; wider than 8191 or higher than 65535
+// pixels: too large.
 TPictureRelief Bmp8ToRelief(const std::string& picture, const std::string& target);
 // A PCX of 1 (one to four planes), 4 or 8 bits per pixel: heights are the
 // pixel values, dz 0.01 mm, steps 25.4 / dpi.

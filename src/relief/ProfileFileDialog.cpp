@@ -78,10 +78,15 @@ i32 PdButtonAt(const ProfileDialogState& s, i16 x, i16 y) {
 }
 
 // Writes the profile of the dialog to its name (kind 3 by the file's record
-// size, with its own header).
+// size, with its own header). A write that failed is said; the file that
+// was there stays.
 void PdWrite(const ProfileDialogState& s, bool withHeader) {
+    const i16 state = ReliefIoState;
+    ReliefIoState = 0;
     if (s.kind == 3) WriteProfileFileByMode(s.values, 3, withHeader, s.name);
     else WriteProfileFile(s.values, s.kind, withHeader, s.name);
+    if (ReliefIoState != 0) ShowErrorNumber(u16(kMsgWriteError));
+    ReliefIoState = state;
 }
 
 bool PdEditorProfilePresent(std::string& name) {

@@ -38,22 +38,10 @@ i32 PfhRecordSize(const std::string& name) {
 f32 PfhCode(u8 kind) { return (kind & 1) != 0 && kind != 3 ? 2.0f : 1.0f; }
 
 // Writes the bytes beside the name and puts them in its place when all of
-// them arrived; an existing file stays until then.
-bool PfhReplaceFile(const std::string& name, const std::string& bytes, i32 recordSize) {
-    const std::string scratch = name + ".NEW";
-    TFile f;
-    GuardedRewrite(f, scratch, recordSize);
-    if (!f.IsOpen()) return false;
-    const i32 n = i32(bytes.size()) / recordSize;
-    i32 done = 0;
-    GuardedBlockWrite(f, bytes.data(), n, done);
-    GuardedClose(f);
-    if (done != n) {
-        GuardedDeleteFile(scratch);
-        return false;
-    }
-    GuardedRename(scratch, name);
-    return ReliefFileExists(name) && !ReliefFileExists(scratch);
+// them arrived; an existing file stays until then and is never erased
+// before the new one takes its name.
+bool PfhReplaceFile(const std::string& name, const std::string& bytes) {
+    return WriteFileBeside(name, bytes.data(), i32(bytes.size()));
 }
 
 void PfhAppend(std::string& bytes, const void* p, std::size_t n) { bytes.append(static_cast<const char*>(p), n); }
@@ -72,7 +60,7 @@ bool PfhWrite(const TProfileValues& values, u8 kind, bool withHeader, const std:
         }
     }
     for (const TVectorRecord& r : shape) PfhAppend(bytes, &r, std::size_t(recordSize));
-    return PfhReplaceFile(fileName, bytes, recordSize);
+    return PfhReplaceFile(fileName, bytes);
 }
 
 }  // namespace

@@ -311,6 +311,7 @@ bool ExportRlfRelief(std::string_view reliefFile, std::string_view rlfFile) {
     std::vector<i16> row(static_cast<std::size_t>(padded), 0);
     ReliefProgressBegin(rows);
     bool whole = out.Ok();
+    if (!whole) ShowErrorNumber(u16(kMsgReliefWriteFailed));
     for (i32 j = 0; j < rows && whole; ++j) {
         if (!in.Bytes(row.data(), 2 * i64(columns))) {
             whole = false;
@@ -324,7 +325,10 @@ bool ExportRlfRelief(std::string_view reliefFile, std::string_view rlfFile) {
         ReliefProgressShow(j + 1);
         if (whole && ReliefEscPressed()) whole = false;
     }
-    if (whole && out.Commit()) return true;
+    if (whole) {
+        if (out.Commit()) return true;
+        ShowErrorNumber(u16(kMsgReliefWriteFailed));
+    }
     out.Drop();
     ReliefIoState = CamError == 1 ? kReliefIoAborted : kReliefIoRefused;
     return false;

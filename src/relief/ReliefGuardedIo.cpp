@@ -168,6 +168,26 @@ void PutBesideInPlace(std::string_view name, i16 stateBefore) {
     if (!placed) EraseIfExists(part);
 }
 
+bool WriteFileBeside(std::string_view name, const void* bytes, i32 count) {
+    // Judged on this write alone; a state an earlier call left comes back.
+    const i16 outer = ReliefIoState;
+    ReliefIoState = 0;
+    TFile f;
+    GuardedRewrite(f, BesideName(name), 1);
+    if (f.IsOpen()) {
+        i32 done = 0;
+        GuardedBlockWrite(f, bytes, count, done);
+        // A short write without an I/O result (the disk filled up) still
+        // leaves the file cut.
+        if (done != count && ReliefIoState == 0) RgioRaise(kReliefIoBlock);
+        GuardedClose(f);
+    }
+    PutBesideInPlace(name, 0);
+    if (ReliefIoState != 0) return false;
+    ReliefIoState = outer;
+    return true;
+}
+
 void GuardedRename(std::string_view oldName, std::string_view newName) {
     // Decided on this erase alone: a state an unrelated earlier call left
     // must not silently skip a backup or restore.

@@ -68,6 +68,10 @@ void GuardedRename(std::string_view oldName, std::string_view newName);
 // a file of that name stays as it was. A failed replace raises 1006.
 std::string BesideName(std::string_view name);
 void PutBesideInPlace(std::string_view name, i16 stateBefore);
+// The whole of bytes written beside the name and put in its place: true
+// when the name now holds them. Otherwise ReliefIoState is raised (1008,
+// 1011, 1004 or 1006) and a file of that name stays as it was.
+bool WriteFileBeside(std::string_view name, const void* bytes, i32 count);
 
 // ---- Names and the system -----------------------------------------------------
 

@@ -36,14 +36,19 @@ void RrmInvertRow(i16* v, i32 n, i32 zmin, i32 zmax) {
     }
 }
 
-// The stream of TransformReliefRows; loud: message 8 and CamError 102 on
-// failure.
+// The stream of TransformReliefRows; loud: CamError 102 on failure and its
+// message: a damaged source is named as such, a failed write is message 8.
 void RrmStreamRows(std::string_view source, std::string_view target, TTransformMode mode, bool loud) {
     ReliefIoState = 0;
     auto fail = [&](i16 state) {
         if (ReliefIoState == 0) ReliefIoState = state;
         if (!loud) return;
-        ShowErrorNumber(kMsgReliefWriteFailed);
+        if (state == kReliefIoRefused) {
+            LogTimestamped("Damaged relief refused: " + std::string(source));
+            ShowError(MessageText(kMsgReliefSourceDamaged, -39) + " " + std::string(source));
+        } else {
+            ShowErrorNumber(kMsgReliefWriteFailed);
+        }
         CamError = kCamErrorReliefTransform;
     };
     if (mode < kMirrorLeftRight || mode > kMirrorAndInvert) {

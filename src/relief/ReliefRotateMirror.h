@@ -17,8 +17,10 @@ namespace quor {
 using TTransformMode = u8;
 constexpr TTransformMode kMirrorLeftRight = 1, kMirrorTopBottom = 2, kInvertHeights = 3, kMirrorAndInvert = 4;
 
-// CamError of a failed relief transform (message 8 shown).
+// CamError of a failed relief transform (its message shown).
 constexpr i32 kCamErrorReliefTransform = 102;
+// The box of a damaged source relief: the text and the file's name.
+constexpr i16 kMsgReliefSourceDamaged = 27200;
 
 // Transforms the named relief file in place through its backup: pushes a
 // relief undo level, moves the file to its backup, writes the result under
@@ -30,9 +32,10 @@ void TransformRelief(std::string_view name, TTransformMode mode);
 // Row-streaming transform between two 16-bit files, modes 1 to 4. Height
 // inversion maps v to zmax + zmin - v (zmax - zmin <= 32767) or -v; unset
 // points stay unset, set points stay within -32766..32767. A missing source:
-// nothing (ReliefIoState 1102). A damaged source, a row read short or a
-// target that was not written whole: message 8, CamError 102, ReliefIoState
-// 2 (damaged) or the I/O code, and the target as it was.
+// nothing (ReliefIoState 1102). A damaged source or a row read short: the
+// damaged-file box naming the source, ReliefIoState 2; a target that was
+// not written whole: message 8, ReliefIoState the I/O code. Both set
+// CamError 102 and leave the target as it was.
 void TransformReliefRows(std::string_view source, std::string_view target, TTransformMode mode);
 // The silent form of mode 2: no progress, no message, no CamError.
 void ReliefMirrorRowsCopy(std::string_view source, std::string_view target);

@@ -315,7 +315,7 @@ bool WriteReliefDxf3DFace(std::string_view reliefName, std::string_view dxfName,
     GuardedClose(out);
     GuardedClose(in);
     PutBesideInPlace(dxfName, stateBefore);
-    return true;
+    return ReliefIoState == stateBefore;
 }
 
 }  // namespace quor

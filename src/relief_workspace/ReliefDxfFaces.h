@@ -62,7 +62,8 @@ struct TDxfWriterTexts {
 // writer and the STL export place it. Unset points are written at the
 // lowest set height. The section end and "EOF" are written also after Esc
 // or a short read. False (nothing written) when CheckReliefFile refuses
-// the relief file; faces written in faces.
+// the relief file, and when the file could not be written whole (the one
+// that was there stays, ReliefIoState raised); faces written in faces.
 bool WriteReliefDxf3DFace(std::string_view reliefName, std::string_view dxfName, const TDxfWriterTexts& texts,
                           i32& faces);
 

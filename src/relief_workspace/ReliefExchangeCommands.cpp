@@ -7,6 +7,7 @@
 
 #include "drawing/Redraw.h"
 #include "drawing/RedrawCommands.h"
+#include "exchange/FileExchangeServices.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/CommandState.h"
 #include "foundation/files/FileChannels.h"
@@ -79,6 +80,16 @@ void RexDrawFaces(std::string_view workName) {
 
 }  // namespace
 
+bool ReliefWriteSaid(i16 stateBefore) {
+    const bool failed = ReliefIoState != 0;
+    if (failed) {
+        LogTimestamped("Write failed (" + std::to_string(ReliefIoState) + ")");
+        ShowErrorNumber(u16(kMsgWriteError));
+    }
+    ReliefIoState = stateBefore;
+    return !failed;
+}
+
 std::string ExchangeFolder(i16 record) {
     ShortString<255> folder;
     ReadParamRecord(record, &folder, 256);
@@ -140,11 +151,14 @@ u32 WriteReliefFacets(std::string_view reliefName, std::string_view outputName, 
     TReliefRaster raster;
     if (!RexReadRelief(reliefName, raster)) return 0;
     ClearPromptArea();
+    const i16 state = ReliefIoState;
+    ReliefIoState = 0;
     const u32 count = WriteReliefFacetFile(raster, outputName, 6, ShowFaceCount, format, tolerance);
+    const bool written = ReliefWriteSaid(state);
     FreeLayer(raster);
     Delay(kExchangeWaitMs);
     RestoreToolBar();
-    return count;
+    return written ? count : 0;
 }
 
 u32 WriteReliefPatches(std::string_view reliefName, std::string_view vdaName, const TVdaSender* sender, f32 tolerance) {
@@ -155,11 +169,14 @@ u32 WriteReliefPatches(std::string_view reliefName, std::string_view vdaName, co
     ClearPromptArea();
     texts.program = ProgramTitle();
     texts.dateTime = DateTimeText();
+    const i16 state = ReliefIoState;
+    ReliefIoState = 0;
     const u32 count = WriteReliefPatchFile(raster, vdaName, 6, texts, ShowFaceCount, tolerance);
+    const bool written = ReliefWriteSaid(state);
     FreeLayer(raster);
     Delay(kExchangeWaitMs);
     RestoreToolBar();
-    return count;
+    return written ? count : 0;
 }
 
 void ExportReliefDxf3DFace() {
@@ -167,7 +184,11 @@ void ExportReliefDxf3DFace() {
     if (name.empty()) return;
     const TDxfWriterTexts texts{ProgramTitle() + " / " + VersionText(), DateTimeText()};
     i32 faces = 0;
-    if (!WriteReliefDxf3DFace(CurrentReliefFile, name, texts, faces)) ShowErrorNumber(u16(kMsgNoUsableRelief));
+    const i16 state = ReliefIoState;
+    ReliefIoState = 0;
+    if (!WriteReliefDxf3DFace(CurrentReliefFile, name, texts, faces) && ReliefIoState == 0)
+        ShowErrorNumber(u16(kMsgNoUsableRelief));
+    ReliefWriteSaid(state);
 }
 
 bool ImportDxf3DFaceRelief() {
@@ -200,6 +221,18 @@ bool ScanIntoWorkingRelief(const std::function<void(TReliefRaster&)>& scan) {
     return CamError == 0 && ReliefIoState == 0;
 }
 
+std::string DxfFaceRefusalText(const std::string& name, const TDxfFaceRead& read) {
+    const auto text = [](i16 n) { return MessageText(n, -39); };
+    const std::string line = text(kMsgFileCutLine) + " " + std::to_string(read.line);
+    switch (read.status) {
+        case TDxfFaceStatus::Missing: return text(kMsgDxfUnreadable) + "\r\n" + name;
+        case TDxfFaceStatus::Damaged: return text(kMsgDxfDamaged) + "\r\n" + name + "\r\n" + line;
+        case TDxfFaceStatus::Truncated:
+            return text(kMsgFileCut) + "\r\n" + name + "\r\n" + line + "\r\n" + text(kMsgNothingTaken);
+        default: return text(kMsgDxfNoFaces) + "\r\n" + name;
+    }
+}
+
 bool Dxf3DFaceToRelief(const std::string& name) {
     CamError = 0;
     ReliefIoState = 0;
@@ -210,6 +243,7 @@ bool Dxf3DFaceToRelief(const std::string& name) {
                                        std::to_string(read.faces) + " faces");
         ReliefIoState = 0;
         if (read.status == TDxfFaceStatus::Cancelled) CamError = 1;
+        else ShowInfo(DxfFaceRefusalText(name, read));
         return false;
     }
     TExtent2D box{};

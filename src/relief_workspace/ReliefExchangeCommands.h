@@ -15,6 +15,7 @@
 
 #include "platform/Pascal.h"
 #include "relief/ReliefLayers.h"
+#include "relief_workspace/ReliefDxfFaces.h"
 #include "relief_workspace/ReliefPatches.h"
 
 namespace quor {
@@ -22,6 +23,9 @@ namespace quor {
 // Parameter records: folder of relief exports, folder of imports.
 constexpr i16 kReliefExportFolderRecord = 11, kReliefImportFolderRecordDxf = 50;
 constexpr i16 kMsgNoUsableRelief = 42;
+// A refused DXF face import: unreadable, damaged, without faces; nothing
+// of a cut file taken (data/messages/damaged-files.txt, side-files.txt).
+constexpr i16 kMsgDxfUnreadable = 27644, kMsgDxfDamaged = 27645, kMsgDxfNoFaces = 31506, kMsgNothingTaken = 31505;
 // The tolerance field of the export menus (mm).
 constexpr i16 kMsgMeshTolerance = 3101;
 // The colour of the faces drawn while a DXF file is imported.
@@ -48,6 +52,11 @@ u32 WriteReliefFacets(std::string_view reliefName, std::string_view outputName, 
 // writes the short header. Returns the patches written.
 u32 WriteReliefPatches(std::string_view reliefName, std::string_view vdaName, const TVdaSender* sender, f32 tolerance);
 
+// After a writer of a file for the user that started from ReliefIoState 0:
+// a failure it left is shown as the write error (the file that was there
+// stays) and stateBefore comes back. True when nothing failed.
+bool ReliefWriteSaid(i16 stateBefore);
+
 // Command 3314: the working relief as DXF faces, one per grid cell, under
 // a name the user chooses (folder of record 11, written back).
 void ExportReliefDxf3DFace();
@@ -59,8 +68,12 @@ bool ImportDxf3DFaceRelief();
 // the faces scan-converted, gaps filled and median-filtered into it. The
 // working relief is kept on the undo stack first and put back when the
 // dialog is cancelled or the scan is stopped. False, the working relief
-// unchanged, for a file that is missing, damaged, cut or without faces.
+// unchanged, for a file that is missing, damaged, cut or without faces,
+// each told in a box.
 bool Dxf3DFaceToRelief(const std::string& name);
+// What the box of a refused face import says: the reason, the file and,
+// for a damaged or cut file, the last line read.
+std::string DxfFaceRefusalText(const std::string& name, const TDxfFaceRead& read);
 
 // After the new relief is defined: the faces of the work file into it.
 // False (CamError set) when the scan was stopped or the merge failed.

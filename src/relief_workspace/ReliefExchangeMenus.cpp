@@ -19,6 +19,7 @@
 #include "relief/ReliefBackups.h"
 #include "relief/ReliefFileCommands.h"
 #include "relief/ReliefGrid.h"
+#include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefPictureCommands.h"
 #include "relief/ReliefRasterInfoWindow.h"
 #include "relief/TiffRelief.h"
@@ -106,7 +107,15 @@ void RxmExportVda() { ExportReliefMesh(kMeshVda); }
 void RxmExportTiff16() {
     const std::string name = ChooseExchangeFile(kRxmPictureFolderRecord, ".TIF", 1);
     if (name.empty()) return;
-    ExportReliefAsTiff(CurrentReliefFile, name, 0);
+    if (!ReliefFileUsable(CurrentReliefFile)) {
+        ShowErrorNumber(u16(kMsgNoUsableRelief));
+        return;
+    }
+    const i16 state = ReliefIoState;
+    ReliefIoState = 0;
+    // A relief that reads but was not written whole is a failed write.
+    if (!ExportReliefAsTiff(CurrentReliefFile, name, 0) && ReliefIoState == 0) ReliefIoState = kReliefIoBlock;
+    ReliefWriteSaid(state);
 }
 
 using TRxs = TReliefExchangeServices;

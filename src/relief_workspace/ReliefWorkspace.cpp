@@ -380,6 +380,13 @@ void RunReliefCommand(i16 workspace) {
     WheelZoomEnabled = 1;
     ReportCamError();
     CamError = 0;
+    // A file failure the command left without saying it is said here, as
+    // the command loop says CamError's: never dropped unseen.
+    if (ReliefIoState >= ceIoFirst && ReliefIoState <= ceIoLast) {
+        CamError = ReliefIoState;
+        ReportCamError();
+        CamError = 0;
+    }
     WaitMouseRelease();
     ReliefIoState = 0;
 }

@@ -8,6 +8,7 @@
 
 #include "drawing/Redraw.h"
 #include "drawing/RedrawCommands.h"
+#include "exchange/FileExchangeServices.h"
 #include "exchange/Stl.h"
 #include "drawing/TriangleRelief.h"
 #include "foundation/base/CamState.h"
@@ -205,15 +206,35 @@ TStlDialogButtons StlOrientationButtons() {
     return b;
 }
 
+void ShowStlMeshEdges(const TStlMeshEdges& edges) {
+    if (!edges.checked || (edges.open == 0 && edges.overShared == 0)) return;
+    const std::string text = StlText(kMsgStlNotClosed) + "\r\n" + StlText(kMsgStlOpenEdges) + " " +
+                             std::to_string(edges.open) + "\r\n" + StlText(kMsgStlOverSharedEdges) + " " +
+                             std::to_string(edges.overShared);
+    LogTimestamped("STL mesh not closed: " + std::to_string(edges.open) + " open edges, " +
+                   std::to_string(edges.overShared) + " edges of more than two facets");
+    ShowInfo(text);
+}
+
 bool ReadStlForImport(TStlImport& run) {
     std::string info;
     TExtent3D extent{};
     ReliefIoState = 0;
     const i32 triangles = ReadStlFile(run.fileName, kStlTriangleFile, extent, kStlInfoMax, info);
+    const TStlReadEnd end = LastStlReadEnd();
     CamError = ReliefIoState;
     ReliefIoState = 0;
     if (CamError == 0) ShowInfoLine(0, info, kStlInfoBack, kStlInfoText);
-    if (CamError != 0 || triangles <= 0) return false;
+    if (CamError != 0) return false;
+    if (triangles <= 0) {
+        ShowInfo((end.cut ? MessageText(kMsgFileCut, -39) + "\r\n" : std::string()) + StlText(kMsgStlNoFacets) +
+                 "\r\n" + run.fileName);
+        return false;
+    }
+    // A file that ends before its end mark or its facet count is told; what
+    // was read stays for the user to judge in the orientation dialog.
+    if (end.cut) ShowFileCutNotice(run.fileName, end.lastRead, end.ascii ? TCutAt::Line : TCutAt::Byte);
+    ShowStlMeshEdges(CountStlMeshEdges(kStlTriangleFile));
     const f32 factor = StlLargeModelFactor(extent);
     if (factor != 1) {
         ShowInfo(StlText(kMsgStlLargeModel) + "\r\n" + StlText(kMsgStlModelSize) + " " +
@@ -583,7 +604,10 @@ void ReliefToScanPointFile(const std::string& name) {
     }
     TransformReliefRows(CurrentReliefFile, kScanReliefFile, kInvertHeights);
     if (CamError != 0) return;
+    const i16 state = ReliefIoState;
+    ReliefIoState = 0;
     OutputScanPointFile(kScanReliefFile, name);
+    ReliefWriteSaid(state);
 }
 
 void ExportScanPointData() {

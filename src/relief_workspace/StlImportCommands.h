@@ -18,6 +18,7 @@
 #include "foundation/screen/ScreenAreas.h"
 #include "platform/Pascal.h"
 #include "relief/TriangleRaster.h"
+#include "relief_workspace/StlReliefImport.h"
 #include "ui/Steppers.h"
 
 namespace quor {
@@ -38,6 +39,9 @@ constexpr i16 kMsgNoConverter = 12205, kMsgStlDisplay = 12206, kMsgStlAngleXZ = 
 constexpr i16 kMsgStlDialogTitle = 2804, kMsgStlDialogCaption = 12208, kMsgStlAngleXY = 2364, kMsgStlAngleYZ = 2365;
 constexpr i16 kMsgStlHelp = 1154, kMsgStlTriangles = 3907, kMsgStlGrey = 3905, kMsgStlLit = 3906;
 constexpr i16 kMsgConverterImport = 2375, kMsgConverterAlone = 12209, kMsgConverterText1 = 2376;
+// (data/messages/side-files.txt)
+constexpr i16 kMsgStlNotClosed = 31500, kMsgStlOpenEdges = 31501, kMsgStlOverSharedEdges = 31502,
+              kMsgStlNoFacets = 31503;
 
 // One STL import: the file, the rotation centre, the angles (degrees) and
 // the preview. Tests build one to drive the steps.
@@ -58,8 +62,14 @@ struct TStlImport {
 // nothing was chosen, the file gave no usable mesh, or the user cancelled.
 bool ImportStlRelief(const std::string& name);
 // The mesh into the work file, scaled when large, its centre and cube;
-// false (CamError the reader's state) for a file without a usable mesh.
+// false (CamError the reader's state) for a file without a usable mesh,
+// which is said. A file cut short gets the cut-file notice, a mesh that
+// is not closed the edge warning; both keep what was read.
 bool ReadStlForImport(TStlImport& run);
+// The warning on a mesh that is not closed (its open edges and those of
+// more than two facets), in a box and the session log; nothing for a
+// closed or unchecked mesh.
+void ShowStlMeshEdges(const TStlMeshEdges& edges);
 // Turns the model with a live preview; false when cancelled.
 bool StlOrientationDialog(TStlImport& run);
 // The display menu of the preview (flags StlPreviewDisplayFlags).
@@ -102,7 +112,8 @@ void ExportScanPointData();
 // then the working relief kept as its backup and replaced by the relief
 // turned over. False, the working relief untouched, on any error.
 bool ScanPointFileToRelief(const std::string& name);
-// The export to a named file.
+// The export to a named file; a write that failed shows the write error
+// and leaves the file that was there.
 void ReliefToScanPointFile(const std::string& name);
 
 }  // namespace quor

@@ -1,8 +1,11 @@
 #include "relief_workspace/StlReliefImport.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 
 #include "platform/PascalFile.h"
 #include "relief/ReliefGuardedIo.h"
@@ -92,6 +95,90 @@ i32 LoadStlPreviewTriangles(std::string_view triangleFile, std::vector<TTriangle
     sys::Close(f);
     IOResult();
     return i32(buffer.size());
+}
+
+namespace {
+
+// A corner as its coordinates in steps of 0.0001 mm: points apart only by
+// the rounding noise of the program that wrote the file are one (a sphere's
+// seam and poles computed twice). Beyond the range of the steps the bits
+// of the coordinate stand for it.
+constexpr f64 kStlCornerStepsPerMm = 10000.0;
+using TStlCornerKey = std::array<i64, 3>;
+struct TStlEdgeKey {
+    TStlCornerKey a, b;  // a < b
+    bool operator<(const TStlEdgeKey& o) const { return a != o.a ? a < o.a : b < o.b; }
+    bool operator==(const TStlEdgeKey& o) const { return a == o.a && b == o.b; }
+};
+
+TStlCornerKey StlCornerKey(const TVectorRecord& r) {
+    const f32 v[3] = {r.x, r.y, r.value};
+    TStlCornerKey k{};
+    for (int a = 0; a < 3; ++a) {
+        const f64 q = std::nearbyint(f64(v[a]) * kStlCornerStepsPerMm);
+        if (std::isfinite(q) && std::fabs(q) < 4.0e18) {
+            k[std::size_t(a)] = i64(q);
+        } else {
+            u32 bits = 0;
+            std::memcpy(&bits, &v[a], 4);
+            k[std::size_t(a)] = std::numeric_limits<i64>::min() + i64(bits);
+        }
+    }
+    return k;
+}
+
+}  // namespace
+
+TStlMeshEdges CountStlMeshEdges(std::string_view triangleFile) {
+    TStlMeshEdges result;
+    TFile f;
+    sys::Assign(f, triangleFile);
+    FileMode = 0;
+    sys::Reset(f, i32(sizeof(TVectorRecord)));
+    FileMode = 2;
+    if (IOResult() != 0) return result;
+    const i64 triangles = sys::FileSize(f) / 3;
+    if (IOResult() != 0 || triangles > kStlEdgeCheckMax) {
+        sys::Close(f);
+        IOResult();
+        return result;
+    }
+    std::vector<TStlEdgeKey> edges;
+    edges.reserve(std::size_t(3 * triangles));
+    std::vector<TTriangleRecord> block(static_cast<std::size_t>(kTriangleReadBlock));
+    i64 read = 0;
+    while (read < triangles) {
+        const i64 want = std::min<i64>(triangles - read, kTriangleReadBlock);
+        i64 done = 0;
+        sys::BlockRead(f, block.data(), want * 3, &done);
+        if (IOResult() != 0 || done < want * 3) break;
+        for (i64 t = 0; t < want; ++t) {
+            const TTriangleRecord& tri = block[std::size_t(t)];
+            const TStlCornerKey k[3] = {StlCornerKey(tri.corners[0]), StlCornerKey(tri.corners[1]),
+                                        StlCornerKey(tri.corners[2])};
+            for (int e = 0; e < 3; ++e) {
+                const TStlCornerKey& p = k[e];
+                const TStlCornerKey& q = k[(e + 1) % 3];
+                // An edge of a facet folded to a line or a point is no edge.
+                if (p == q) continue;
+                edges.push_back(p < q ? TStlEdgeKey{p, q} : TStlEdgeKey{q, p});
+            }
+        }
+        read += want;
+    }
+    sys::Close(f);
+    IOResult();
+    if (read < triangles) return result;
+    std::sort(edges.begin(), edges.end());
+    for (std::size_t i = 0; i < edges.size();) {
+        std::size_t j = i + 1;
+        while (j < edges.size() && edges[j] == edges[i]) ++j;
+        if (j - i == 1) ++result.open;
+        else if (j - i > 2) ++result.overShared;
+        i = j;
+    }
+    result.checked = true;
+    return result;
 }
 
 f32 StlWrapAngle(f32 angle) {

@@ -40,6 +40,18 @@ i32 StlPreviewStep(i64 triangles);
 // preview reads the file) for more than 4,500,000 records.
 i32 LoadStlPreviewTriangles(std::string_view triangleFile, std::vector<TTriangleRecord>& buffer);
 
+// The edges of a mesh that is not closed: an edge of one facet only is
+// open, one of more than two facets is shared beyond a surface. Corners
+// are the same point when their coordinates agree to 0.0001 mm. Meshes of
+// more than kStlEdgeCheckMax triangles are not checked (checked false).
+struct TStlMeshEdges {
+    bool checked = false;
+    i64 open = 0;
+    i64 overShared = 0;
+};
+constexpr i64 kStlEdgeCheckMax = 1000000;
+TStlMeshEdges CountStlMeshEdges(std::string_view triangleFile);
+
 // An angle of more than 180 degrees in magnitude brought back by 360
 // (subtracted when it is 0 or more).
 f32 StlWrapAngle(f32 angle);

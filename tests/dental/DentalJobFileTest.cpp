@@ -289,26 +289,40 @@ TEST_F(DentalJobFile, ToolBlockTakesOnlyWholeSoundRecords) {
         std::size_t toolBytes;
         std::vector<int> taken;
         std::vector<int> kept;
+        TDentalJobLoad state;
     } cases[] = {
-        {840, {0, 2, 3, 5}, {1, 4}},
-        {300, {0}, {1}},  // two whole records, the third cut: never written
-        {139, {}, {}},
+        {840, {0, 2, 3, 5}, {1, 4}, TDentalJobLoad::Loaded},
+        // Cut inside the tool block (at 90 % and 75 % of it, and within its
+        // first record): refused whole, no slot changes.
+        {756, {}, {}, TDentalJobLoad::ToolsCut},
+        {630, {}, {}, TDentalJobLoad::ToolsCut},
+        {139, {}, {}, TDentalJobLoad::ToolsCut},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.toolBytes);
         WriteDentalJobRecord(FactoryDentalJob());
         WriteParamRecord(kToolTableRecord, table.data(), kToolTableSize);
+        const std::string record = Record75();
         const std::string bytes = text + block.substr(0, c.toolBytes);
         WriteAll(RunPath("T.PAT"), bytes);
         test::DentalBoxRecorder boxes;
         TDentalJobParams loaded = job;
+        loaded.MATX = 77.0f;
         const TDentalJobLoadResult r = LoadDentalJobFrom(SysName("T.PAT"), loaded);
-        EXPECT_EQ(r.state, TDentalJobLoad::Loaded);
+        EXPECT_EQ(r.state, c.state);
         EXPECT_EQ(r.toolsKept, c.kept);
         EXPECT_EQ(r.toolsTaken, int(c.taken.size()));
         for (int slot = 0; slot < 8; ++slot) {
             const bool taken = std::find(c.taken.begin(), c.taken.end(), slot) != c.taken.end();
             EXPECT_EQ(Tool(slot).Nam.Str(), (taken ? "file " : "slot ") + std::to_string(slot)) << slot;
+        }
+        if (c.state != TDentalJobLoad::Loaded) {
+            // Nothing of the keys either: the job and record 75 as they were.
+            EXPECT_EQ(+loaded.MATX, 77.0f);
+            EXPECT_EQ(Record75(), record);
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_NE(boxes.boxes[0].find(MessageText(kMsgDentalJobIncomplete, -39)), std::string::npos);
+            continue;
         }
         EXPECT_EQ(boxes.boxes.size(), c.kept.empty() ? 0u : 1u);
     }

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "DentalTestSupport.h"
 #include "dental/DentalJobFile.h"
@@ -119,6 +121,41 @@ TEST_F(DentalJobFuzz, DamagedFilesWriteOnlyTheJobAndTheSixTools) {
         const TDentalJobRead r = ParseDentalJobText(bytes, parsed);
         ASSERT_LE(r.consumed, bytes.size());
     }
+}
+
+// Every seed cut at 10, 50, 75 and 90 % (in the keys, or inside the tool
+// block), and files of 0xFF bytes: refused, nothing of them taken.
+TEST_F(DentalJobFuzz, CutFilesTakeNothing) {
+    std::filesystem::create_directories(RunPath("QDental"));
+    NewParamBlock();
+    DefaultAllParams();
+    QuietMode = true;
+    std::string table(std::size_t(kToolTableSize), '\0');
+    ReadParamRecord(kToolTableRecord, table.data(), kToolTableSize);
+    const std::string seed = DentalJobText(test::FactoryDentalJob()) + table.substr(0, std::size_t(kDentalToolBlockSize));
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::size_t percent : {10u, 50u, 75u, 90u})
+        files.emplace_back("cut at " + std::to_string(percent) + " %", seed.substr(0, seed.size() * percent / 100));
+    files.emplace_back("all 0xFF", std::string(seed.size(), '\xFF'));
+    files.emplace_back("0xFF after the keys", DentalJobText(test::FactoryDentalJob()) + std::string(300, '\xFF'));
+    TDentalJobParams working = test::FactoryDentalJob();
+    working.MATX = 41.5f;
+    WriteDentalJobRecord(working);
+    const std::string block(reinterpret_cast<const char*>(ParamBlock), std::size_t(kParamBlockSize));
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        WriteAll(RunPath("C.PAT"), bytes);
+        TDentalJobParams job = working;
+        const TDentalJobLoadResult r = LoadDentalJobFrom(WorkDir + "C.PAT", job);
+        EXPECT_NE(r.state, TDentalJobLoad::Loaded);
+        EXPECT_EQ(r.toolsTaken, 0);
+        EXPECT_EQ(test::JobBytes(job), test::JobBytes(working));
+        EXPECT_TRUE(std::string(reinterpret_cast<const char*>(ParamBlock), std::size_t(kParamBlockSize)) == block);
+    }
+    // The whole seed loads.
+    WriteAll(RunPath("C.PAT"), seed);
+    TDentalJobParams job = working;
+    EXPECT_EQ(LoadDentalJobFrom(WorkDir + "C.PAT", job).state, TDentalJobLoad::Loaded);
 }
 
 }  // namespace

@@ -74,6 +74,17 @@ TEST_F(DentalProjectFuzz, DamagedProjectsAreRefusedOrDescribeOnlyTheirMeshes) {
         ASSERT_TRUE(WriteDentalProjectFile(WorkDir + "w.QPR"));
         seeds[k] = ReadAll(RunPath("w.QPR"));
     }
+    // Cut files, 0xFF headers and count bombs: a cut project is refused and
+    // leaves the open one as it was.
+    for (const std::string& seed : seeds)
+        for (const test::TFuzzEdgeFile& edge : test::FuzzEdgeFiles(seed, 64)) {
+            SCOPED_TRACE(edge.what);
+            WriteAll(RunPath("e.QPR"), edge.bytes);
+            const std::string meshes = ReadAll(RunPath(kProjectMeshFile));
+            const TDentalProjectResult r = ReadDentalProjectFile(WorkDir + "e.QPR");
+            if (edge.cut) { EXPECT_NE(r, TDentalProjectResult::Taken); }
+            if (r != TDentalProjectResult::Taken) { EXPECT_EQ(ReadAll(RunPath(kProjectMeshFile)), meshes); }
+        }
     std::mt19937 rng(20261217);
     const int cases = test::FuzzCases("QUOR_DENTAL_FUZZ_CASES", 250);
     for (int k = 0; k < cases; ++k) {

@@ -94,6 +94,20 @@ TEST_F(DentalStlFileFuzz, DamagedStlFilesGiveANamedResultOrAWholeMesh) {
     }
     // A refused mesh grid says so in a box.
     test::DentalBoxRecorder boxes;
+    // Cut files, 0xFF headers and count bombs: a cut file is refused.
+    for (const std::string& seed : seeds)
+        for (const test::TFuzzEdgeFile& edge : test::FuzzEdgeFiles(seed, 84)) {
+            SCOPED_TRACE(edge.what);
+            WriteAll(RunPath("e.STL"), edge.bytes);
+            TDentalJobParams j = job;
+            TRecordBuffer crown, connectors, margin;
+            CamError = 0;
+            const TDentalStlResult r = LoadObjectMeshes(j, WorkDir + "e.STL", "", "", crown, connectors, margin);
+            if (edge.cut) { EXPECT_NE(r, TDentalStlResult::Read); }
+            if (r != TDentalStlResult::Read) { EXPECT_EQ(crown.count, 0); }
+            FreeRecordBuffer(crown);
+            CamError = 0;
+        }
     std::mt19937 rng(20261217);
     const int cases = test::FuzzCases("QUOR_DENTAL_FUZZ_CASES", 60);
     for (int k = 0; k < cases; ++k) {

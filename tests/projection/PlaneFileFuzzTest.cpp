@@ -65,6 +65,16 @@ TEST_F(PlaneFileFuzz, DamagedPlaneFilesAreTakenWholeOrRefused) {
     std::ifstream f("seed.PSP", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(f)), {});
     const TLayerPlane def = DefaultLayerPlane(layout);
+    // Cut files, 0xFF headers and count bombs: taken only as whole blocks.
+    for (const test::TFuzzEdgeFile& edge : test::FuzzEdgeFiles(bytes)) {
+        SCOPED_TRACE(edge.what);
+        WriteAll(RunPath("case.PSP"), edge.bytes);
+        TProjectionSettings s = seed;
+        const bool taken = LoadPlaneFile("case.PSP", s, layout);
+        EXPECT_TRUE(RestKept(s, seed));
+        EXPECT_TRUE(PlanesFinite(s));
+        if (edge.cut) { EXPECT_FALSE(taken); }
+    }
     std::mt19937 rng(20261217);
     for (int c = 0; c < 300; ++c) {
         std::string mutated = test::MutateOutsideBytes(c % 2 ? bytes : bytes.substr(0, 48 * (c % 9)), rng, 48);

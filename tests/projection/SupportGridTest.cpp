@@ -334,6 +334,23 @@ TEST_F(SupportGridTest, FuzzedImagesAreTakenOnlyWhole) {
     TSupportSurface s = SgtGrid(5, 4, '0', 'N', [](f64 x, f64 y, int, int) { return SgtPlane(x, y); });
     ASSERT_TRUE(WriteSupportGridImage(RunPath("G.SPT"), s.grid, s.heights));
     const std::string image = ReadAll(RunPath("G.SPT"));
+    // Cut files, 0xFF headers and count bombs: refused before anything is
+    // computed from them (the sanitizer build stops at an overflow).
+    for (const test::TFuzzEdgeFile& edge : test::FuzzEdgeFiles(image, 46)) {
+        SCOPED_TRACE(edge.what);
+        WriteAll(RunPath("E.SPT"), edge.bytes);
+        TSupportGrid g{};
+        std::vector<f32> h;
+        const i16 refused = ReadSupportGridImage(RunPath("E.SPT"), g, h);
+        if (edge.cut || edge.bytes[0] == '\xFF') { EXPECT_NE(refused, 0); }
+        if (refused == 0) { EXPECT_TRUE(CheckSupportGridHeader(g, -1)); }
+    }
+    // A block of 4096 bytes 0xFF (nx = ny = 65535): too large, refused.
+    WriteAll(RunPath("FF.SPT"), std::string(4096, '\xFF'));
+    TSupportGrid ff{};
+    std::vector<f32> ffHeights;
+    EXPECT_EQ(ReadSupportGridImage(RunPath("FF.SPT"), ff, ffHeights), kMsgSupportGridSize);
+    EXPECT_TRUE(ffHeights.empty());
     std::mt19937 rng(2373);
     const TProjectionSettings p = SgtSettings();
     for (int k = 0; k < test::FuzzCases("QUOR_FUZZ_CASES", 400); ++k) {

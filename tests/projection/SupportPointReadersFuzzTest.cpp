@@ -7,6 +7,8 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/base/CamState.h"
 #include "projection/ProjectionTestSupport.h"
@@ -26,13 +28,23 @@ TEST_F(SupportPointReadersFuzz, MutatedSourcesNeverGiveBadRecords) {
         "10.0 20.0 -3.5\n10.5 20.0 -3.6\n; comment\n11 21 -2\n",
         "m 1 2 -3\nd 2 2 -3\nx 9 9 9\nd 3 2 -4\n",
     };
+    // The text files have no end mark: their cut files, 0xFF headers and
+    // count bombs only must give whole, sane records or a refusal.
+    std::vector<std::pair<int, std::string>> inputs;
+    for (int reader = 0; reader < 3; ++reader)
+        for (const test::TFuzzEdgeFile& edge : test::FuzzEdgeFiles(seeds[reader])) inputs.emplace_back(reader, edge.bytes);
+    const std::size_t edges = inputs.size();
     std::mt19937 rng(2371);
     const int cases = test::FuzzCases("QUOR_FUZZ_CASES", 300);
     for (int k = 0; k < cases; ++k) {
-        const int reader = k % 3;
-        std::string bytes = seeds[reader];
+        std::string bytes = seeds[k % 3];
         for (int m = 0; m < 1 + k % 3; ++m) bytes = test::MutateOutsideBytes(bytes, rng, 0, 8);
-        WriteAll(RunPath("S.TXT"), bytes);
+        inputs.emplace_back(k % 3, bytes);
+    }
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+        SCOPED_TRACE(k < edges ? "edge file " + std::to_string(k) : "case " + std::to_string(k - edges));
+        const int reader = inputs[k].first;
+        WriteAll(RunPath("S.TXT"), inputs[k].second);
         std::remove(RunPath("OUT.TMP").c_str());
         const std::string s = RunPath("S.TXT"), o = RunPath("OUT.TMP");
         const TSupportReadResult r = reader == 0 ? ReadMesFile(s, o) : reader == 1 ? ReadIblFile(s, o) : ReadMfFile(s, o);

@@ -14,12 +14,15 @@
 #include <vector>
 
 #include "exchange/ExchangeArgv.h"
+#include "exchange/FileExchangeServices.h"
 #include "foundation/base/CamState.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/files/WorkFileNames.h"
 #include "relief/PicturesToRelief.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefTestFiles.h"
 #include "support/Fixture.h"
+#include "support/FuzzMutation.h"
 #include "support/Recorders.h"
 #include "support/OraclePython.h"
 
@@ -305,7 +308,7 @@ TEST_F(PicturesToReliefTest, DamagedPicturesLeaveTheWorkingReliefAsItWas) {
         {"past.bmp", past, 'b', "This picture format cannot be read"},
         {"four.bmp", fourBits, 'b', "This picture format cannot be read"},
         {"zero.bmp", zeroWide, 'b', "This picture format cannot be read"},
-        {"w8192.bmp", ReadAll(RunPath("w8192.bmp")), 'b', "This picture format cannot be read"},
+        {"w8192.bmp", ReadAll(RunPath("w8192.bmp")), 'b', "This picture is too large"},
         {"wrap.pcx", wrapped, 'g', "This picture format cannot be read"},
         {"line.pcx", shortLine, 'g', "This picture format cannot be read"},
         {"planes.pcx", bitPlanes, 'g', "This picture format cannot be read"},
@@ -425,6 +428,86 @@ TEST_F(PicturesToReliefTest, MutatedPicturesFuzz) {
             EXPECT_EQ(ReadAll(RunPath("F.TMR")), "target");
         }
         boxes.Clear();
+    }
+}
+
+// Every seed cut at 10, 50, 75 and 90 %, with a header of 0xFF and with
+// count bombs: a relief that passes the check or a refusal that leaves the
+// target; a cut picture is never taken without its notice.
+TEST_F(PicturesToReliefTest, CutPicturesAndCountBombs) {
+    MakeFixtures();
+    OpenMessageFile();
+    const std::string cutNotice = MessageText(kMsgFileCut, -39);
+    ASSERT_FALSE(cutNotice.empty());
+    struct Reader {
+        const char* what;
+        std::string seed;
+        const char* name;
+        TPictureRelief (*run)(const std::string& picture);
+    };
+    const Reader readers[] = {
+        {"8-bit BMP", PtrBmp8(40, 30, false), "e.bmp", [](const std::string& p) { return Bmp8ToRelief(p, "F.TMR"); }},
+        {"8-bit PCX", ReadAll(RunPath("p8.pcx")), "e.pcx", [](const std::string& p) { return PcxToRelief(p, "F.TMR"); }},
+        {"1-bit PCX", ReadAll(RunPath("p1.pcx")), "e.pcx", [](const std::string& p) { return PcxToRelief(p, "F.TMR"); }},
+        {"grey BMP", ReadAll(RunPath("i8.bmp")), "e.bmp",
+         [](const std::string& p) { return GreyPictureToRelief(p, 0, "F.TMR"); }},
+        {"grey JPEG", ReadAll(RunPath("q95.jpg")), "e.jpg",
+         [](const std::string& p) { return GreyPictureToRelief(p, 2, "F.TMR"); }},
+    };
+    for (const Reader& r : readers) {
+        for (const TFuzzEdgeFile& edge : FuzzEdgeFiles(r.seed, 64)) {
+            SCOPED_TRACE(std::string(r.what) + ", " + edge.what);
+            WriteAll(RunPath(r.name), edge.bytes);
+            WriteAll(RunPath("F.TMR"), "target");
+            BoxRecorder boxes;
+            const TPictureRelief result = r.run(RunPath(r.name));
+            bool told = false;
+            for (const std::string& t : boxes.Texts()) told = told || t.find(cutNotice) != std::string::npos;
+            if (result == TPictureRelief::Done) {
+                EXPECT_EQ(CheckReliefFile("F.TMR"), TReliefCheck::Ok);
+                if (edge.cut) { EXPECT_TRUE(told) << "a cut picture taken as whole"; }
+            } else {
+                EXPECT_EQ(ReadAll(RunPath("F.TMR")), "target");
+            }
+            CamError = 0;
+        }
+    }
+}
+
+// A picture of 10^6 x 10^6 pixels is refused as too large, with its size;
+// so is an 8-bit BMP wider than the 8-bit reader takes.
+TEST_F(PicturesToReliefTest, TooLargePicturesSaySo) {
+    OpenMessageFile();
+    const std::string tooLarge = MessageText(kMsgPtrTooLarge, -39);
+    ASSERT_FALSE(tooLarge.empty());
+    std::string huge = PtrBmp8(4, 2, false);
+    PutLe<i32>(huge, 18, 1000000);
+    PutLe<i32>(huge, 22, 1000000);
+    std::string wide = PtrBmp8(4, 2, false);
+    PutLe<i32>(wide, 18, 9000);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool grey;
+        const char* size;
+    } cases[] = {
+        {"10^6 x 10^6 through the grey reader", huge, true, "1000000 x 1000000"},
+        {"10^6 x 10^6 through the 8-bit reader", huge, false, "1000000 x 1000000"},
+        {"9000 wide through the 8-bit reader", wide, false, "9000 x 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteAll(RunPath("big.bmp"), c.bytes);
+        WriteAll(RunPath("F.TMR"), "target");
+        BoxRecorder boxes;
+        const TPictureRelief r = c.grey ? GreyPictureToRelief(RunPath("big.bmp"), 0, "F.TMR")
+                                        : Bmp8ToRelief(RunPath("big.bmp"), "F.TMR");
+        EXPECT_EQ(r, TPictureRelief::Refused);
+        EXPECT_EQ(ReadAll(RunPath("F.TMR")), "target");
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_EQ(boxes.Texts()[0].rfind(tooLarge, 0), 0u) << boxes.Texts()[0];
+        EXPECT_NE(boxes.Texts()[0].find(c.size), std::string::npos) << boxes.Texts()[0];
+        CamError = 0;
     }
 }
 

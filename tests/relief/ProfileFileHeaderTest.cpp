@@ -197,14 +197,15 @@ TEST_F(ProfileFileHeader, AnExistingProfileStaysUntilItsReplacementIsWhole) {
     const TProfileValues v = DefaultProfileValues(0);
     WriteAll(RunPath("OLD.PLI"), "old profile");
     // The scratch beside it cannot be made: the old file stays.
-    std::filesystem::create_directory(RunPath("OLD.PLI.NEW"));
+    std::filesystem::create_directory(RunPath("OLD.PLI.part"));
     EXPECT_FALSE(WriteProfileFile(v, 0, true, "OLD.PLI"));
     EXPECT_EQ(ReadAll(RunPath("OLD.PLI")), "old profile");
-    std::filesystem::remove(RunPath("OLD.PLI.NEW"));
+    std::filesystem::remove(RunPath("OLD.PLI.part"));
     CamError = 0;
+    ReliefIoState = 0;
     ASSERT_TRUE(WriteProfileFile(v, 0, true, "OLD.PLI"));
     EXPECT_EQ(ReadAll(RunPath("OLD.PLI"))[0], char(135));
-    EXPECT_FALSE(Exists(RunPath("OLD.PLI.NEW")));
+    EXPECT_FALSE(Exists(RunPath("OLD.PLI.part")));
 }
 
 TEST_F(ProfileFileHeader, ValuesPerKindInTheDialogRecord) {

@@ -20,6 +20,7 @@
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefTestFiles.h"
 #include "support/Fixture.h"
+#include "support/FuzzMutation.h"
 #include "support/Recorders.h"
 
 namespace quor {
@@ -94,9 +95,24 @@ TEST_F(ReliefExchangeFuzz, DamagedImportsAreRefusedOrWhole) {
     const std::string backup = ReliefFileBytes(ReliefSpec{.rows = 1, .columns = 1}, {0});
     test::BoxRecorder boxes;
     int refused[3] = {}, taken[3] = {};
+    // Cut files, 0xFF headers and count bombs first (a cut file is refused),
+    // then the mutations.
+    struct Input {
+        int format;
+        std::string bytes;
+        bool cut;
+    };
+    std::vector<Input> inputs;
+    for (int format = 0; format < 3; ++format)
+        for (const test::TFuzzEdgeFile& edge : test::FuzzEdgeFiles(seeds[format], format == 0 ? 60 : 40))
+            inputs.push_back({format, edge.bytes, edge.cut});
     for (int c = 0; c < 3 * cases; ++c) {
         const int format = c % 3;
-        const std::string bytes = ExchangeMutate(seeds[format], rng, format == 0 ? 60 : 128);
+        inputs.push_back({format, ExchangeMutate(seeds[format], rng, format == 0 ? 60 : 128), false});
+    }
+    for (std::size_t c = 0; c < inputs.size(); ++c) {
+        const int format = inputs[c].format;
+        const std::string& bytes = inputs[c].bytes;
         WriteAll(RunPath("in.dat"), bytes);
         WriteAll(RunPath("RELAR0.TMR"), working);
         WriteAll(RunPath("RELAR0.BAK"), backup);
@@ -113,6 +129,7 @@ TEST_F(ReliefExchangeFuzz, DamagedImportsAreRefusedOrWhole) {
         }
         if (ok) {
             ++taken[format];
+            EXPECT_FALSE(inputs[c].cut) << c << " format " << format << ": a cut file taken as whole";
             EXPECT_EQ(CheckReliefFile("RELAR0.TMR"), TReliefCheck::Ok) << c;
             EXPECT_EQ(ReadAll(RunPath("RELAR0.BAK")), working) << c;
         } else {

@@ -11,12 +11,14 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/base/CamState.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefTestFiles.h"
 #include "support/Fixture.h"
+#include "support/FuzzMutation.h"
 #include "support/Recorders.h"
 
 namespace quor {
@@ -90,9 +92,16 @@ TEST_F(ReliefFilesFuzz, DamagedFilesGetANamedResultAndStayAsTheyWere) {
     std::mt19937 rng(20261214u);
     const std::vector<std::string> seeds = FuzzSeeds();
     test::BoxRecorder boxes;
+    // Cut files, 0xFF headers and count bombs first (a cut file is refused),
+    // then the mutations.
+    std::vector<std::pair<std::string, bool>> inputs;
+    for (const std::string& seed : seeds)
+        for (const test::TFuzzEdgeFile& edge : test::FuzzEdgeFiles(seed, 48)) inputs.emplace_back(edge.bytes, edge.cut);
+    const int edges = int(inputs.size());
+    for (int c = 0; c < cases; ++c) inputs.emplace_back(Mutate(seeds[std::size_t(c) % seeds.size()], rng), false);
     int refused = 0;
-    for (int c = 0; c < cases; ++c) {
-        const std::string bytes = Mutate(seeds[std::size_t(c) % seeds.size()], rng);
+    for (int c = 0; c < int(inputs.size()); ++c) {
+        const std::string& bytes = inputs[std::size_t(c)].first;
         WriteAll(RunPath("F.QRL"), bytes);
         const TReliefCheck check = CheckReliefFile("F.QRL");
         TReliefHeader h;
@@ -106,8 +115,9 @@ TEST_F(ReliefFilesFuzz, DamagedFilesGetANamedResultAndStayAsTheyWere) {
         EXPECT_EQ(RescanReliefRange("F.QRL"), check) << c;
         EXPECT_EQ(NormaliseReliefHeights("F.QRL"), check) << c;
         const std::string after = ReadAll(RunPath("F.QRL"));
+        if (inputs[std::size_t(c)].second) { EXPECT_NE(check, TReliefCheck::Ok) << c; }
         if (check != TReliefCheck::Ok) {
-            ++refused;
+            if (c >= edges) ++refused;
             EXPECT_EQ(after, bytes) << c << " " << ReliefCheckName(check);
         } else {
             EXPECT_EQ(after.size(), bytes.size()) << c;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -16,6 +17,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/WorkFileNames.h"
+#include "platform/PascalFile.h"
 #include "relief/ReliefBackups.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefRasters.h"
@@ -224,7 +226,8 @@ TEST_F(ReliefRotateMirror, RotationsEqualRot90) {
 
 // A damaged working relief (cut short): each transform fails, the working
 // relief is back as it was, nothing is left beside it; the row transform
-// reports message 8 with CamError 102, its silent form nothing.
+// names the damaged file with CamError 102 (never as a write error), its
+// silent form says nothing. A target that cannot be written is message 8.
 TEST_F(ReliefRotateMirror, FailedTransformsLeaveTheRelief) {
     const std::string whole =
         test::ReliefFileBytes(ReliefSpec{.rows = 4, .columns = 5, .zmax = 19}, std::vector<i16>(20, 9));
@@ -247,7 +250,12 @@ TEST_F(ReliefRotateMirror, FailedTransformsLeaveTheRelief) {
         c.run();
         EXPECT_NE(ReliefIoState, 0);
         EXPECT_EQ(CamError, c.camError);
-        EXPECT_EQ(Shown(kMsgReliefWriteFailed), c.camError != 0);
+        EXPECT_FALSE(Shown(kMsgReliefWriteFailed));
+        const std::string damaged = MessageText(kMsgReliefSourceDamaged, -39);
+        const bool named = std::any_of(gRrmBoxes.begin(), gRrmBoxes.end(), [&](const std::string& t) {
+            return t.rfind(damaged, 0) == 0 && t.find(".BAK") != std::string::npos;
+        });
+        EXPECT_EQ(named, c.camError != 0) << (gRrmBoxes.empty() ? "no box" : gRrmBoxes.front());
         EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), cut);
         EXPECT_FALSE(Exists(RunPath("RELAR0.TMR.NEW")));
     }
@@ -262,6 +270,17 @@ TEST_F(ReliefRotateMirror, FailedTransformsLeaveTheRelief) {
     EXPECT_EQ(ReliefIoState, kReliefIoMissing);
     EXPECT_EQ(CamError, 0);
     EXPECT_FALSE(Exists(RunPath("OUT.TMR")));
+    // A whole source onto a full disk: the write error, the old target kept.
+    WriteAll(RunPath("WHOLE.TMR"), whole);
+    WriteAll(RunPath("OUT.TMR"), "older");
+    gRrmBoxes.clear();
+    faults::FailOperation("OUT.TMR.NEW", 1, ENOSPC, faults::Op::Write, 100);
+    TransformReliefRows("WHOLE.TMR", "OUT.TMR", kInvertHeights);
+    faults::ClearFaults();
+    EXPECT_EQ(CamError, kCamErrorReliefTransform);
+    EXPECT_TRUE(Shown(kMsgReliefWriteFailed));
+    EXPECT_EQ(ReadAll(RunPath("OUT.TMR")), "older");
+    CamError = 0;
 }
 
 // Command 1738 through the workspace's command table: each entry on a small

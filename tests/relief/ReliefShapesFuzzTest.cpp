@@ -17,12 +17,15 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "foundation/files/MessageTexts.h"
 #include "relief/HeightProfiles.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefShapesTestSupport.h"
 #include "relief/ReliefTestFiles.h"
 #include "relief/TriangleRaster.h"
 #include "support/Fixture.h"
+#include "support/FuzzMutation.h"
+#include "support/Recorders.h"
 
 namespace quor {
 namespace {
@@ -86,9 +89,30 @@ TEST_F(ReliefShapesFuzz, DamagedProfileFiles) {
         std::string(reinterpret_cast<const char*>(tm1.data()), tm1.size() * 13),
         std::string(reinterpret_cast<const char*>(pli.data()), pli.size() * 9),
     };
-    std::mt19937 rng(1147);
     std::vector<TProfilePoint> points(kProfilePointsMax + 1);
     auto curve = std::make_unique<TProfileCurve>();
+    // Cut files, 0xFF headers and count bombs: finite points; a file cut
+    // inside a record says so.
+    OpenMessageFile();
+    const std::string partNotice = MessageText(kMsgProfileRecordCut, -39);
+    ASSERT_FALSE(partNotice.empty());
+    for (int which = 0; which < 2; ++which)
+        for (const test::TFuzzEdgeFile& edge : test::FuzzEdgeFiles(seeds[which])) {
+            SCOPED_TRACE(edge.what);
+            const std::string file = RunPath(which == 0 ? "edge.TM1" : "edge.PLI");
+            WriteAll(file, edge.bytes);
+            test::BoxRecorder boxes;
+            i32 count = -1;
+            LoadProfilePoints(file, points.data(), count);
+            ASSERT_GE(count, 0);
+            for (i32 k = 0; k < count; ++k)
+                ASSERT_TRUE(std::isfinite(points[std::size_t(k)].x) && std::isfinite(points[std::size_t(k)].y));
+            bool told = false;
+            for (const std::string& t : boxes.Texts()) told = told || t.find(partNotice) != std::string::npos;
+            EXPECT_EQ(told, edge.bytes.size() % (which == 0 ? 13 : 9) != 0);
+            ReliefIoState = 0;
+        }
+    std::mt19937 rng(1147);
     for (i32 n = 0; n < ShapesFuzzCases(); ++n) {
         const bool vector = n % 2 == 0;
         const std::string file = RunPath(vector ? "fuzz.TM1" : "fuzz.PLI");

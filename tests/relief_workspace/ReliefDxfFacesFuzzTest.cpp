@@ -15,6 +15,7 @@
 #include "foundation/files/VectorRecords.h"
 #include "relief/ReliefFaceRaster.h"
 #include "relief_workspace/ReliefDxfFaces.h"
+#include "relief_workspace/ReliefExchangeCommands.h"
 #include "relief_workspace/ReliefMeshes.h"
 #include "ReliefExchangeSupport.h"
 #include "support/FuzzMutation.h"
@@ -59,6 +60,18 @@ TEST_F(ReliefDxfFacesFuzz, MutatedFiles) {
     ReadRaster("R.TMR", raster);
     WriteReliefFacetFile(raster, RunPath("adaptive.dxf"), 6, nullptr, kMeshDxfFaces, 0.01f);
     seeds.push_back(ReadAll(RunPath("adaptive.dxf")));
+    // Cut files, 0xFF headers and count bombs first: a cut file is refused
+    // as cut or damaged, and the refusal gives its reason.
+    for (const std::string& seed : seeds)
+        for (const TFuzzEdgeFile& edge : FuzzEdgeFiles(seed)) {
+            SCOPED_TRACE(edge.what);
+            WriteAll(RunPath("in.dxf"), edge.bytes);
+            TExtent3D e{};
+            const TDxfFaceRead r = ParseDxf3DFaces(RunPath("in.dxf"), RunPath("faces.tmp"), e, nullptr);
+            if (edge.cut) { EXPECT_NE(r.status, TDxfFaceStatus::Ok); }
+            if (r.status != TDxfFaceStatus::Ok) { EXPECT_FALSE(DxfFaceRefusalText("in.dxf", r).empty()); }
+            ReliefIoState = 0;
+        }
     const int cases = FuzzCases("QUOR_DXF_FACE_FUZZ_CASES", 300);
     std::mt19937 rng(20261216);
     for (int k = 0; k < cases; ++k) {

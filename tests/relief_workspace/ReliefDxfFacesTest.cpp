@@ -94,7 +94,7 @@ TEST_F(ReliefDxfFaces, AFailedWriteLeavesTheFileThatWasThere) {
         WriteAll(RunPath("g.dxf"), "older drawing");
         ReliefIoState = 0;
         faults::FailOperation("g.dxf.part", 1, ENOSPC, op);
-        WriteReliefDxf3DFace(RunPath("R.TMR"), RunPath("g.dxf"), {"P", "D"}, faces);
+        EXPECT_FALSE(WriteReliefDxf3DFace(RunPath("R.TMR"), RunPath("g.dxf"), {"P", "D"}, faces));
         faults::ClearFaults();
         EXPECT_EQ(ReadAll(RunPath("g.dxf")), "older drawing");
         EXPECT_NE(ReliefIoState, 0) << "the failure is reported";

@@ -238,6 +238,8 @@ TEST_F(ReliefExchangeMenus, StlThroughTheImportMenuOutAsClosedStlAndScannerFile)
     ASSERT_EQ(made.code, 0) << made.err;
     ASSERT_EQ(ReadAll(RunPath("model.stl")).substr(0, 5), "solid");
     std::string s = "wait 300\n" + ClickButton(Entry(true, false, 13)) + TypeFileName(RunPath("model.stl"));
+    // The prisms touch along edges: the warning on them is answered first.
+    s += "wait 200\nkey Enter\nwait 200\n";
     s += "wait 400\npng " + RunPath("dialog-0.png") + "\n";
     for (int k = 0; k < 18; ++k) s += "wheel 120\nwait 1000\n";
     s += "wait 300\npng " + RunPath("dialog-90.png") + "\n" + ClickButton(StlOrientationButtons().ok) + AcceptGridAtStep005();

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "exchange/FileExchangeServices.h"
 #include "foundation/base/CamState.h"
+#include "foundation/files/MessageTexts.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefTestFiles.h"
@@ -23,6 +25,7 @@
 #include "relief_workspace/StlReliefImport.h"
 #include "support/Fixture.h"
 #include "support/FuzzMutation.h"
+#include "support/Recorders.h"
 
 namespace quor::test {
 namespace {
@@ -51,6 +54,7 @@ class ReliefImportFuzz : public RunDirTest {
 protected:
     void SetUp() override {
         RunDirTest::SetUp();
+        OpenMessageFile();
         CamError = 0;
         ReliefIoState = 0;
     }
@@ -71,6 +75,17 @@ TEST_F(ReliefImportFuzz, MutatedScanPointFiles) {
                                              "NumberDataLines=65534\r\n", "NumberDataInLine=-3\r\n",
                                              "ScanXStep=nan\r\n", "ScanYStep=E\r\n", "1e999 / 50\r\n",
                                              "-40000\r\n", "\n", "\r", "+-.E\r\n"};
+    // Cut files, 0xFF headers and count bombs first: a cut file is refused.
+    for (const std::string& seed : seeds)
+        for (const TFuzzEdgeFile& edge : FuzzEdgeFiles(seed)) {
+            SCOPED_TRACE(edge.what);
+            WriteAll(RunPath("in.dat"), edge.bytes);
+            ReadScanPointFile(RunPath("in.dat"), RunPath("out.tmr"));
+            if (edge.cut) { EXPECT_NE(CamError, 0); }
+            if (CamError == 0) { EXPECT_EQ(CheckReliefFile(RunPath("out.tmr")), TReliefCheck::Ok); }
+            CamError = 0;
+            ReliefIoState = 0;
+        }
     const int cases = FuzzCases("QUOR_SCAN_FUZZ_CASES", 400);
     std::mt19937 rng(20261216);
     for (int k = 0; k < cases; ++k) {
@@ -129,6 +144,24 @@ TEST_F(ReliefImportFuzz, MutatedStlFiles) {
     const std::vector<std::string> seeds = {BinaryStl(facets, "binary"), BinaryStl(facets, "solid header"), ascii};
     const std::vector<const char*> pieces = {"\n", "vertex nan 1 2\n", "vertex 1e39 0 0\n", "facet normal\n",
                                              "endsolid\n", "solid\n", "outer loop\n", "vertex 1 2\n"};
+    // Cut files, 0xFF headers and count bombs first: a cut file is refused
+    // or taken with the cut-file notice.
+    const std::string cutNotice = MessageText(kMsgFileCut, -39);
+    ASSERT_FALSE(cutNotice.empty());
+    for (const std::string& seed : seeds)
+        for (const TFuzzEdgeFile& edge : FuzzEdgeFiles(seed, 84)) {
+            SCOPED_TRACE(edge.what);
+            WriteAll(RunPath("in.stl"), edge.bytes);
+            TStlImport run;
+            run.fileName = RunPath("in.stl");
+            BoxRecorder boxes;
+            const bool taken = ReadStlForImport(run);
+            bool told = false;
+            for (const std::string& t : boxes.Texts()) told = told || t.find(cutNotice) != std::string::npos;
+            if (edge.cut) { EXPECT_TRUE(!taken || told); }
+            CamError = 0;
+            ReliefIoState = 0;
+        }
     const int cases = FuzzCases("QUOR_SCAN_FUZZ_CASES", 400);
     std::mt19937 rng(20261217);
     for (int k = 0; k < cases; ++k) {

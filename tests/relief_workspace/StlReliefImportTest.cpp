@@ -37,6 +37,7 @@
 #include "support/MenuScript.h"
 #include "ReliefDialogScripts.h"
 #include "support/OraclePython.h"
+#include "support/Recorders.h"
 #include "ui/FileDialog.h"
 
 namespace quor::test {
@@ -191,7 +192,13 @@ TEST_F(StlReliefImport, ModelsBecomeTheirHeightFields) {
         Make(c.kind, "m.stl", c.form);
         TStlImport run;
         run.fileName = RunPath("m.stl");
-        ASSERT_TRUE(ReadStlForImport(run));
+        {
+            // The steps are three prisms that touch: their shared edges are
+            // warned of, the cube and the sphere are closed.
+            BoxRecorder boxes;
+            ASSERT_TRUE(ReadStlForImport(run));
+            EXPECT_EQ(boxes.Texts().size(), std::string(c.kind) == "steps" ? 1u : 0u);
+        }
         run.angleXY = c.xy;
         run.angleYZ = c.yz;
         run.angleXZ = c.xz;
@@ -246,7 +253,11 @@ TEST_F(StlReliefImport, DamagedFilesLeaveTheWorkingRelief) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteAll(RunPath("bad.stl"), c.bytes);
+        // Each says why in a box: no usable facet (a file cut short in its
+        // header also that it ends early), or the line's open edges.
+        BoxRecorder boxes;
         EXPECT_FALSE(ImportStlRelief(RunPath("bad.stl")));
+        EXPECT_EQ(boxes.Texts().size(), 1u);
         EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), before_);
     }
     EXPECT_FALSE(ImportStlRelief(RunPath("missing.stl")));
@@ -264,7 +275,8 @@ TEST_F(StlReliefImport, OrientationDialogTurnsTheModelAndTheZeroShiftFollows) {
     TStepperField xy, yz;
     PlaceStlAngleStepper(0, xy);
     PlaceStlAngleStepper(1, yz);
-    std::string s = "wait 400\npng " + RunPath("orient-0.png") + "\n" + QuickTapCentre(xy.valueBox) +
+    // First the warning on the prisms' shared edges, then the dialog.
+    std::string s = "wait 200\nkey Enter\nwait 200\nwait 400\npng " + RunPath("orient-0.png") + "\n" + QuickTapCentre(xy.valueBox) +
                     "text -330\nkey Enter\nwait 1000\n" + QuickTapCentre(xy.plusBox) + EnterOver(xy.plusBox);
     for (int k = 0; k < 10; ++k) s += "wheel 120\nwait 1000\n";
     s += QuickTapCentre(yz.plusBox) + EnterOver(yz.minusBox);

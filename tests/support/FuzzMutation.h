@@ -8,11 +8,13 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/Pascal.h"
 
@@ -71,6 +73,37 @@ inline std::string MutateOutsideBytes(std::string bytes, std::mt19937& rng, std:
         }
     }
     return bytes;
+}
+
+// The files every reader's fuzz target meets besides its mutations: the
+// seed cut at 10, 50, 75 and 90 % (cut set), its header (the first
+// headerBytes) all 0xFF, a file of 0xFF bytes as long as the seed, and count
+// bombs: each 16-bit word of the header 0xFFFF and each 32-bit word 2^31 - 1.
+struct TFuzzEdgeFile {
+    std::string what;
+    std::string bytes;
+    bool cut = false;  // a strict prefix of the seed
+};
+inline std::vector<TFuzzEdgeFile> FuzzEdgeFiles(const std::string& seed, std::size_t headerBytes = 32) {
+    std::vector<TFuzzEdgeFile> files;
+    for (const std::size_t percent : {10u, 50u, 75u, 90u})
+        files.push_back({"cut at " + std::to_string(percent) + " %", seed.substr(0, seed.size() * percent / 100), true});
+    const std::size_t head = std::min(headerBytes, seed.size());
+    std::string ff = seed;
+    std::fill(ff.begin(), ff.begin() + std::ptrdiff_t(head), '\xFF');
+    files.push_back({"header of 0xFF", ff, false});
+    files.push_back({"all 0xFF", std::string(seed.size(), '\xFF'), false});
+    const i32 most = std::numeric_limits<i32>::max();
+    for (std::size_t at = 0; at + 2 <= head; at += 2) {
+        std::string b = seed;
+        b[at] = b[at + 1] = '\xFF';
+        files.push_back({"0xFFFF at byte " + std::to_string(at), b, false});
+        if (at % 4 != 0 || at + 4 > head) continue;
+        std::string c = seed;
+        std::memcpy(&c[at], &most, 4);
+        files.push_back({"2^31 - 1 at byte " + std::to_string(at), c, false});
+    }
+    return files;
 }
 
 // The number of cases of a fuzz test: fallback, or the value of the

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "foundation/base/CamState.h"
 #include "foundation/files/LayerFiles.h"
@@ -45,10 +46,18 @@ TEST_F(SensorFilesFuzz, MutatedSensorFilesLoadWholeFiniteRecords) {
     const std::string folder = UtilityFolder(kMeasurementFolderSetting);
     const int cases = test::FuzzCases("QUOR_SENSOR_FUZZ_CASES", 300);
     test::BoxRecorder boxes(kIdNo);
-    for (int k = 0; k < cases; ++k) {
+    // The text has no end mark: its cut files, 0xFF headers and count bombs
+    // go first, checked as every mutation is.
+    const std::vector<test::TFuzzEdgeFile> edges = test::FuzzEdgeFiles(seed);
+    const int edgeCount = int(edges.size());
+    for (int k = -edgeCount; k < cases; ++k) {
         std::string bytes = seed;
-        for (int r = 0, n = 1 + int(rng() % 3); r < n; ++r) bytes = test::MutateOutsideBytes(bytes, rng);
-        if (k % 7 == 0) bytes[rng() % bytes.size()] = '\0';
+        if (k < 0) {
+            bytes = edges[std::size_t(k + edgeCount)].bytes;
+        } else {
+            for (int r = 0, n = 1 + int(rng() % 3); r < n; ++r) bytes = test::MutateOutsideBytes(bytes, rng);
+            if (k % 7 == 0) bytes[rng() % bytes.size()] = '\0';
+        }
         WriteAll(RunPath("nubo/Wirkleistung.txt"), bytes);
         const bool power = k % 2 == 0;
         if (power) LoadPowerFile(folder + "Wirkleistung.txt", LayerTmpName(35), LayerTmpName(36));

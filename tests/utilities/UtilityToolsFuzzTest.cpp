@@ -76,6 +76,16 @@ TEST_F(UtilityToolsFuzz, DamagedBitmapsGiveAMapOrTheNamedMessage) {
     const std::string seed = ReadAll(RunPath("seed.bmp"));
     std::mt19937 rng(17302);
     test::BoxRecorder boxes;
+    // Cut files, 0xFF headers and count bombs: a cut bitmap is refused.
+    for (const test::TFuzzEdgeFile& edge : test::FuzzEdgeFiles(seed, 54)) {
+        SCOPED_TRACE(edge.what);
+        WriteAll(RunPath("e.bmp"), edge.bytes);
+        std::filesystem::remove(RunPath("e.tkp"));
+        const TMapResult r = BuildRunLengthMap(Sys("e.bmp"), Sys("e.tkp"));
+        if (edge.cut) { EXPECT_NE(r, TMapResult::Written); }
+        if (r != TMapResult::Written) { EXPECT_FALSE(std::filesystem::exists(RunPath("e.tkp"))); }
+    }
+    boxes.Clear();
     int written = 0;
     for (int k = 0; k < Cases(); ++k) {
         std::string bytes = seed;
