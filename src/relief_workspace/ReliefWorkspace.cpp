@@ -414,7 +414,9 @@ void ReliefWorkspaceLoop(i16 workspace) {
     // Bounded only by the user: every pass waits in ReadCommand.
     do {
         DrawReliefInfoPanel();
-        ShowAutomarkNotice();
+        // The answer of the last command (a line in the top strip) stays
+        // until the next command is chosen.
+        if ((StripInUse & 2) == 0) ShowAutomarkNotice();
         ReadCommand();
         RestoreToolBar();
         if (gRedrawPending) {
