@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "drawing/SelectionState.h"
+#include "foundation/base/DisplayText.h"
 #include "foundation/base/RealText.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/VectorRecords.h"
@@ -112,7 +113,7 @@ void PaintReliefRasterInfo() {
     for (i32 r = 1; r < 6; ++r)
         for (i32 c = 0; c < 3; ++c) TextOutSmall(left + 216 + 88 * c, top + 36 + 16 * r, prefix[c] + v.cells[r][c]);
     SetDrawColor(kRriNameColour);
-    TextOutSmallSized(left + 32, top + 135, h.name.Str(), 4, 12);
+    TextOutSmallSized(left + 32, top + 135, DisplayPath(h.name.Str()), 4, 12);
     SetDrawColor(kRriText);
 }
 

@@ -9,6 +9,7 @@
 #include "drawing/ParkedSelection.h"
 #include "drawing/ProjectCommands.h"
 #include "drawing/RedrawCommands.h"
+#include "foundation/base/DisplayText.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
@@ -476,7 +477,7 @@ void ReliefEntryInfoTexts(std::array<std::string, 7>& labels, std::array<std::st
                                                   : TrimmedMessage(kMsgEmptyValue);
     labels[1] = TrimmedMessage(kMsgZSign);
     values[1] = TrimmedMessage(ZSignMode ? kMsgZSignOn : kMsgZSignOff);
-    labels[2] = FitToWidth(h.name.Str(), kEntryNameWidth);
+    labels[2] = FitToWidth(DisplayPath(h.name.Str()), kEntryNameWidth);
     labels[3] = TrimmedMessage(kMsgPoints);
     values[3] = n.pointRecords > 0 ? std::string() : TrimmedMessage(kMsgEmptyValue);
     labels[4] = TrimmedMessage(kMsgPointRecords);

@@ -10,6 +10,7 @@
 #include "drawing/RedrawCommands.h"
 #include "exchange/Stl.h"
 #include "drawing/TriangleRelief.h"
+#include "foundation/base/DisplayText.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/CommandState.h"
 #include "foundation/base/ScreenColours.h"
@@ -207,7 +208,7 @@ bool ReadStlForImport(TStlImport& run) {
     const i32 triangles = ReadStlFile(run.fileName, kStlTriangleFile, extent, kStlInfoMax, info);
     CamError = ReliefIoState;
     ReliefIoState = 0;
-    if (CamError == 0) ShowInfoLine(0, info, kStlInfoBack, kStlInfoText);
+    if (CamError == 0) ShowInfoLine(0, DisplayPath(info), kStlInfoBack, kStlInfoText);
     if (CamError != 0 || triangles <= 0) return false;
     const f32 factor = StlLargeModelFactor(extent);
     if (factor != 1) {

@@ -311,7 +311,7 @@ std::string YesNoFieldText(char letter) {
     return shown;
 }
 
-void EditYesNoField(char& answer, i16 column, i16 row, TFieldResult& result) {
+void EditYesNoField(char& answer, i16 column, i16 row, TFieldResult& result, bool letterEnds) {
     auto show = [&](bool highlight) { CellText(column, row, YesNoFieldText(answer), kWhite, kBlack, highlight); };
     show(true);
     RunLetterField(result, [&](u8 k) {
@@ -320,6 +320,7 @@ void EditYesNoField(char& answer, i16 column, i16 row, TFieldResult& result) {
         else if (key == 'N') answer = 'N';
         else return;
         show(true);
+        if (letterEnds) result = 2;
     });
     show(false);
 }

@@ -77,9 +77,10 @@ std::string YesNoText(char letter);
 // either covers the other in a field.
 std::string YesNoFieldText(char letter);
 // A yes/no field as the parameter dialog has it: the word shown, J, O or Y
-// makes it 'J' and N 'N' while the field stays open; the field keys and the
+// makes it 'J' and N 'N' while the field stays open (with letterEnds the
+// letter ends it with 2, as EditLetterField does); the field keys and the
 // mouse end it as in EditLetterField.
-void EditYesNoField(char& answer, i16 column, i16 row, TFieldResult& result);
+void EditYesNoField(char& answer, i16 column, i16 row, TFieldResult& result, bool letterEnds = false);
 f32 IsYesLetter(char letter);
 
 // ---- Esc test ------------------------------------------------------------------
