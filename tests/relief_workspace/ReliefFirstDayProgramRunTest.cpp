@@ -177,7 +177,7 @@ void FdTools() {
 void FdImport() {
     std::string s = FdDialogName("road.BMP") + "wait 300\npng dialog-open.png\n";
     // N and J keep the yes/no field; Enter goes on to the width.
-    s += "key n\nwait 50\nkey j\nwait 50\nkey Enter\nwait 50\n" + FdCleared("50") + "wait 100\npng dialog-width.png\n";
+    s += "key N\nwait 50\nkey J\nwait 50\nkey Enter\nwait 50\n" + FdCleared("50") + "wait 100\npng dialog-width.png\n";
     // The length as scaled; the height typed 5; OK.
     s += "key Enter\nwait 50\n" + FdCleared("5") + "key F1\nwait 400\n";
     ASSERT_TRUE(test::RunningBackend->AddScript(s));
@@ -365,7 +365,8 @@ TEST_F(ReliefFirstDayRun, PictureSizeFormRebuildStagesPaths3DAndExport) {
     EXPECT_EQ(FdPanelPixelsOf(workspace), FdNow.panelEnglish);
     EXPECT_NE(FdNow.panelGerman, FdNow.panelEnglish);
 
-    // The form added to the picture, and so did the rebuild from objects.
+    // The form added to the picture, and so did the rebuild from objects
+    // (it starts from the imported picture, not from a flat relief).
     ASSERT_TRUE(FdNow.formed) << log;
     ASSERT_TRUE(FdNow.rebuiltRan) << log;
     const std::vector<TVectorRecord> objects = FdRecords(FdNow.objects);
@@ -396,6 +397,12 @@ TEST_F(ReliefFirstDayRun, PictureSizeFormRebuildStagesPaths3DAndExport) {
     const i32 l = FdNow.viewLeft + 30, t = FdNow.viewTop + 30, r = FdNow.viewRight - 30, b = FdNow.viewBottom - 30;
     EXPECT_GT(OffBackground(above, l, t, r, b), 15000) << log;
     EXPECT_GT(OffBackground(front, l, t, r, b), 5000) << log;
+    // The two views differ by the paths themselves (what the view draws
+    // around them, rulers and legend, stays where it was).
+    long turned = 0;
+    for (i32 y = t; y <= b; ++y)
+        for (i32 x = l; x <= r; ++x) turned += (above.At(x, y) & 0xFFFFFF) != (front.At(x, y) & 0xFFFFFF);
+    EXPECT_GT(turned, 15000) << log;
 
     // The program: LinuxCNC reads it; its cuts reach the relief's depth.
     ASSERT_TRUE(FdNow.output) << log;
@@ -408,7 +415,8 @@ TEST_F(ReliefFirstDayRun, PictureSizeFormRebuildStagesPaths3DAndExport) {
         << ReadAll(RunPath("rs274.log"));
     const test::TFeedSpan span = test::FeedSpan(calls);
     EXPECT_GT(span.feeds, 1000);
-    const f64 depth = (f64(after.zmax) - after.zmin) * after.dz;
+    const auto [low, high] = std::minmax_element(want.begin(), want.end());
+    const f64 depth = (f64(*high) - *low) * after.dz;
     EXPECT_NEAR(span.lo, -depth, 0.05);
 }
 
