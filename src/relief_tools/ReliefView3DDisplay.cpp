@@ -66,7 +66,9 @@ void Rv3Rotate(const TView3DRecord& r, f32& x, f32& y, f32& z) {
 // A pen colour (0x00BBGGRR) that shows on the view's background: one too
 // close to the background in brightness gives way to black or white.
 i32 Rv3VisiblePen(i32 rgb) {
-    const auto luma = [](i32 c) { return (299 * (c & 0xFF) + 587 * ((c >> 8) & 0xFF) + 114 * ((c >> 16) & 0xFF)) / 1000; };
+    const auto luma = [](i32 c) {
+        return (299 * (c & 0xFF) + 587 * ((c >> 8) & 0xFF) + 114 * ((c >> 16) & 0xFF)) / 1000;
+    };
     const i32 back = luma(ViewGradientColor), pen = luma(rgb);
     if (std::abs(back - pen) >= 60) return rgb;
     return back >= 128 ? Rv3Pen(0, 0, 0) : Rv3Pen(255, 255, 255);

@@ -34,6 +34,7 @@
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
@@ -193,7 +194,11 @@ void FdImport() {
     FdNow.panelGerman = FdPanelPixels();
     FdUseMessageSet("QUOR.TX0");
     DrawReliefInfoPanel();
-    ASSERT_TRUE(test::RunningBackend->AddScript("wait 300\npng workspace.png\n" + test::BarMenuEntry('T', 48, 1822)));
+    // Views › Library params, the one entry still to come: its answer
+    // stands in the top strip.
+    ASSERT_TRUE(test::RunningBackend->AddScript("wait 300\npng workspace.png\n" + test::BarMenuEntry('V', 49, 1782) +
+                                                "wait 300\npng library-params.png\n" +
+                                                test::BarMenuEntry('T', 48, 1822)));
 }
 
 // Tools › Special forms, the ellipse form: Z typed 2, applied (ADD).
@@ -364,6 +369,17 @@ TEST_F(ReliefFirstDayRun, PictureSizeFormRebuildStagesPaths3DAndExport) {
     ASSERT_TRUE(LoadPng(RunPath("workspace.png"), workspace));
     EXPECT_EQ(FdPanelPixelsOf(workspace), FdNow.panelEnglish);
     EXPECT_NE(FdNow.panelGerman, FdNow.panelEnglish);
+
+    // The answer of the entry still to come is on the screen, not only in
+    // the session log.
+    EXPECT_TRUE(LogHas("#1782 : ", "not available")) << log;
+    Image answered;
+    ASSERT_TRUE(LoadPng(RunPath("library-params.png"), answered));
+    long stripChanged = 0;
+    for (i32 y = 17; y < TopStripHeight; ++y)
+        for (i32 x = 0; x < PromptStripRight; ++x)
+            stripChanged += (answered.At(x, y) & 0xFFFFFF) != (workspace.At(x, y) & 0xFFFFFF);
+    EXPECT_GT(stripChanged, 100);
 
     // The form added to the picture, and so did the rebuild from objects
     // (it starts from the imported picture, not from a flat relief).
