@@ -19,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -143,9 +144,13 @@ std::vector<TVectorRecord> FdRecords(const std::string& bytes) {
 }
 
 void FdUseMessageSet(const std::string& file) {
-    Close(MessageFile);
-    Assign(MessageFile, ProgramDir + file);
-    Reset(MessageFile, 1, 0);
+    sys::Close(MessageFile);
+    if (file.empty()) {
+        OpenMessageFile();
+        return;
+    }
+    sys::Assign(MessageFile, ProgramDir + file);
+    sys::Reset(MessageFile, 1);
 }
 
 void FdTools() {
@@ -192,7 +197,7 @@ void FdImport() {
     FdUseMessageSet("QUOR_DE.TX0");
     DrawReliefInfoPanel();
     FdNow.panelGerman = FdPanelPixels();
-    FdUseMessageSet("QUOR.TX0");
+    FdUseMessageSet("");
     DrawReliefInfoPanel();
     // Views › Library params, the one entry still to come: its answer
     // stands in the top strip.
