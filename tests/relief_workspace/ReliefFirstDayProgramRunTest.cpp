@@ -46,6 +46,7 @@
 #include "relief/ReliefInfoPanel.h"
 #include "relief/ReliefTestFiles.h"
 #include "relief_forms/RelEllipMenu.h"
+#include "relief_tools/ReliefRebuildCommands.h"
 #include "relief_tools/ReliefView3DDisplay.h"
 #include "relief_workspace/ReliefMilling.h"
 #include "relief_workspace/ReliefMillingCommands.h"
@@ -139,7 +140,7 @@ std::vector<u32> FdPanelPixelsOf(const Image& s) {
 
 std::vector<TVectorRecord> FdRecords(const std::string& bytes) {
     std::vector<TVectorRecord> r(bytes.size() / sizeof(TVectorRecord));
-    std::memcpy(r.data(), bytes.data(), r.size() * sizeof(TVectorRecord));
+    if (!r.empty()) std::memcpy(r.data(), bytes.data(), r.size() * sizeof(TVectorRecord));
     return r;
 }
 
@@ -214,7 +215,7 @@ void FdForm() {
     FdNow.formsRow();
     FdNow.formed = true;
     FdNow.afterForm = FdFile("RELAR0.TMR");
-    FdNow.objects = FdFile(LayerTmpName(3));
+    FdNow.objects = FdFile(ReliefObjectsFile());
     ASSERT_TRUE(test::RunningBackend->AddScript("wait 300\n" + test::BarMenuEntry('T', 48, 1731)));
 }
 
@@ -259,7 +260,6 @@ void FdOutput() {
 void FdSession() {
     ShortString<255> folder(FdNow.pics);
     WriteParamRecord(10, &folder, 256);
-    SwitchCurrentLayer(3, false);
     FdTools();
     FdNow.importRow = ReliefWorkspaceHandlerOf(3306);
     FdNow.formsRow = ReliefWorkspaceHandlerOf(1822);
@@ -286,10 +286,13 @@ protected:
                                                   std::string(QUOR_SOURCE_DIR) + "/tests/relief/oracles/picture_relief.py",
                                                   "dump", RunPath("pics/road.BMP")});
         EXPECT_EQ(r.code, 0) << r.err;
+        // "w h mode dpi-x dpi-y", then the values.
         std::istringstream in(r.out);
+        std::string first;
+        std::getline(in, first);
+        std::istringstream head(first);
         int w = 0, h = 0;
-        std::string mode;
-        in >> w >> h >> mode;
+        head >> w >> h;
         std::vector<i16> v(std::size_t(w * h));
         for (i16& x : v) in >> x;
         return v;
