@@ -20,6 +20,7 @@
 #include "drawing/RedrawCommands.h"
 #include "drawing/ViewCommands.h"
 #include "foundation/screen/ScreenState.h"
+#include "foundation/view/View.h"
 #include "shell/HelpInfoMenu.h"
 #include "shell/MainLoop.h"
 #include "shell/MenuBar.h"
@@ -37,11 +38,16 @@ constexpr u8 kDentalViewMode = 23;
 void EnterDentalFromMainLoop() {
     ReturnMenuSet = CurrentMenuSet;
     const i16 back = CurrentMenuSet;
+    // The dental views zoom about their own origin: Back brings the
+    // drawing's view as it was.
+    const TExtent2D drawingView = ViewBox;
     EnterDentalModule();
+    ZoomToBox(drawingView);
     ResumeDrawingView(1);
     DentalWorkspaceActive = false;
     EditionNumber = 1;
     RestoreDrawingScreen();
+    ZoomToBox(drawingView);
     SelectMenu(back);
     RedrawScreen(2);
 }

@@ -59,8 +59,10 @@
 #include "nc/DinIsoImport.h"
 #include "nc/DinIsoWriter.h"
 #include "relief/PathMillingCommands.h"
+#include "relief/ReliefHandEditCommands.h"
 #include "relief/TiffRelief.h"
 #include "relief_tools/ReliefObjectCommands.h"
+#include "relief_tools/ReliefView3DDisplay.h"
 #include "shell/MainLoop.h"
 #include "ui/FilePreviews.h"
 
@@ -222,24 +224,25 @@ void WireExchange() {
         ExportAidsMenu(job);
         return false;  // the aids write nothing themselves
     });
-    // What the export aids and the volume view need of subsystems still to
-    // come answers with the not-available line until its owner fills it:
-    // the relief viewers. The listings, the start chooser, the single tool
-    // block, the point smoothing, the object inspector and the 3D path view
-    // come from the wiring of their own subsystems.
+    // The listings, the start chooser, the single tool block, the point
+    // smoothing, the object inspector and the 3D path view come from the
+    // wiring of their own subsystems.
     // The volume view: what a vector file's paths mill, as a new working
     // relief (the old one waits in its backup until the view restores it).
-    // Mode 1 keeps the paths' extent, mode 0 joins the layout limits.
+    // Mode 1 keeps the paths' extent, mode 0 joins the layout limits. The
+    // relief is shown by the relief subsystems' viewers: the lit surface
+    // (the default display and the display menu's 3D view), the cursor
+    // height and the height sections.
     ExportAidsServices.volumeView = VolumeView;
     ExportAidsServices.volumeRelief = [](const std::string& file, u8 mode, u8 resolution) {
         bool aborted = false;
         MillPathFile(file, mode == 1, resolution, 1, aborted);
         return !aborted;
     };
-    ExportAidsServices.shadedReliefViewer = [] { CommandNotAvailable(); };
-    ExportAidsServices.relief3DView = [] { CommandNotAvailable(); };
+    ExportAidsServices.shadedReliefViewer = ReliefSurfaceView3D;
+    ExportAidsServices.relief3DView = ReliefSurfaceView3D;
     ExportAidsServices.showReliefCursorHeight = ShowReliefCursorHeight;
-    ExportAidsServices.showReliefSection = [] { CommandNotAvailable(); };
+    ExportAidsServices.showReliefSection = ShowReliefSection;
 }
 
 }  // namespace quor

@@ -82,7 +82,7 @@ std::string ProjectSummaryText() {
     std::string s = ThicknessLine(h) + kListingLineEnd;
     s += Label(kMsgScaling, 16) + " " + ScaleModeText(h.MATSKAR) + kListingLineEnd;
     const std::string name = job.PATNAME.Str();
-    s += name.empty() ? std::string("Param = leer") : "Param = " + FileNameNoExt(name);
+    s += "Param = " + (name.empty() ? MessageText(kMsgNoJobParams, -39) : FileNameNoExt(name));
     return s;
 }
 

@@ -17,6 +17,7 @@ constexpr i16 kMsgScaling = 712;
 constexpr i16 kMsgRotation = 1000;
 constexpr i16 kMsgObjectSize = 13400;  // "Size" (1934 holds another text)
 constexpr i16 kMsgProjectListing = 2327;
+constexpr i16 kMsgNoJobParams = 31020;  // the summary's parameter file when none is set
 constexpr i16 kMsgBlankThicknessLabel = 3644;
 constexpr i16 kMsgTriangles = 3645;
 constexpr i16 kMsgNotScaled = 3646;

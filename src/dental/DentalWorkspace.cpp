@@ -374,7 +374,14 @@ void EnterDentalModule() {
     SetDentalRecordByte(kDisplayRecord, kDentalViewByte, 0);
     const u8 panel = PanelEnabled;
     PanelEnabled = 0;
+    // Esc goes back as the shown list's Back entry does.
+    const TCommandCode esc = EscChoosesCommand;
+    const i16 escSet = EscChoosesInSet;
+    EscChoosesCommand = kDentalLeave;
+    EscChoosesInSet = kEscChoosesListBack;
     DentalMainLoop();
+    EscChoosesCommand = esc;
+    EscChoosesInSet = escSet;
     PanelEnabled = panel;
     SetDentalRecordByte(kDisplayRecord, kDisplayModeByte, displayMode);
     SetDentalRecordByte(kDisplayRecord, kDentalViewByte, dentalView);

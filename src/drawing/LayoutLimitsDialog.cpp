@@ -84,8 +84,7 @@ void DrawValue(const TLayoutLimitsDialogState& s, int f) {
 void DrawYesNo(const TLayoutLimitsDialogState& s, int f) {
     const i32 row = LimitsDialogRowTop(s, LimitsDialogRowOf(f)) / 16;
     const char letter = YesNoOf(f);
-    CellText(s.valueColumn, row, std::string(1, letter), kLimitsDialogBoxColour, 0, false);
-    CellText(s.valueColumn + 1, row, YesNoText(letter) + "   ", kLimitsDialogBoxColour, 0, false);
+    CellText(s.valueColumn, row, YesNoFieldText(letter) + "    ", kLimitsDialogBoxColour, 0, false);
     CopyPenMode();
 }
 
@@ -232,7 +231,7 @@ TFieldResult EditField(TLayoutLimitsDialogState& s, int f) {
     const i16 row = i16(LimitsDialogRowTop(s, LimitsDialogRowOf(f)) / 16);
     if ((f >= 11 && f <= 13) || f == kAreaShown) {
         char letter = YesNoOf(f);
-        EditLetterField(letter, "JYN", s.valueColumn, row, r);
+        EditYesNoField(letter, s.valueColumn, row, r, true);
         const bool yes = letter != 'N';
         if (f == kAreaShown) {
             LayoutLimits.min.kind = yes ? 1 : 0;

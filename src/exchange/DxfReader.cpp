@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fonts/QzeFont.h"
@@ -91,6 +92,7 @@ constexpr f64 kDxfDupDistance = 0.001;
 constexpr f64 kDxfFlattenTolerance = 0.001;
 constexpr std::size_t kDxfVectorBuffer = 1000;
 constexpr f64 kDxfFiniteBound = 1e15;  // beyond this a value is no usable coordinate
+constexpr i16 kMsgDxfRelease = 31040;    // the first line of the later-release notice
 
 std::string DxfTrim(const std::string& s) {
     std::size_t a = 0, b = s.size();
@@ -1697,11 +1699,20 @@ int DxfVersionOf(const std::string& name, i16 mode) {
     return 0;
 }
 
+// The release a user knows a DXF version by ($ACADVER AC1015 is AutoCAD
+// 2000); a version without a known release keeps its AC name.
+std::string DxfReleaseName(int v) {
+    static const std::pair<int, const char*> kReleases[] = {{1012, "R13"},  {1014, "R14"},  {1015, "2000"},
+                                                            {1018, "2004"}, {1021, "2007"}, {1024, "2010"},
+                                                            {1027, "2013"}, {1032, "2018"}};
+    for (const auto& [version, release] : kReleases)
+        if (version == v) return release;
+    return "AC" + std::to_string(v);
+}
+
 void DxfVersionWarning(int v) {
     if (v <= 1009) return;
-    std::string text = std::to_string(v);
-    if (v == 1012) text += " Ver. 13 (R13 DXF)";
-    else if (v == 1014) text += " Ver. 14 (R14 DXF)";
+    std::string text = MessageText(kMsgDxfRelease, -39) + " " + DxfReleaseName(v);
     for (i16 n : {i16(3154), i16(3155), i16(3156), i16(3157), i16(2486), i16(2487)})
         text += "\r\n" + MessageText(n, -39);
     ShowInfo(text);

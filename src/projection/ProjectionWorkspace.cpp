@@ -398,8 +398,10 @@ void ProjectionWorkspaceCommand() {
     CurrentCommand = 0;
     SuspendDrawingView();
     {
-        // The workspace's list stands in the icon panel's place while it runs.
-        const TOwnMenuListScope ownList;
+        // The workspace's list stands in the icon panel's place while it
+        // runs; Esc goes back as the shown list's Back entry does (a body's
+        // list to the workspace's, the workspace's out of it).
+        const TOwnMenuListScope ownList(kLeaveWorkspace, kEscChoosesListBack);
         ProjectionWorkspaceLoop(n);
     }
     const TCommandCode leaving = CurrentCommand == kQuitCommand ? kQuitCommand : TCommandCode(0);

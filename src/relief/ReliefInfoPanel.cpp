@@ -4,6 +4,7 @@
 
 #include "foundation/base/RealText.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/screen/ColorScheme.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MouseCursor.h"
@@ -22,6 +23,12 @@ void InfoLine(i32 x1, i32 x2, i32 y, const std::string& label, const std::string
     if (value.empty()) return;
     const i32 w = TextWidthSmallSized(value, kInfoTextWidth, kInfoTextHeight);
     TextOutSmallSized(x2 - 8 - w, y, value, kInfoTextWidth, kInfoTextHeight);
+}
+
+std::string RipText(i16 n) {
+    std::string s = MessageText(n, -29);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
 }
 
 std::string InfoTrim(std::string s) {
@@ -55,14 +62,19 @@ i32 ReliefInfoColour(u32 thousands) {
 
 void DrawReliefInfoPanel() {
     if (ScreenHeight < 615) return;
+    TReliefHeader h{};
+    ReadWorkReliefHeader(h);
+    DrawReliefInfoPanelOf(h);
+}
+
+void DrawReliefInfoPanelOf(const TReliefHeader& h) {
+    if (ScreenHeight < 615) return;
     const i32 x1 = ScreenWidth - kReliefInfoPanelWidth, y1 = ScreenHeight - kReliefInfoPanelHeight;
     const i32 x2 = ScreenWidth, y2 = ScreenHeight;
     HideMouseCursor();
     GdiFillRect(x1, y1, x2, y2, PanelColor);
     DrawRaisedFrame(x1, y1, x2, y2);
-    DrawCaptionBar(x1, y1, x2, "Relief-Info", 5, y1 + 25);
-    TReliefHeader h{};
-    ReadWorkReliefHeader(h);
+    DrawCaptionBar(x1, y1, x2, RipText(kMsgRipCaption), 5, y1 + 25);
     const u32 k = u32(h.columns) * u32(h.rows) / 1000u;
     GdiFillRect(x1 + 4, y1 + 28, x2 - 5, y2 - 5, ReliefInfoColour(k));
     SetBkOpaque(false);
@@ -72,17 +84,17 @@ void DrawReliefInfoPanel() {
     GroupThousands(h.columns, cols);
     GroupThousands(h.rows, rows);
     GroupThousands(i32(k), total);
-    InfoLine(x1, x2, y1 + 32, "VAZLayer #", InfoTrim(FormatReal(8, 0, f32(ReliefObjectLayer))));
-    InfoLine(x1, x2, y1 + 56, "Abmessung [mm]", "");
+    InfoLine(x1, x2, y1 + 32, RipText(kMsgRipLayer), InfoTrim(FormatReal(8, 0, f32(ReliefObjectLayer))));
+    InfoLine(x1, x2, y1 + 56, RipText(kMsgRipSize), "");
     InfoLine(x1, x2, y1 + 72, "x", real((f64(h.columns) - 1) * f64(h.dx), 2));
     InfoLine(x1, x2, y1 + 88, "y", real((f64(h.rows) - 1) * f64(h.dy), 2));
     InfoLine(x1, x2, y1 + 104, "z",
              real((f64(h.zmax) - f64(h.zmin)) * f64(h.dz), 2) + " / " + real(f64(h.zmaxMm) - f64(h.zminMm), 2));
-    InfoLine(x1, x2, y1 + 120, "Aufl\xF6sung x/y", InfoTrim(FormatReal(8, 3, h.dx)));
-    InfoLine(x1, x2, y1 + 144, "Punkte", "");
+    InfoLine(x1, x2, y1 + 120, RipText(kMsgRipResolution), InfoTrim(FormatReal(8, 3, h.dx)));
+    InfoLine(x1, x2, y1 + 144, RipText(kMsgRipPoints), "");
     InfoLine(x1, x2, y1 + 160, "x", cols);
     InfoLine(x1, x2, y1 + 176, "y", rows);
-    InfoLine(x1, x2, y1 + 192, "Gesamt", total + "k");
+    InfoLine(x1, x2, y1 + 192, RipText(kMsgRipTotal), total + "k");
     CopyPenMode();
 }
 

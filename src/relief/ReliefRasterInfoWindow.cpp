@@ -1,10 +1,12 @@
 #include "relief/ReliefRasterInfoWindow.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "drawing/SelectionState.h"
+#include "foundation/base/DisplayText.h"
 #include "foundation/base/RealText.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/VectorRecords.h"
@@ -74,7 +76,10 @@ TReliefRasterInfoRows ReliefRasterInfoValues(const TReliefHeader& h) {
     const f32 z0 = ZSignMode ? h.z0 : 0.0f;
     v.cells[0][0] = FormatReal(8, 0, (columns * rows * 2.0f + 128.0f) / 1024.0f);
     v.cells[1] = {FormatReal(8, 0, columns), FormatReal(8, 0, rows), FormatReal(8, 0, range)};
-    v.cells[2] = {FormatReal(8, 3, columns * h.dx), FormatReal(8, 3, rows * h.dy), FormatReal(8, 3, range * h.dz)};
+    // The extent from the first to the last grid point, as the size dialog,
+    // the info panel and the corners below give it.
+    const f32 spanX = std::max(columns - 1, 0.0f), spanY = std::max(rows - 1, 0.0f);
+    v.cells[2] = {FormatReal(8, 3, spanX * h.dx), FormatReal(8, 3, spanY * h.dy), FormatReal(8, 3, range * h.dz)};
     v.cells[3] = {FormatReal(8, 3, h.x0), FormatReal(8, 3, h.y0), FormatReal(8, 3, f32(h.zmin) * h.dz + z0)};
     v.cells[4] = {FormatReal(8, 3, (columns - 1) * h.dx + h.x0), FormatReal(8, 3, (rows - 1) * h.dy + h.y0),
                   FormatReal(8, 3, f32(h.zmax) * h.dz + z0)};
@@ -108,7 +113,7 @@ void PaintReliefRasterInfo() {
     for (i32 r = 1; r < 6; ++r)
         for (i32 c = 0; c < 3; ++c) TextOutSmall(left + 216 + 88 * c, top + 36 + 16 * r, prefix[c] + v.cells[r][c]);
     SetDrawColor(kRriNameColour);
-    TextOutSmallSized(left + 32, top + 135, h.name.Str(), 4, 12);
+    TextOutSmallSized(left + 32, top + 135, DisplayPath(h.name.Str()), 4, 12);
     SetDrawColor(kRriText);
 }
 

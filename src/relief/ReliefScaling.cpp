@@ -16,10 +16,11 @@ namespace quor {
 
 namespace {
 
-// The height step that spreads size mm over the raw range.
+// The height step that spreads size mm over the raw range, so that the
+// relief is exactly size mm high; a flat relief takes size as its step.
 f32 RscHeightStep(const TReliefHeader& h, f32 size) {
     const i32 range = i32(h.zmax) - i32(h.zmin);
-    return range >= 2 ? size / f32(range - 1) : size;
+    return range >= 1 ? size / f32(range) : size;
 }
 
 void RscSetDz(TReliefHeader& h, f32 dz) {
@@ -30,10 +31,7 @@ void RscSetDz(TReliefHeader& h, f32 dz) {
 
 }  // namespace
 
-bool ScaleReliefHeader(TScaleMode mode, f32 x, f32 y, f32 z) {
-    if (!ReliefFileUsable(CurrentReliefFile)) return false;
-    TReliefHeader h{};
-    if (!ReadWorkReliefHeader(h)) return false;
+void ScaledReliefHeader(TReliefHeader& h, TScaleMode mode, f32 x, f32 y, f32 z) {
     if (mode == kScaleToMillimetres) {
         if (h.columns > 1) h.dx = x / f32(h.columns - 1);
         if (h.rows > 1) h.dy = y / f32(h.rows - 1);
@@ -43,6 +41,13 @@ bool ScaleReliefHeader(TScaleMode mode, f32 x, f32 y, f32 z) {
         h.dy = h.dy * y / 100.0f;
         RscSetDz(h, h.dz * z / 100.0f);
     }
+}
+
+bool ScaleReliefHeader(TScaleMode mode, f32 x, f32 y, f32 z) {
+    if (!ReliefFileUsable(CurrentReliefFile)) return false;
+    TReliefHeader h{};
+    if (!ReadWorkReliefHeader(h)) return false;
+    ScaledReliefHeader(h, mode, x, y, z);
     WriteReliefHeaderFile(CurrentReliefFile, h);
     return true;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/Pascal.h"
+#include "relief/ReliefGrid.h"
 
 namespace quor {
 
@@ -13,10 +14,13 @@ using TScaleMode = char;
 constexpr TScaleMode kScaleByPercent = 'S', kScaleToMillimetres = 'M';
 
 // Mode 'M': dx := x / (columns - 1), dy := y / (rows - 1) (a single column
-// or row keeps its step), dz := z / (zmax - zmin - 1) when the raw range is
-// at least 2, else z. Mode 'S': each step times value / 100. The millimetre
-// range fields follow dz. False when there is no working relief.
+// or row keeps its step), dz := z / (zmax - zmin) when the raw range is at
+// least 1, else z: the relief is then exactly z high. Mode 'S': each step
+// times value / 100. The millimetre range fields follow dz. False when there
+// is no working relief.
 bool ScaleReliefHeader(TScaleMode mode, f32 x, f32 y, f32 z);
+// The same steps set in a header in memory.
+void ScaledReliefHeader(TReliefHeader& h, TScaleMode mode, f32 x, f32 y, f32 z);
 // The relief's height becomes size mm: dz as in mode 'M'.
 bool SetReliefHeightRange(f32 size);
 // Every set height v becomes zmin + Round((v - zmin) / (zmax - zmin) (n - 1)),

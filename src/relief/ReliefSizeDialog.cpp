@@ -20,6 +20,7 @@
 #include "platform/Backend.h"
 #include "relief/ReliefBackups.h"
 #include "relief/ReliefGrid.h"
+#include "relief/ReliefInfoPanel.h"
 #include "relief/ReliefRasterInfoWindow.h"
 #include "ui/ButtonBox.h"
 #include "ui/Frames.h"
@@ -73,7 +74,7 @@ struct RsdDialog {
         ok = ButtonRec(1, win.right - 48, win.top + 4, win.right - 26, win.top + 26);
     }
     void Cell(int field) {
-        const std::string text = field == 0 ? YesNoText(keep) : FormatReal(8, 3, v[field - 1]);
+        const std::string text = field == 0 ? YesNoFieldText(keep) : FormatReal(8, 3, v[field - 1]);
         CellText(ValueColumn(), Row(field), text, 261, kRsdLabelColour, false);
         CopyPenMode();
     }
@@ -101,7 +102,7 @@ struct RsdDialog {
     TFieldResult Edit() {
         TFieldResult r = 0;
         if (focus == 0) {
-            EditLetterField(keep, "JNY", i16(ValueColumn()), i16(Row(0)), r);
+            EditYesNoField(keep, i16(ValueColumn()), i16(Row(0)), r);
             YesNoFromResult(keep, r, i16(8 * ValueColumn()), i16(Row(0)));
             Cell(0);
             return r;
@@ -109,13 +110,25 @@ struct RsdDialog {
         f32& value = v[focus - 1];
         const f32 old = value;
         InputRealField(value, i16(ValueColumn()), i16(Row(focus)), 10000.0f, Min(), 3, r);
-        if (value != old && IsYesLetter(keep) != 0) {
+        // A width or a length scales the others; a typed height is the
+        // relief's height and leaves its plan alone.
+        if (value != old && IsYesLetter(keep) != 0 && focus != 3) {
             f32& a = v[focus % 3];
             f32& b = v[(focus + 1) % 3];
             KeepReliefProportions(old, value, a, b);
         }
         for (int f = 1; f < 4; ++f) Cell(f);
+        ShowPanel();
         return r;
+    }
+    // The relief workspace's info panel shows the relief as the values
+    // would make it.
+    void ShowPanel() const {
+        if (ReliefWorkspaceActive == 0) return;
+        TReliefHeader h{};
+        if (!ReadWorkReliefHeader(h)) return;
+        ScaledReliefHeader(h, mode, v[0], v[1], v[2]);
+        DrawReliefInfoPanelOf(h);
     }
     // A left click: OK, Abbruch, the title strip or a field row (true:
     // the click chose where to go on).
@@ -174,6 +187,7 @@ void ReliefSizeDialog(TScaleMode mode, u8 infoFlag, f32& x, f32& y, f32& z, u8& 
     if (d.info) ShowReliefRasterInfo(false);
     d.Place();
     d.Draw();
+    d.ShowPanel();
     WaitMouseRelease();
     result = 0;
     while (result != 3 && result != 8) {
@@ -185,6 +199,7 @@ void ReliefSizeDialog(TScaleMode mode, u8 infoFlag, f32& x, f32& y, f32& z, u8& 
             RedrawRequest = 0;
             CloseScreenWindow(d.win);
             d.Draw();
+            d.ShowPanel();
         }
         const TFieldResult r = d.Edit();
         if (r == 3 || r == 8) result = r;
@@ -211,6 +226,7 @@ bool ReliefSizeCommand(TScaleMode mode, u8 infoFlag) {
         scaled = ScaleReliefHeader(mode, x, y, z);
         Redraw("", kRsdRedrawMode);
     }
+    if (ReliefWorkspaceActive != 0) DrawReliefInfoPanel();
     WaitMouseRelease();
     return scaled;
 }

@@ -18,6 +18,7 @@
 #include "foundation/view/WindowTitle.h"
 #include "relief/NewReliefDialog.h"
 #include "relief/ReliefBackups.h"
+#include "relief/ReliefBase.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefRasterInfoWindow.h"
 #include "relief_tools/ReliefObjectTable.h"
@@ -131,9 +132,9 @@ void OpenReliefToolByOp() {
 }
 
 void FlattenReliefNoObjects() {
-    DeleteRoTmrFiles();
+    DeleteRoTmrFilesKeepBase();
     TReliefHeader h{};
-    if (ReadWorkReliefHeader(h) && h.rows > 0 && h.columns > 0) CreateFlatRelief(h, 0);
+    if (ReadWorkReliefHeader(h) && h.rows > 0 && h.columns > 0 && !ResetReliefToBase(h)) CreateFlatRelief(h, 0);
     RedrawDefault();
 }
 
@@ -141,7 +142,8 @@ void ResetReliefForRebuild() {
     TReliefHeader h{};
     ReadWorkReliefHeader(h);
     if (h.rows > 0 && h.columns > 0) {
-        CreateFlatRelief(h, 0);
+        // The imported picture under the objects, else a flat relief.
+        if (!ResetReliefToBase(h)) CreateFlatRelief(h, 0);
         return;
     }
     WaitMouseRelease();

@@ -53,9 +53,11 @@ void OpenReliefToolByOp();
 // it back at once); flatten 0 merges onto the relief as it is (the caller
 // has prepared it).
 void RebuildReliefFromObjects(u8 flatten);
-// An object layer without objects: every RO*.TMR erased, the relief flat.
+// An object layer without objects: every RO*.TMR erased, the relief flat
+// (or the base relief, ReliefBase, when one fits).
 void FlattenReliefNoObjects();
-// Every height 0, the header kept; without a grid the new relief dialog
+// The heights of the base relief (ReliefBase) when one fits the grid, else
+// every height 0, the header kept; without a grid the new relief dialog
 // (CamError 1 when the user cancels it).
 void ResetReliefForRebuild();
 // The rebuild object by object with a redraw and a pause after each.

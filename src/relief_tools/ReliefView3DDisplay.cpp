@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "foundation/files/GuardedFiles.h"
 #include "drawing/RedrawCommands.h"
 #include "foundation/base/CamState.h"
+#include "foundation/base/ColorConversion.h"
 #include "foundation/base/CommandState.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
@@ -59,6 +61,17 @@ void Rv3StoreAngles(TView3DRecord& r, const TView3DAngles& a) {
 
 void Rv3Rotate(const TView3DRecord& r, f32& x, f32& y, f32& z) {
     RotatePoint3D(x, y, z, r.centre, r.wixy, r.wiyz, r.wixz);
+}
+
+// A pen colour (0x00BBGGRR) that shows on the view's background: one too
+// close to the background in brightness gives way to black or white.
+i32 Rv3VisiblePen(i32 rgb) {
+    const auto luma = [](i32 c) {
+        return (299 * (c & 0xFF) + 587 * ((c >> 8) & 0xFF) + 114 * ((c >> 16) & 0xFF)) / 1000;
+    };
+    const i32 back = luma(ViewGradientColor), pen = luma(rgb);
+    if (std::abs(back - pen) >= 60) return rgb;
+    return back >= 128 ? Rv3Pen(0, 0, 0) : Rv3Pen(255, 255, 255);
 }
 
 TExtent3D Rv3Extent(const TView3DRecord& r) { return {r.extentMin, r.extentMax}; }
@@ -230,21 +243,22 @@ void DrawVectorScene3D() {
     if (r.modelState >= 0 && View3DVectors.count > 0) {
         CopyPenMode();
         SetLineStyle(0, 0xFFFF, 1);
-        SetPenColorCode(CurrentLayerColor());
-        const f32 zmax = r.extentMax.value;
-        f32 z = zmax;
+        SetPenRgb(Rv3VisiblePen(DosColorToRgb(CurrentLayerColor())));
+        // Points stand at minus their depth, as VectorModelExtent measures
+        // them, so the lines fill the model's box.
+        f32 z = 0;
         bool afterMove = false;
         f32 px = 0, py = 0, pz = 0;
         for (i32 k = 0; k < View3DVectors.count; ++k) {
             const TVectorRecord& v = View3DVectors.records[k];
+            if (v.kind == 151) {
+                // The path header's colour is an RGB value stored as an integer.
+                SetPenRgb(Rv3VisiblePen(RecordInt(v) & 0xFFFFFF));
+                continue;
+            }
             if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.value)) continue;
             switch (v.kind) {
-                case 156: z = zmax - v.value; break;
-                case 151: {
-                    const u32 rgb = u32(v.value);
-                    SetPenRgb(i32(rgb & 0xFFFFFFu));
-                    break;
-                }
+                case 156: z = -v.value; break;
                 case 11:
                     px = v.x;
                     py = v.y;
@@ -253,7 +267,7 @@ void DrawVectorScene3D() {
                     break;
                 case 10:
                 case 12: {
-                    f32 x = v.x, y = v.y, zz = v.kind == 12 ? zmax - v.value : z;
+                    f32 x = v.x, y = v.y, zz = v.kind == 12 ? -v.value : z;
                     if (afterMove) {
                         f32 mx = px, my = py, mz = pz;
                         Rv3Rotate(r, mx, my, mz);
@@ -581,7 +595,7 @@ void ReliefView3D(const std::string& name) {
     r.source = 0;
     LoadModelVectors(name, View3DVectors);
     TExtent3D e{};
-    RecordBufferExtent(View3DVectors, e);
+    VectorModelExtent(View3DVectors, e);
     r.extentMin = e.min;
     r.extentMax = e.max;
     if (View3DVectors.count > 0 && e.min.x <= e.max.x) {

@@ -82,6 +82,20 @@ void LoadModelVectors(const std::string& name, TRecordBuffer& b) {
     b.count = i32(all.size());
 }
 
+void VectorModelExtent(const TRecordBuffer& b, TExtent3D& extent) {
+    InitExtent3D(extent);
+    extent.min.value = kEmptyExtentMin;
+    extent.max.value = kEmptyExtentMax;
+    f32 depth = 0;
+    for (i32 k = 0; k < b.count && b.records != nullptr; ++k) {
+        const TVectorRecord& v = b.records[k];
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.value)) continue;
+        if (v.kind == 156) depth = v.value;
+        if (v.kind < 10 || v.kind > 12) continue;
+        WidenExtent3D(extent, v.x, v.y, -(v.kind == 12 ? v.value : depth));
+    }
+}
+
 void ViewCubeOfExtent(const TExtent3D& extent, TExtent3D& cube) {
     f64 cx = 0, cy = 0, cz = 0, r = 0;
     const TVectorRecord& a = extent.min;

@@ -42,6 +42,12 @@ i16 View3DResolutionOfIndex(i32 index);
 // "WLayer": WLayer0..15.TMP in that order; "PLayer": PLayer15..0.TMP; any
 // other name: that vector file. Missing files add nothing.
 void LoadModelVectors(const std::string& name, TRecordBuffer& b);
+// The vector model's extent as the view draws it: x and y of the drawn and
+// move records (kinds 10 to 12) only, never of path headers (whose fields
+// hold feeds, tool sizes and colours); z is minus the depth a point is drawn
+// at (a kind-12 point's own value, else the last kind-156 header's, else 0).
+// No point record: the empty extent (min above max).
+void VectorModelExtent(const TRecordBuffer& b, TExtent3D& extent);
 // The centre of the extent and 1.02 times its half diagonal on each axis:
 // the model stays inside under any rotation. An empty extent (min above
 // max) gives the cube of a point at the origin.

@@ -89,22 +89,20 @@ void BuildReliefDisplayModeMenu(TMenuList& menu, i16 mouseX, i16 mouseY) {
 }
 
 void ReliefDisplayModeMenu() {
-    // Bounded by the user: the menu opens again until it is cancelled.
-    for (;;) {
-        TMenuList menu;
-        i16 x = 0, y = 0;
-        ReadMouse(x, y);
-        BuildReliefDisplayModeMenu(menu, x, y);
-        RunSideMenu(menu);
-        if (menu.Result == 0) return;
-        if (menu.Result < 1 || menu.Result > i16(ReliefModeEntries.size())) continue;
-        const TReliefModeEntry& e = ReliefModeEntries[std::size_t(menu.Result - 1)];
-        TReliefDisplaySetting s = ReadReliefDisplaySetting();
-        s.mode = e.mode;
-        if (e.contrast != 0) s.contrast = e.contrast;
-        StoreReliefDisplaySetting(s);
-        RedrawDefault();
-    }
+    // The menu closes after a pick: opened again under the pointer it would
+    // take the next click for another mode.
+    TMenuList menu;
+    i16 x = 0, y = 0;
+    ReadMouse(x, y);
+    BuildReliefDisplayModeMenu(menu, x, y);
+    RunSideMenu(menu);
+    if (menu.Result < 1 || menu.Result > i16(ReliefModeEntries.size())) return;
+    const TReliefModeEntry& e = ReliefModeEntries[std::size_t(menu.Result - 1)];
+    TReliefDisplaySetting s = ReadReliefDisplaySetting();
+    s.mode = e.mode;
+    if (e.contrast != 0) s.contrast = e.contrast;
+    StoreReliefDisplaySetting(s);
+    RedrawDefault();
 }
 
 std::array<std::string, 7> ReliefDisplaySettingsCaptions() {

@@ -36,8 +36,7 @@ void StoreReliefDisplaySetting(const TReliefDisplaySetting& setting);
 // The contrast of record 58 within 1..5.
 u8 ReliefSlopeContrast();
 
-// Command 1116: each choice is stored and drawn at once; the menu opens
-// again until it is cancelled.
+// Command 1116: the choice is stored and drawn at once; the menu closes.
 void ReliefDisplayModeMenu();
 // The menus as they open with the mouse at (mouseX, mouseY).
 void BuildReliefDisplayModeMenu(TMenuList& menu, i16 mouseX, i16 mouseY);

@@ -43,6 +43,10 @@ constexpr i16 kMsgSupportPoints = 2230, kMsgIsoPoints = 2231, kMsgAsciiPoints = 
 constexpr i16 kMsgRxmExportTitle = 2234, kMsgExportText1 = 2235;
 constexpr i16 kMsgPcxPicture = 2232, kMsgBmpPicture = 2233, kMsgJpegPicture = 4163;
 constexpr i16 kRxmTitleValue = 8204;
+// The rows whose names are words: the closed and the connected STL, the
+// relief as DIN/ISO points, the support points of a DXF file.
+constexpr i16 kMsgRxmClosedStl = 31010, kMsgRxmConnectedStl = 31011, kMsgRxmIsoPoints = 31012,
+              kMsgRxmDxfPoints = 31013;
 constexpr i16 kRxmPictureFolderRecord = 10;
 constexpr i32 kRxmToleranceBytes = 8, kRxmToleranceOffset = 4;
 
@@ -125,7 +129,7 @@ const TRxmRow kRxmImportRows[kReliefImportEntries] = {
     {" (*.*)", kMsgIsoPoints, "RelLineImport", nullptr, &TRxs::importPointsAnyFile},
     {"Baublys (*.BFF)", 0, "Baublys", ImportBffCommand, nullptr},
     {" (DOC,ASC,FIA)", kMsgAsciiPoints, "MasterCam", nullptr, &TRxs::importPointsAscii},
-    {"DXF-St\xFCtzpkte (*.DXF)", 0, "FilterDXF", nullptr, &TRxs::importPointsDxf},
+    {" (*.DXF)", kMsgRxmDxfPoints, "FilterDXF", nullptr, &TRxs::importPointsDxf},
     {"WinPC-NC (CNC,MES)", 0, "_WINPCNC", nullptr, &TRxs::importPointsWinPcNc},
     {"ACSYS (*.*)", 0, "_ACSYS", nullptr, &TRxs::importPointsAcsys},
     {"Mach 3 (*.TXT)", 0, "_Mach3", nullptr, &TRxs::importPointsMach3},
@@ -145,10 +149,10 @@ const TRxmRow kImportShortRows[kReliefImportShortEntries] = {
 const TRxmRow kRxmExportRows[kReliefExportEntries] = {
     {"TARM RLF", 0, "FilterTARM", ExportRlfCommand, nullptr},
     {"STL (CAD)", 0, "STL3DSystems", RxmExportPlainStl, nullptr},
-    {"STL (geschl.)", 0, "STL3DSystems", RxmExportClosedStl, nullptr},
-    {"STL (verbunden)", 0, "STL3DSystems", RxmExportConnectedStl, nullptr},
+    {"", kMsgRxmClosedStl, "STL3DSystems", RxmExportClosedStl, nullptr},
+    {"", kMsgRxmConnectedStl, "STL3DSystems", RxmExportConnectedStl, nullptr},
     {"DXF-3DFace", 0, "FilterDXF", RxmExportDxfFaces, nullptr},
-    {"ISO-Pkt.", 0, "MaschFraes", RxmExportPointProgram, nullptr},
+    {"", kMsgRxmIsoPoints, "MaschFraes", RxmExportPointProgram, nullptr},
     {"", kMsgPcxPicture, "PixelBild", ExportReliefPcx, nullptr},
     {"", kMsgBmpPicture, "PixelBild", ExportReliefBmp, nullptr},
     {"", kMsgJpegPicture, "PixelBild", ExportReliefJpg, nullptr},
@@ -157,7 +161,7 @@ const TRxmRow kRxmExportRows[kReliefExportEntries] = {
     {"Orvanto (*.DAT)", 0, "_ORVANTO", ExportScanPointData, nullptr},
 };
 const TRxmRow kExportShortRows[kReliefExportShortEntries] = {
-    {"STL (verbunden)", 0, "STL3DSystems", RxmExportConnectedStl, nullptr},
+    {"", kMsgRxmConnectedStl, "STL3DSystems", RxmExportConnectedStl, nullptr},
     {"DXF-3DFace", 0, "FilterDXF", RxmExportDxfFaces, nullptr},
     {"", kMsgBmpPicture, "PixelBild", ExportReliefBmp, nullptr},
 };

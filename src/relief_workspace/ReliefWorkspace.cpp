@@ -9,6 +9,7 @@
 #include "drawing/ParkedSelection.h"
 #include "drawing/ProjectCommands.h"
 #include "drawing/RedrawCommands.h"
+#include "foundation/base/DisplayText.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
@@ -421,7 +422,9 @@ void ReliefWorkspaceLoop(i16 workspace) {
     // Bounded only by the user: every pass waits in ReadCommand.
     do {
         DrawReliefInfoPanel();
-        ShowAutomarkNotice();
+        // The answer of the last command (a line in the top strip) stays
+        // until the next command is chosen.
+        if ((StripInUse & 2) == 0) ShowAutomarkNotice();
         ReadCommand();
         RestoreToolBar();
         if (gRedrawPending) {
@@ -481,7 +484,7 @@ void ReliefEntryInfoTexts(std::array<std::string, 7>& labels, std::array<std::st
                                                   : TrimmedMessage(kMsgEmptyValue);
     labels[1] = TrimmedMessage(kMsgZSign);
     values[1] = TrimmedMessage(ZSignMode ? kMsgZSignOn : kMsgZSignOff);
-    labels[2] = FitToWidth(h.name.Str(), kEntryNameWidth);
+    labels[2] = FitToWidth(DisplayPath(h.name.Str()), kEntryNameWidth);
     labels[3] = TrimmedMessage(kMsgPoints);
     values[3] = n.pointRecords > 0 ? std::string() : TrimmedMessage(kMsgEmptyValue);
     labels[4] = TrimmedMessage(kMsgPointRecords);

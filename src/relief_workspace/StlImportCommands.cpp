@@ -11,6 +11,7 @@
 #include "exchange/FileExchangeServices.h"
 #include "exchange/Stl.h"
 #include "drawing/TriangleRelief.h"
+#include "foundation/base/DisplayText.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/CommandState.h"
 #include "foundation/base/ScreenColours.h"
@@ -224,7 +225,7 @@ bool ReadStlForImport(TStlImport& run) {
     const TStlReadEnd end = LastStlReadEnd();
     CamError = ReliefIoState;
     ReliefIoState = 0;
-    if (CamError == 0) ShowInfoLine(0, info, kStlInfoBack, kStlInfoText);
+    if (CamError == 0) ShowInfoLine(0, DisplayPath(info), kStlInfoBack, kStlInfoText);
     if (CamError != 0) return false;
     if (triangles <= 0) {
         ShowInfo((end.cut ? MessageText(kMsgFileCut, -39) + "\r\n" : std::string()) + StlText(kMsgStlNoFacets) +

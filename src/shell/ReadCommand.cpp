@@ -40,6 +40,15 @@ TButtonRec ViewModeButton;
 TCommandCode EscChoosesCommand = 0;
 i16 EscChoosesInSet = -1;
 
+TCommandCode ShownListBackCode() {
+    TCommandCode back = 0;
+    for (int k = 0; k <= MenuListLast && k < int(MenuListEntries.size()); ++k) {
+        const i16 code = MenuListEntries[std::size_t(k)].code;
+        if ((code == 9900 || code == 9998) && !MenuListEntries[std::size_t(k)].caption.Empty()) back = code;
+    }
+    return back;
+}
+
 namespace {
 
 // Help-tip timer state.
@@ -103,7 +112,12 @@ void HandleKey() {
         ShellServices.hideSelectionGrips();
         return;
     case 27:
-        if (EscChoosesCommand != 0 && CurrentMenuSet == EscChoosesInSet) {
+        if (EscChoosesInSet == kEscChoosesListBack) {
+            if (const TCommandCode back = ShownListBackCode()) {
+                Choose(back);
+                return;
+            }
+        } else if (EscChoosesCommand != 0 && CurrentMenuSet == EscChoosesInSet) {
             Choose(EscChoosesCommand);
             return;
         }

@@ -30,6 +30,12 @@ extern TButtonRec ViewModeButton;
 // workspace (another set) keeps its own Esc.
 extern TCommandCode EscChoosesCommand;
 extern i16 EscChoosesInSet;
+// EscChoosesInSet for a workspace whose lists all go back on Esc: Esc then
+// chooses the entry the shown list goes back with (its 9900 or 9998, the
+// last one it holds), whatever EscChoosesCommand says.
+constexpr i16 kEscChoosesListBack = -2;
+// The code of the shown list's back entry (9900 or 9998); 0 when it has none.
+TCommandCode ShownListBackCode();
 
 void ReadCommand();
 // True when the last ReadCommand chose 9999 for the window's close request

@@ -36,7 +36,10 @@ namespace {
 
 constexpr i16 kMsgCorrectionTitle = 507, kMsgNoFirstTool = 510, kMsgWidthOrder = 511, kMsgCorrContinueAnyway = 15,
               kMsgCornerRow = 1553, kMsgLastRowA = 1554, kMsgTipOffset1 = 3126, kMsgTipOffset2 = 3127,
-              kMsgWidthLimited = 3128, kMsgParametersButton = 1456, kMsgToolsButton = 1867, kMsgStampButton = 688;
+              kMsgWidthLimited = 3128, kMsgParametersButton = 1456, kMsgToolsButton = 1867;
+// The first row names a slot whose tool has no depth or no size; the button
+// that loads and saves correction sets.
+constexpr i16 kMsgFirstToolUnusable = 31060, kMsgSetsButton = 31061;
 
 // Window: text column 0, row 3, 63 columns and 26 rows.
 constexpr i32 kCorrWinColumn = 0, kCorrWinRow = 3, kCorrWinColumns = 63, kCorrWinRows = 26;
@@ -283,7 +286,7 @@ struct CorrectionWindow {
         DrawProfile();
         DrawButton(CorrText(kMsgParametersButton), "Parameter", lay.parameters, 0, kBlack, 0);
         DrawButton(CorrText(kMsgToolsButton), "Werkzeug", lay.toolBlocks, 0, kBlack, 0);
-        DrawButton(CorrText(kMsgStampButton), "Stempel", lay.correctionSets, 0, kBlack, 0);
+        DrawButton(CorrText(kMsgSetsButton), "Stempel", lay.correctionSets, 0, kBlack, 0);
         DrawHelp();
     }
 
@@ -446,7 +449,14 @@ struct CorrectionWindow {
         case TRowsFinding::Accepted:
             if (check.widthLimited) ShowInfo(CorrText(kMsgWidthLimited));
             return true;
-        case TRowsFinding::NoFirstTool: ShowError(CorrText(kMsgNoFirstTool)); break;
+        case TRowsFinding::NoFirstTool: {
+            // A slot typed in the first row whose tool cannot cut is not "no
+            // tool": the user is told which slot to complete.
+            const int slot = S().rows[0].slot;
+            if (slot >= 0) ShowError(CorrText(kMsgFirstToolUnusable) + " " + std::to_string(slot));
+            else ShowError(CorrText(kMsgNoFirstTool));
+            break;
+        }
         case TRowsFinding::WidthOrder: break;
         case TRowsFinding::CornerRow: ShowInfo(CorrText(kMsgCornerRow)); break;
         case TRowsFinding::LastRowA: ShowInfo(CorrText(kMsgLastRowA)); break;

@@ -41,7 +41,8 @@ namespace {
 constexpr i16 kMsgToolTitle = 540, kMsgToolNo = 541, kMsgDepthOff = 798, kMsgDepthOn = 799, kMsgRange = 8002,
               kMsgDialogAttention = 8001, kMsgDepthWarn1 = 2887, kMsgDepthWarn2 = 2888, kMsgDiameters = 4170,
               kMsgRadii = 4171, kMsgWholeTool = 3635, kMsgFieldOf = 3633, kMsgOfTool = 3634, kMsgToolCopy = 3636,
-              kMsgPaste = 3637, kMsgToAll = 3638, kMsgToRange = 3639, kMsgRangeCancelled = 3640;
+              kMsgPaste = 3637, kMsgToAll = 3638, kMsgToRange = 3639, kMsgRangeCancelled = 3640,
+              kMsgToolTypeButton = 31050;
 
 constexpr i16 kDialogBlack = 274, kDialogWhite = 261, kToolGreyText = 7;
 constexpr i32 kToolDialogWidth = 640, kValueColumn = 40, kLabelColumn = 6, kSwitchColumn = 52, kListColumn = 1;
@@ -170,12 +171,13 @@ struct ToolDialogState {
         }
         // Column headings over the list rows, aligned with their values.
         CellText(kListColumn, 2, ToolListHeading(), kDialogWhite, kDialogBlack, false);
-        const char* names[5][2] = {{"-", "DPfeilAuf"}, {"-", "PfeilAuf"}, {"+", "PfeilAb"}, {"+", "DPfeilAb"},
-                                   {"Typ", ""}};
+        const char* names[4][2] = {{"-", "DPfeilAuf"}, {"-", "PfeilAuf"}, {"+", "PfeilAb"}, {"+", "DPfeilAb"}};
         Layout();
-        const int order[5] = {kAreaPageUp, kAreaLineUp, kAreaLineDown, kAreaPageDown, kAreaType};
-        for (int k = 0; k < 5; ++k) DrawButton(names[k][0], names[k][1], areas[order[k]], 0, kDialogBlack, 0);
-        DrawNamedBitmap(areas[kAreaType].left + 22, areas[kAreaType].top + 4, 16, 16, "_WZTYPAUSW", kSrcCopy);
+        const int order[4] = {kAreaPageUp, kAreaLineUp, kAreaLineDown, kAreaPageDown};
+        for (int k = 0; k < 4; ++k) DrawButton(names[k][0], names[k][1], areas[order[k]], 0, kDialogBlack, 0);
+        // The type button says what it opens: its word alone (the button has
+        // no room for an icon beside it).
+        DrawButton(MessageText(kMsgToolTypeButton, -kMessageTextLength), "", areas[kAreaType], 0, kDialogBlack, 0);
         DrawButton(MessageText(diameters ? kMsgDiameters : kMsgRadii, -kMessageTextLength), "", areas[kAreaUnits], 0,
                    kDialogBlack, 0);
         if (mode == 2) DrawMakerLogo(kToolProfileLeft, 382, kProfileRight, win.bottom - 4, 1.4);

@@ -304,6 +304,27 @@ void YesNoFromResult(char& answer, TFieldResult& result, i16 x, i16 row) {
 
 std::string YesNoText(char letter) { return "   " + (IsYes(letter) ? YesText() : NoText()); }
 
+std::string YesNoFieldText(char letter) {
+    const std::string yes = YesText(), no = NoText();
+    std::string shown = IsYes(letter) ? yes : no;
+    shown.resize(std::max(yes.size(), no.size()), ' ');
+    return shown;
+}
+
+void EditYesNoField(char& answer, i16 column, i16 row, TFieldResult& result, bool letterEnds) {
+    auto show = [&](bool highlight) { CellText(column, row, YesNoFieldText(answer), kWhite, kBlack, highlight); };
+    show(true);
+    RunLetterField(result, [&](u8 k) {
+        const u8 key = UpperKey(k);
+        if (key == 'J' || key == 'O' || key == 'Y') answer = 'J';
+        else if (key == 'N') answer = 'N';
+        else return;
+        show(true);
+        if (letterEnds) result = 2;
+    });
+    show(false);
+}
+
 f32 IsYesLetter(char letter) { return IsYes(letter) ? 1.0f : 0.0f; }
 
 // ---- Esc test ------------------------------------------------------------------

@@ -73,6 +73,14 @@ void AskYesNoList(i16 x, i16 y, const std::string& question, char& answer);
 void YesNoFromResult(char& answer, TFieldResult& result, i16 x, i16 row);
 // Three blanks and the yes text ('J', 'O', 'Y') or the no text.
 std::string YesNoText(char letter);
+// The yes or the no text, blank-padded to the longer of the two, so that
+// either covers the other in a field.
+std::string YesNoFieldText(char letter);
+// A yes/no field as the parameter dialog has it: the word shown, J, O or Y
+// makes it 'J' and N 'N' while the field stays open (with letterEnds the
+// letter ends it with 2, as EditLetterField does); the field keys and the
+// mouse end it as in EditLetterField.
+void EditYesNoField(char& answer, i16 column, i16 row, TFieldResult& result, bool letterEnds = false);
 f32 IsYesLetter(char letter);
 
 // ---- Esc test ------------------------------------------------------------------

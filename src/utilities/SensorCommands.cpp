@@ -33,12 +33,23 @@ constexpr u16 kMsgSensorGoOn = 15;
 constexpr u16 kMsgGraphSettingsTitle = 11405;
 constexpr u16 kMsgMmPerDayLabel = 11406;
 constexpr u16 kMsgDayLinesLabel = 11407;
+constexpr u16 kMsgSensorNothingToShow = 11402;  // "no data!"
 constexpr i16 kSensorInfoBack = 261, kSensorInfoText = 12;
 constexpr f32 kSecondsPerDayF = 86400.0f;
 
 std::string SensorCommandText(u16 n) { return MessageText(i16(n), -kMessageTextLength); }
 
+// Whether any sensor layer holds records; without any the showing commands
+// say so instead of closing on an empty view.
+bool SensorLayersHoldData() {
+    for (int n = 1; n <= LayerCount && n < kMaxLayers; ++n)
+        if (n != kTimeAxisLayer && LayerRecordCounts[n] > 0) return true;
+    ShowInfo(SensorCommandText(kMsgSensorNothingToShow));
+    return false;
+}
+
 void ShowOnly(std::initializer_list<std::pair<int, int>> ranges) {
+    if (!SensorLayersHoldData()) return;
     HideSensorLayers();
     for (const auto& [first, last] : ranges)
         for (int n = first; n <= last; ++n) LayerVisible[n] = 1;
@@ -128,6 +139,7 @@ void HideSensorLayers() {
 }
 
 void ShowAllLayers() {
+    if (!SensorLayersHoldData()) return;
     for (int n = 1; n <= LayerCount && n < kMaxLayers; ++n) LayerVisible[n] = 1;
     RedrawScreen(2);
 }

@@ -103,7 +103,7 @@ TEST_F(DentalProjectListing, SummaryNamesTheJobFileOrEmpty) {
     TDentalJobParams job = test::FactoryDentalJob();
     job.PATNAME = "";
     WriteDentalJobRecord(job);
-    EXPECT_EQ(ProjectSummaryText(), "Blank thickness = 16.000\r\nScaling  = not scaled\r\nParam = leer");
+    EXPECT_EQ(ProjectSummaryText(), "Blank thickness = 16.000\r\nScaling  = not scaled\r\nParam = (none)");
     job.PATNAME = "C:\\QDental\\Zirkon 98.PAT";
     WriteDentalJobRecord(job);
     EXPECT_EQ(ProjectSummaryText(), "Blank thickness = 16.000\r\nScaling  = not scaled\r\nParam = Zirkon 98");

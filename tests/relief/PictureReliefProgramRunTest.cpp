@@ -207,7 +207,9 @@ TEST_F(PictureReliefRun, ImportSizeInfoExportsAndADamagedPicture) {
     EXPECT_NEAR(dy, dx, 1e-3);
     const i32 range = test::GetLe<i16>(rel, 8) - test::GetLe<i16>(rel, 6);
     const f32 ratio = 40.0f / (15 * 0.127f);
-    EXPECT_NEAR(dz, f32(range) * 0.0002f * ratio / f32(range - 1), 1e-6);
+    // The height scaled with the width, exactly: range x dz is the typed
+    // extent.
+    EXPECT_NEAR(f32(range) * dz, f32(range) * 0.0002f * ratio, 1e-5);
     EXPECT_TRUE(Exists(RunPath("size-dialog.png")));
     // The cancelled percent dialog: nothing scaled, no second undo level.
     EXPECT_FALSE(PrrStepsNow.cancelScaled);

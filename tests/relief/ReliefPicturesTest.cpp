@@ -185,7 +185,10 @@ TEST_F(ReliefPicturesTest, HeaderScalingKeepsTheGrid) {
         f32 x, y, z;
         f32 dx, dy, dz;
     } const cases[] = {
-        {"100 mm over 201 columns", 3, 201, 0, 1001, 'M', 100, 20, 10, 0.5f, 10, 0.01f},
+        // 10 mm typed over a raw range of 1000 steps: 0.01 mm a step, the
+        // relief 10.000 mm high as typed.
+        {"100 mm over 201 columns", 3, 201, 0, 1000, 'M', 100, 20, 10, 0.5f, 10, 0.01f},
+        {"a range of one step takes the height whole", 3, 201, 4, 5, 'M', 100, 20, 5, 0.5f, 10, 5},
         {"one row and column keep their steps", 1, 1, 0, 1, 'M', 50, 50, 3, 0.2f, 0.4f, 3},
         {"percent halves", 3, 201, 0, 1001, 'S', 50, 50, 50, 0.1f, 0.2f, 0.005f},
     };
@@ -206,7 +209,8 @@ TEST_F(ReliefPicturesTest, HeaderScalingKeepsTheGrid) {
     }
     WriteAll(RunPath("RELAR0.TMR"), ReliefFileBytes(ReliefSpec{.rows = 1, .columns = 2, .zmax = 255}, {0, 255}));
     ASSERT_TRUE(SetReliefHeightRange(0.5f));
-    EXPECT_FLOAT_EQ(Header("RELAR0.TMR").dz, 0.5f / 254);
+    EXPECT_FLOAT_EQ(Header("RELAR0.TMR").dz, 0.5f / 255);
+    EXPECT_FLOAT_EQ(Header("RELAR0.TMR").zmaxMm - Header("RELAR0.TMR").zminMm, 0.5f);
     f32 a = 200, b = 30;
     KeepReliefProportions(100, 50, a, b);
     EXPECT_FLOAT_EQ(a, 100);
@@ -247,7 +251,8 @@ TEST_F(ReliefPicturesTest, RasterInfoValuesFollowTheZSignMode) {
     TReliefRasterInfoRows v = ReliefRasterInfoValues(h);
     EXPECT_EQ(v.cells[0][0], "      39");  // (200 x 100 x 2 + 128) / 1024
     EXPECT_EQ(v.cells[1][2], "     100");
-    EXPECT_EQ(v.cells[2][0], " 100.000");
+    EXPECT_EQ(v.cells[2][0], "  99.500");  // 199 x 0.5: the last point less the first
+    EXPECT_EQ(v.cells[2][1], "  24.750");
     EXPECT_EQ(v.cells[3][2], "  -0.100");
     EXPECT_EQ(v.cells[4][0], " 100.500");  // 199 x 0.5 + 1
     EXPECT_EQ(v.cells[4][2], "   0.900");

@@ -7,6 +7,7 @@
 // the vector view the same way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "relief_workspace/ReliefWorkspace.h"
 #include "foundation/files/VectorRecords.h"
 #include "shell/IconPanel.h"
+#include "toolpath/PathBlocks.h"
 #include "shell/MainLoop.h"
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
@@ -139,9 +141,16 @@ protected:
                             h);
         WriteAll(RunPath("RELAR0.TMR"), V3Now.original);
         V3Now.runDir = RunDir();
-        // Stage paths made by the relief milling: a zig-zag over the dome at
-        // depths below its top.
-        std::vector<TVectorRecord> paths;
+        // Stage paths made by the relief milling: the tool's header records
+        // (their fields hold feeds and sizes far off the paths, a colour as
+        // an integer: black, the tool's colour 0), then a zig-zag over the
+        // dome at depths below its top.
+        TToolRecord tool{};
+        tool.VXY = 20000.0f;
+        tool.Spd = 18000.0f;
+        TPathHeader header{};
+        BuildPathHeader(0, tool, header, 40.0f);
+        std::vector<TVectorRecord> paths(header.rec, header.rec + 12);
         for (int k = 0; k < 12; ++k) {
             const f32 y = 2.0f + 2.2f * k;
             paths.push_back({11, 1, y, 0});
@@ -237,6 +246,17 @@ TEST_F(ReliefView3DRun, SurfaceViewTurnedByMouseAndPresetsSettingsChangedReliefK
     for (i32 y = cy - 400; y <= cy + 400; y += 2)
         for (i32 x = cx - 400; x <= cx + 400; x += 2) drawn += (stage.At(x, y) & 0xFFFFFF) != back;
     EXPECT_GT(drawn, 200) << log;
+    // The paths in the tool's colour (black on the light view) fill the view
+    // zoomed to them: the headers' far fields take no part in the zoom.
+    i32 x0 = 1 << 20, x1 = -1, y0 = 1 << 20, y1 = -1;
+    for (i32 y = cy - 400; y <= cy + 400; ++y)
+        for (i32 x = cx - 400; x <= cx + 400; ++x)
+            if ((stage.At(x, y) & 0xFFFFFF) == 0) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    EXPECT_GT(x1 - x0, 300) << log;
+    EXPECT_GT(y1 - y0, 200) << log;
 }
 
 }  // namespace

@@ -109,11 +109,10 @@ TEST_F(ReliefDisplayMenus, EachChoiceLeavesRecord58TheSwitchesAndTheLogAsTheMenu
         const char* logged;
         int logCount;
     } cases[] = {
-        {"side menu entry 9: slope view with contrast 3", 1, 1, true, {{true, 9}, {true, 0}}, 2, 3, false, 1, 1, "", 0},
-        {"side menu entries 2 then 5", 1, 2, true, {{true, 2}, {true, 5}, {true, 0}}, 10, 2, false, 1, 1, "", 0},
+        {"side menu entry 9: slope view with contrast 3", 1, 1, true, {{true, 9}}, 2, 3, false, 1, 1, "", 0},
+        {"side menu entry 5", 1, 2, true, {{true, 5}}, 10, 2, false, 1, 1, "", 0},
         {"side menu cancelled at once", 3, 4, true, {{true, 0}}, 3, 4, false, 1, 1, "", 0},
-        {"a damaged record stored valid by the side menu", 7, 9, true, {{true, 4}, {true, 0}}, 1, 5, false, 1, 1,
-         "", 0},
+        {"a damaged record stored valid by the side menu", 7, 9, true, {{true, 4}}, 1, 5, false, 1, 1, "", 0},
         {"list: the stepper cancelled", 1, 4, false, {{false, 2}, {false, 0}, {false, 7}}, 1, 4, false, 1, 1,
          "Kontrast dz-Grafik", 0},
         {"list: the stepper confirmed", 1, 4, false, {{false, 2}, {false, -1}, {false, 7}}, 2, 4, true, 1, 1,

@@ -137,12 +137,13 @@ TEST_F(ReliefExchangeMenus, MenusShowTheirRows) {
     EXPECT_EQ(m.Captions[0].Str(), "STL (*.STL)");
     EXPECT_TRUE(m.Captions[3].Str().empty());
     BuildReliefExportMenu(m, false);
-    EXPECT_EQ(m.Captions[2].Str(), "STL (geschl.)");
+    EXPECT_EQ(m.Captions[2].Str(), "STL (closed)");
+    EXPECT_EQ(m.Captions[5].Str(), "ISO points");
     EXPECT_EQ(m.Captions[10].Str(), "VDA");
     EXPECT_EQ(m.Keywords[11].Str(), "_ORVANTO");
     EXPECT_EQ(m.PictureName.Str(), "ReliefExport.gif");
     BuildReliefExportMenu(m, true);
-    EXPECT_EQ(m.Captions[0].Str(), "STL (verbunden)");
+    EXPECT_EQ(m.Captions[0].Str(), "STL (connected)");
 }
 
 // Every export row writes its file under the name typed (mesh rows after

@@ -196,11 +196,11 @@ void RwSession() {
     s += RwClick(sx, sy);
     s += RwMenuClicks(sx, sy, {1}, [](TMenuList& l, i16, i16) { ReliefSaveMenuList(l); }, 32, 176, 2, false);
     s += RwDialogName("saved.QRL");
-    // 1116: slope contrast 2, then grey; Esc ends the menu.
+    // 1116: grey; the menu closes after the pick.
     const TButtonRec& m = RwSlot(modes);
     i16 x = i16((m.left + m.right) / 2), y = i16((m.top + m.bottom) / 2);
     s += RwClick(x, y);
-    s += RwMenuClicks(x, y, {8, 4}, BuildReliefDisplayModeMenu, 32, 176, 2, true) + "wait 60\nkey Esc\nwait 200\n";
+    s += RwMenuClicks(x, y, {4}, BuildReliefDisplayModeMenu, 32, 176, 2, true) + "wait 200\n";
     ASSERT_TRUE(test::RunningBackend->AddScript(s));
 }
 

@@ -1,8 +1,8 @@
 // Menus that cannot silently drop a command. Scripted sessions click every
 // entry of every menu list of the drawing workspace, every icon of every
 // panel tab, every button of the graphic window's tool bar, every entry of
-// the operation lists that run rows, and every entry of the export aids and
-// of the CAM-sort job preview. A command on the not-available list
+// the operation lists that run rows, every entry of the export aids and of
+// the CAM-sort job preview, and the volume view's displays. A command on the not-available list
 // (tests/fixtures/not-available.txt) must still answer "not available yet";
 // every other one must run its routine without that line. So the list only
 // shrinks: the work that wires a command takes its line off. The menu bar's
@@ -208,8 +208,11 @@ std::string AfterCommand(TCommandCode code, bool relief = false) {
     // The nesting checks the drawing for crossing contours first, polling
     // for Esc: the next click waits until that check is over.
     if (code == 663) after += "wait 3000\n";
+    // The dental, raster-photo and projection lists go back on Esc as on
+    // their Back entry: a second Esc (after the one for a window the entry
+    // opened) leaves them.
     for (const auto& [c, set] : kWorkspaceSets)
-        if (c == code) after += LeaveWorkspace(set);
+        if (c == code) after += set == 19 || set == 23 || set == 31 ? "key Esc\nwait 40\n" : LeaveWorkspace(set);
     // The relief workspace's first set is the menu bar's: X leaves it.
     if (code == 9944) after += "key X\nwait 40\n";
     // The special-tools menu comes back after Esc; the right button ends it.
@@ -530,6 +533,47 @@ std::string WalkReliefImportRows() {
     return script + LeaveWorkspace(kReliefFileSet);
 }
 
+// The volume view (1841, the tool bar's volume button) over the square of
+// layer 0 milled by tool 0, each round by keys with the pointer off the
+// list that opens where it stands: round 1 computes in the default display
+// (the lit surface, its turning ended with the right button, Esc leaves
+// it); rounds 2 to 7 switch the display to the relief and take entry k - 1
+// of its display list (palette, zoom, cursor height, sections, 3D view,
+// save), then close what it opened and the list.
+constexpr TCommandCode kVolumeCode = 1841;
+constexpr int kVolumeDisplayEntries = 6;
+
+std::string VolumeKeys(int entry, std::pair<i32, i32> away) {
+    std::string s = "move " + WalkAt(away.first, away.second) + "\nwait 40\n";
+    for (int k = 0; k < entry; ++k) s += "key Down\nwait 20\n";
+    return s + "key Enter\nwait 300\n";
+}
+
+std::string WalkVolumeView() {
+    if (!Shown(StatusButtons[8])) {
+        ADD_FAILURE() << "the tool bar shows no volume button";
+        return "";
+    }
+    gRoundHandler[kVolumeCode] = CommandHandlerOf(kVolumeCode);
+    RegisterCommandHandler(kVolumeCode, kVolumeCode, StartRound);
+    const std::pair<i32, i32> centre{(ViewLeft + ViewRight) / 2, (ViewTop + ViewBottom) / 2};
+    const std::pair<i32, i32> corner{ViewLeft + 60, ViewBottom - 60};
+    const std::string right = "click right " + WalkAt(centre.first, centre.second) + "\nwait 300\n";
+    std::string script;
+    int round = 0;
+    Current->walked.push_back({kVolumeCode, "Surf", "volume view, default display", Via::Entry, 4, ++round});
+    script += WalkClick(StatusButtons[8]) + "wait 300\n" + VolumeKeys(4, centre) + "wait 2000\n" + right +
+              "key Esc\nwait 800\n";
+    for (int k = 1; k <= kVolumeDisplayEntries; ++k) {
+        Current->walked.push_back({kVolumeCode, "Relief", "volume view, display entry " + std::to_string(k),
+                                   Via::Entry, 4, ++round});
+        const std::string close = k == 5 ? "wait 2000\n" + right + "key Esc\nwait 800\n" : "key Esc\nwait 300\n";
+        script += WalkClick(StatusButtons[8]) + "wait 300\n" + VolumeKeys(3, centre) + VolumeKeys(4, corner) +
+                  "wait 2000\n" + VolumeKeys(k, centre) + close + "key Esc\nwait 500\nkey Esc\nwait 100\n";
+    }
+    return script;
+}
+
 void WalkEntryLists() {
     // A drawing to export: a square on layer 0, the layer chosen.
     LayerCount = 0;
@@ -540,6 +584,10 @@ void WalkEntryLists() {
     TToolRecord t{};
     GetTool(t, 0);
     t.WSt = 3;
+    // A ball that mills the square in the volume view.
+    t.FrK = 1.0f;
+    t.SnR = 1.0f;
+    t.FEt = 0.5f;
     PutTool(t, 0);
     TLayerChoiceFlags flags{};
     flags.flag[0] = 1;
@@ -596,6 +644,7 @@ void WalkEntryLists() {
         script += LeaveWorkspace(kCamSortMenuSet);
     }
     script += WalkReliefImportRows();
+    script += WalkVolumeView();
     Finish(script);
 }
 

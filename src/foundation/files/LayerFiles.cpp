@@ -365,9 +365,14 @@ i32 TotalLayerRecords() {
     return i32(sum > 2147483647 ? 2147483647 : sum);
 }
 
-void DeleteRoTmrFiles() {
+void DeleteRoTmrFilesKeepBase() {
     for (const std::string& name : PlainFiles("*.TMR"))
         if (IsReliefObjectBackupName(name)) EraseIfExists(name);
+}
+
+void DeleteRoTmrFiles() {
+    DeleteRoTmrFilesKeepBase();
+    EraseIfExists(kReliefBaseFile);
 }
 
 void DeleteAllFiles(const std::string& dir) {

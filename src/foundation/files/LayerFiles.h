@@ -77,8 +77,15 @@ bool ConvertTransferRecord(TVectorRecord& r, int targetMode, u8 flags);
 // number + ".TMR".
 bool IsReliefObjectBackupName(const std::string& fileName);
 
-// Erases the relief object backups of the current directory.
+// The relief the objects of the relief object layer are built on (a picture
+// imported as the working relief; src/relief/ReliefBase).
+constexpr const char* kReliefBaseFile = "RELBASE.TMR";
+// Erases the relief object backups of the current directory and the base
+// relief: both belong to a working relief that is now replaced or regridded.
 void DeleteRoTmrFiles();
+// Erases the relief object backups only (a rebuild without objects keeps
+// its base).
+void DeleteRoTmrFilesKeepBase();
 // Erases every plain file of a directory (given with its trailing backslash).
 void DeleteAllFiles(const std::string& dir);
 

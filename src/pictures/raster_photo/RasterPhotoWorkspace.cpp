@@ -153,8 +153,9 @@ void RunWorkspace(TCommandCode first) {
     ShellServices.freeFontCache();
     ShellServices.freeMarkerList();
     {
-        // The workspace's list stands in the icon panel's place while it runs.
-        const TOwnMenuListScope ownList;
+        // The workspace's list stands in the icon panel's place while it
+        // runs; Esc goes back as the shown list's Back entry does.
+        const TOwnMenuListScope ownList(kRasterLeave, kEscChoosesListBack);
         SelectMenuWithPicture(kRasterPhotoMenuSet, kRasterPhotoPicture);
         CurrentCommand = first;
         RasterPhotoWorkspaceLoop();

@@ -107,7 +107,7 @@ void DrawDialogLines(const TDialogValues& v, const TScreenWindow& w) {
     SetDrawColor(274);
     for (int k = 0; k < 4; ++k) {
         std::string label = VectoriseMsg(kFields[k].label);
-        if (k == 0) label += " <M,F2>";
+        if (k == 0) label += " " + VectoriseMsg(kMsgVectoriseListHint);
         TextOutSmall(w.left + 8, FieldRow(k) * 16 + 2, label);
         DrawField(v, k);
     }

@@ -27,6 +27,8 @@ constexpr u16 kMsgVectoriseNoRaster = 42;
 constexpr u16 kMsgVectoriseLayerCaption = 2080, kMsgVectoriseLayerHolds = 2081, kMsgVectoriseLayerAsk = 2082;
 constexpr u16 kMsgVectoriseAppend = 2083, kMsgVectoriseReplace = 2084, kMsgVectoriseCancel = 609;
 constexpr u16 kMsgVectoriseCaption = 295, kMsgVectoriseResolution = 292, kMsgVectoriseMethod = 294;
+// The resolution's hint that F2 (or the middle button) opens its list.
+constexpr u16 kMsgVectoriseListHint = 31030;
 constexpr u16 kMsgVectoriseArcs = 1908, kMsgVectoriseQuality = 293;
 constexpr u16 kMsgVectoriseMethods = 1896;  // 1896..1900
 constexpr u16 kMsgVectoriseQualities = 1902;  // 1902..1906
