@@ -34,6 +34,9 @@ def make8(w, h, path):
 
 
 def peer(path, out):
+    # PIL imports its format plugins at the first open: done before the
+    # clock starts, so that only the work is timed.
+    Image.init()
     start = time.perf_counter()
     grey = np.asarray(Image.open(path).convert('L'), dtype=np.int16)
     with open(out, 'wb') as f:

@@ -132,14 +132,19 @@ bool DecodeBmp(const std::string& path, DecodedImage& out, bool rgbOfIndexed) {
         img.Resize(w, h);
     }
     std::vector<u16> values;
-    if (bits <= 16) values.assign(std::size_t(w) * std::size_t(h), 0);
-    for (i32 y = 0; y < h; ++y) {
+    if (indicesOnly && bits == 8) {
+        // The indices row by row as they come: no zeroed array first.
+        values.reserve(std::size_t(w) * std::size_t(h));
+        for (i32 y = 0; y < h; ++y) {
+            const u8* row = &d[offBits + stride * std::size_t(topDown ? y : h - 1 - y)];
+            values.insert(values.end(), row, row + w);
+        }
+    } else if (bits <= 16) {
+        values.assign(std::size_t(w) * std::size_t(h), 0);
+    }
+    for (i32 y = 0; y < h && !(indicesOnly && bits == 8); ++y) {
         const u8* row = &d[offBits + stride * std::size_t(topDown ? y : h - 1 - y)];
         u16* val = bits <= 16 ? &values[std::size_t(y) * std::size_t(w)] : nullptr;
-        if (indicesOnly && bits == 8) {
-            std::copy(row, row + w, val);
-            continue;
-        }
         if (indicesOnly) {
             for (i32 x = 0; x < w; ++x)
                 val[x] = u16(bits == 1 ? (row[x / 8] >> (7 - x % 8)) & 1 : (row[x / 2] >> (x % 2 ? 0 : 4)) & 15);

@@ -1,8 +1,8 @@
 #include "foundation/files/PictureRasters.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <vector>
 
 #include "foundation/base/CamState.h"
 #include "platform/PascalFile.h"
@@ -126,17 +126,19 @@ void LoadPictureGrey(const DecodedImage& bitmap, bool percent, i32& width, i32& 
     }
     const i32 w = bitmap.Width(), h = bitmap.Height();
     AllocRaster(w, h, rows);
-    // The grey of each palette entry is taken once, not at every pixel.
+    // The grey of each palette entry is taken once, not at every pixel; an
+    // index past the palette is black, as PaletteRgb gives it.
     const bool indexed = bitmap.bits == 4 || bitmap.bits == 8;
-    std::array<i16, 256> paletteGrey{};
-    if (indexed)
+    std::vector<i16> paletteGrey;
+    if (indexed) {
+        paletteGrey.assign(65536, 0);
         for (u16 k = 0; k < 256; ++k) paletteGrey[k] = i16(WeightedGrey(PaletteRgb(bitmap, k), 1.0));
+    }
     for (i32 y = 0; y < h; ++y) {
         std::vector<i16>& row = rows[std::size_t(y)];
         if (indexed) {
             const u16* index = &bitmap.values[std::size_t(y) * std::size_t(w)];
-            // An index past the palette is black, as PaletteRgb gives it.
-            for (i32 x = 0; x < w; ++x) row[std::size_t(x)] = index[x] < 256 ? paletteGrey[index[x]] : i16(0);
+            for (i32 x = 0; x < w; ++x) row[std::size_t(x)] = paletteGrey[index[x]];
             continue;
         }
         for (i32 x = 0; x < w; ++x) {
