@@ -50,8 +50,10 @@ double ProgramStartMsSince(std::chrono::steady_clock::time_point t0) {
 
 // Starts the program with args and the environment entries env (NAME=value)
 // added; stops it with SIGTERM once its first frame is reported when asked.
+// With a window the start pause is real time and is left out of the first
+// frame's time; headless it passes on the virtual clock.
 ProgramStartRun ProgramStartOnce(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                                 bool stopAtFirstFrame) {
+                                 bool stopAtFirstFrame, bool realPause = false) {
     ProgramStartRun run;
     int pipeFd[2];
     if (pipe(pipeFd) != 0) return run;
@@ -90,7 +92,7 @@ ProgramStartRun ProgramStartOnce(const std::vector<std::string>& args, const std
             const std::size_t p = err.find("start pause ", at);
             if (p != std::string::npos && std::sscanf(err.c_str() + p, "start pause %u", &pause) == 1)
                 run.pauseMs = pause;
-            run.firstFrameMs -= run.pauseMs;
+            if (realPause) run.firstFrameMs -= run.pauseMs;
             if (stopAtFirstFrame) kill(pid, SIGTERM);
         }
     }
@@ -214,7 +216,7 @@ void BM_ProgramStartFirstFrameXvfb(benchmark::State& state) {
         const ProgramStartRun r =
             ProgramStartOnce({"--workdir", work.dir},
                              {"DISPLAY=" + x.display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "QUOR_START_TIMES=1"},
-                             true);
+                             true, true);
         if (r.firstFrameMs < 0) {
             state.SkipWithError("no first frame");
             return;
