@@ -6,8 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/Modules.h"
 #include "app/Wiring.h"
@@ -77,12 +79,49 @@ void RunExtractAndChain(benchmark::State& state, const std::vector<Ring>& plate)
     FinalModules();
 }
 
+// The whole contour-milling path as the menus run it (the unthinned kind 6,
+// the guard on) and GEOS's buffer of the same plate at the same radius,
+// one after the other in every iteration, so that both see the machine
+// alike. Counters: ms and geos_ms (medians), ratio GEOS's time over ours (1
+// or more: we are at least as fast as the buffer).
+void RunJobBesideGeos(benchmark::State& state, const std::vector<Ring>& plate) {
+    InitModules();
+    WireProgram();
+    {
+        ScratchDir scratch;
+        WritePlate("PLATE.TMP", plate);
+        const TPathParams params = PlateParams();
+        std::vector<double> ours, geos;
+        for (auto _ : state) {
+            CamError = 0;
+            const auto t0 = std::chrono::steady_clock::now();
+            CorrectAndBuildPath("PLATE.TMP", "PATH.TMP", -1, f32(kBenchRadius), f32(kBenchRadius), params);
+            const double ms = Elapsed(t0);
+            ours.push_back(ms);
+            geos.push_back(GeosBuffer(plate, -kBenchRadius, 1).ms);
+            state.SetIterationTime(ms / 1e3);
+        }
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.empty() ? 0.0 : v[v.size() / 2];
+        };
+        state.counters["error"] = CamError;
+        state.counters["records"] = double(CountRecords("PATH.TMP", 10) + CountRecords("PATH.TMP", 11));
+        state.counters["ms"] = median(ours);
+        state.counters["geos_ms"] = median(geos);
+        state.counters["ratio"] = median(geos) / std::max(median(ours), 1e-9);
+    }
+    FinalModules();
+}
+
 void BM_PlateToChains40(benchmark::State& state) { RunJob(state, Plate40()); }
+void BM_ContourMillingBesideGeos40(benchmark::State& state) { RunJobBesideGeos(state, Plate40()); }
 void BM_PlateToChains400(benchmark::State& state) { RunJob(state, Plate400()); }
 void BM_PlateExtractAndChain40(benchmark::State& state) { RunExtractAndChain(state, Plate40()); }
 
 BENCHMARK(BM_PlateToChains40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlateToChains400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContourMillingBesideGeos40)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlateExtractAndChain40)->Unit(benchmark::kMillisecond);
 
 }  // namespace

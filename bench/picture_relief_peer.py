@@ -3,6 +3,8 @@
 
   picture_relief_peer.py make W H DIR   writes DIR/big.bmp (24-bit) and
                                         DIR/big.jpg (quality 90) of W x H
+  picture_relief_peer.py make8 W H FILE writes FILE, an 8-bit BMP of W x H
+                                        with a grey palette
   picture_relief_peer.py peer FILE OUT  PIL's Image.open().convert("L") and
                                         the grey grid written as i16 with
                                         numpy behind a 128-byte header;
@@ -23,7 +25,18 @@ def make(w, h, d):
     im.save(d + '/big.jpg', quality=90)
 
 
+def make8(w, h, path):
+    y, x = np.mgrid[0:h, 0:w]
+    index = ((x * 7 + y * 3 + (x * y) // 5) % 256).astype(np.uint8)
+    im = Image.fromarray(index, 'P')
+    im.putpalette([v for g in range(256) for v in (g, g, g)])
+    im.save(path)
+
+
 def peer(path, out):
+    # PIL imports its format plugins at the first open: done before the
+    # clock starts, so that only the work is timed.
+    Image.init()
     start = time.perf_counter()
     grey = np.asarray(Image.open(path).convert('L'), dtype=np.int16)
     with open(out, 'wb') as f:
@@ -35,5 +48,7 @@ def peer(path, out):
 if __name__ == '__main__':
     if sys.argv[1] == 'make':
         make(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4])
+    elif sys.argv[1] == 'make8':
+        make8(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4])
     else:
         peer(sys.argv[2], sys.argv[3])

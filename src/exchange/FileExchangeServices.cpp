@@ -163,7 +163,9 @@ void CopyFileBlocks(const std::string& source, const std::string& dest, bool app
     // The size is taken first, so a copy appended to its own source ends.
     i64 remaining = in.Size();
     WorkFile out(dest, 1, CorrIoFamily::Guarded);
-    const bool opened = append && sys::FileExists(dest) ? out.Reset() && out.Seek(out.Size()) : out.Rewrite();
+    // A copy over an older one is written over it and cut where it ends: a
+    // file cut to nothing first is sent to the disk as soon as it is closed.
+    const bool opened = append && sys::FileExists(dest) ? out.Reset() && out.Seek(out.Size()) : out.RewriteOver();
     if (!opened) {
         if (CorrIoState == 0) CorrIoState = 1001;
         return;

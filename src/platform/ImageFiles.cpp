@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <gif_lib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <jpeglib.h>
 #include <jerror.h>
@@ -53,9 +54,19 @@ bool ReadFile(const std::string& path, std::vector<u8>& data) {
     if (!std::filesystem::is_regular_file(path, ec)) return false;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) return false;
-    u8 block[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0) data.insert(data.end(), block, block + n);
+    // The bytes go straight into a vector of the file's size, not through a
+    // block copied on into a vector that grows by copying; a file that grew
+    // since its size was taken is read on to its end.
+    struct stat st {};
+    const std::size_t size = fstat(fileno(f), &st) == 0 && st.st_size > 0 ? std::size_t(st.st_size) : 0;
+    data.resize(size);
+    const std::size_t got = size > 0 ? std::fread(data.data(), 1, size, f) : 0;
+    data.resize(got);
+    if (got == size) {
+        u8 block[65536];
+        std::size_t n = 0;
+        while ((n = std::fread(block, 1, sizeof block, f)) > 0) data.insert(data.end(), block, block + n);
+    }
     const bool ok = std::ferror(f) == 0;
     std::fclose(f);
     if (!ok) data.clear();
@@ -64,7 +75,7 @@ bool ReadFile(const std::string& path, std::vector<u8>& data) {
 
 }  // namespace
 
-bool DecodeBmp(const std::string& path, DecodedImage& out) {
+bool DecodeBmp(const std::string& path, DecodedImage& out, bool rgbOfIndexed) {
     out = DecodedImage();
     std::vector<u8> d;
     if (!ReadFile(path, d) || d.size() < 54 || d[0] != 'B' || d[1] != 'M') return false;
@@ -110,13 +121,36 @@ bool DecodeBmp(const std::string& path, DecodedImage& out) {
     }
     std::size_t stride = ((std::size_t(w) * bpp + 31) / 32) * 4;
     if (u64(offBits) + u64(stride) * u64(h) > d.size()) return false;
-    Image img(w, h);
+    // Without the colours of an indexed picture only its size is kept in
+    // rgb: the indices and the palette hold it.
+    const bool indicesOnly = !rgbOfIndexed && bits <= 8;
+    Image img;
+    if (indicesOnly) {
+        img.w = w;
+        img.h = h;
+    } else {
+        img.Resize(w, h);
+    }
     std::vector<u16> values;
-    if (bits <= 16) values.assign(std::size_t(w) * std::size_t(h), 0);
-    for (i32 y = 0; y < h; ++y) {
+    if (indicesOnly && bits == 8) {
+        // The indices row by row as they come: no zeroed array first.
+        values.reserve(std::size_t(w) * std::size_t(h));
+        for (i32 y = 0; y < h; ++y) {
+            const u8* row = &d[offBits + stride * std::size_t(topDown ? y : h - 1 - y)];
+            values.insert(values.end(), row, row + w);
+        }
+    } else if (bits <= 16) {
+        values.assign(std::size_t(w) * std::size_t(h), 0);
+    }
+    for (i32 y = 0; y < h && !(indicesOnly && bits == 8); ++y) {
         const u8* row = &d[offBits + stride * std::size_t(topDown ? y : h - 1 - y)];
-        u32* dst = img.Row(y);
         u16* val = bits <= 16 ? &values[std::size_t(y) * std::size_t(w)] : nullptr;
+        if (indicesOnly) {
+            for (i32 x = 0; x < w; ++x)
+                val[x] = u16(bits == 1 ? (row[x / 8] >> (7 - x % 8)) & 1 : (row[x / 2] >> (x % 2 ? 0 : 4)) & 15);
+            continue;
+        }
+        u32* dst = img.Row(y);
         for (i32 x = 0; x < w; ++x) {
             u32 v = 0;
             switch (bits) {

@@ -31,7 +31,9 @@ struct DecodedImage {
     u16 Value(i32 x, i32 y) const { return values[std::size_t(y) * std::size_t(rgb.w) + std::size_t(x)]; }
 };
 
-bool DecodeBmp(const std::string& path, DecodedImage& out);
+// rgbOfIndexed false: a picture of 1, 4 or 8 bits per pixel keeps only its
+// size in rgb (no pixels); values and palette hold it.
+bool DecodeBmp(const std::string& path, DecodedImage& out, bool rgbOfIndexed = true);
 bool DecodeGif(const std::string& path, DecodedImage& out);  // first frame
 bool DecodeJpeg(const std::string& path, DecodedImage& out);
 // PNG: palette pictures (any depth) and grey of 1 to 8 bits give 8 bits

@@ -13,10 +13,12 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/Cp1252.h"
 
@@ -115,23 +117,71 @@ std::string JoinOs(const std::string& dir, const std::string& comp) {
     return dir + "/" + comp;
 }
 
+// The names of a directory searched for a name spelt otherwise than on
+// disk, or for a missing one (a file about to be made): without them every
+// such search read the whole directory. A listing is used again only while
+// the directory's identity and modification time are what they were, and
+// only when that time lay well before the listing was read: the file system
+// stamps times in steps of a few milliseconds, so a change made in the same
+// step as the one before would leave the time as it was.
+struct TDirListing {
+    u64 dev = 0, ino = 0;
+    i64 mtimeSec = 0, mtimeNsec = 0;
+    std::vector<std::pair<std::string, std::string>> names;  // Windows-1252 form, name on disk
+};
+constexpr i64 kListingSettledNs = 100000000;
+std::mutex gListingMutex;
+std::map<std::string, TDirListing> gListings;
+
+// The smallest of the names whose Windows-1252 form equals comp but for
+// the letter case.
+std::string SmallestVariant(const std::vector<std::pair<std::string, std::string>>& names, const std::string& comp) {
+    std::string best;
+    for (const auto& [ansi, n] : names) {
+        // A name in UTF-8 is never shorter than in Windows-1252: shorter
+        // ones are passed over.
+        if (n.size() < comp.size()) continue;
+        if (Cp1252EqualNoCase(ansi, comp) && (best.empty() || n < best)) best = n;
+    }
+    return best;
+}
+
 // Finds comp (Windows-1252) in the Linux directory dir: the exact spelling
 // first, else the smallest of the case variants. Empty when absent.
 std::string FindInDir(const std::string& dir, const std::string& comp) {
     std::string utf = Cp1252ToUtf8(comp);
     struct stat st;
     if (lstat(JoinOs(dir, utf).c_str(), &st) == 0) return utf;
-    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    const char* path = dir.empty() ? "." : dir.c_str();
+    struct stat ds;
+    if (stat(path, &ds) != 0) return std::string();
+    {
+        std::lock_guard<std::mutex> lock(gListingMutex);
+        auto it = gListings.find(dir);
+        if (it != gListings.end() && it->second.dev == u64(ds.st_dev) && it->second.ino == u64(ds.st_ino) &&
+            it->second.mtimeSec == i64(ds.st_mtim.tv_sec) && it->second.mtimeNsec == i64(ds.st_mtim.tv_nsec))
+            return SmallestVariant(it->second.names, comp);
+    }
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    DIR* d = opendir(path);
     if (!d) return std::string();
-    std::string best;
+    TDirListing listing;
+    listing.dev = u64(ds.st_dev);
+    listing.ino = u64(ds.st_ino);
+    listing.mtimeSec = i64(ds.st_mtim.tv_sec);
+    listing.mtimeNsec = i64(ds.st_mtim.tv_nsec);
     while (dirent* e = readdir(d)) {
         const std::string_view n(e->d_name);
-        // A name in UTF-8 is never shorter than in Windows-1252: shorter
-        // ones are passed over without converting them.
-        if (n.size() < comp.size()) continue;
-        if (Cp1252EqualNoCase(Utf8ToCp1252(n), comp) && (best.empty() || n < best)) best = std::string(n);
+        listing.names.emplace_back(Utf8ToCp1252(n), std::string(n));
     }
     closedir(d);
+    std::string best = SmallestVariant(listing.names, comp);
+    const i64 age = (i64(now.tv_sec) - listing.mtimeSec) * 1000000000 + (i64(now.tv_nsec) - listing.mtimeNsec);
+    if (age > kListingSettledNs) {
+        std::lock_guard<std::mutex> lock(gListingMutex);
+        gListings[dir] = std::move(listing);
+    }
     return best;
 }
 
@@ -192,6 +242,25 @@ i32 ToOsPath(std::string_view name, bool forCreate, std::string& osPath) {
     // A folder named with its closing separator ("PROJECT\\") is still the
     // last component: the one that may be created.
     while (comps.size() > 1 && comps.back().empty()) comps.pop_back();
+    // Where the path stands on disk as spelt, the search below would take
+    // every component as it is: one look at the whole path does.
+    {
+        std::string exact = absolute ? "/" : "";
+        bool plain = true;
+        for (const std::string& c : comps) {
+            if (c.empty()) continue;
+            if (HasWildcard(c)) {
+                plain = false;
+                break;
+            }
+            exact = JoinOs(exact, c == "." || c == ".." ? c : Cp1252ToUtf8(c));
+        }
+        struct stat st;
+        if (plain && !exact.empty() && lstat(exact.c_str(), &st) == 0) {
+            osPath = exact;
+            return 0;
+        }
+    }
     std::string path = absolute ? "/" : "";
     for (std::size_t i = 0; i < comps.size(); ++i) {
         const std::string& c = comps[i];

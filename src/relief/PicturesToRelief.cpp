@@ -313,10 +313,15 @@ TPictureRelief GreyPictureToRelief(const std::string& picture, u8 kind, const st
     ReliefProgressBegin(height);
     for (i32 r = 0; r < height; ++r) {
         const std::vector<i16>& row = rows[std::size_t(r)];
-        for (i32 c = 0; c < width; ++c) {
-            lo = std::min<i32>(lo, row[std::size_t(c)]);
-            hi = std::max<i32>(hi, row[std::size_t(c)]);
+        // The row's extremes in its own type: the loop runs on whole
+        // vectors of heights.
+        i16 rowLo = row[0], rowHi = row[0];
+        for (i32 c = 1; c < width; ++c) {
+            rowLo = std::min(rowLo, row[std::size_t(c)]);
+            rowHi = std::max(rowHi, row[std::size_t(c)]);
         }
+        lo = std::min<i32>(lo, rowLo);
+        hi = std::max<i32>(hi, rowHi);
         out.Put(row.data(), 2 * i64(width));
         ++done;
         ReliefProgressShow(done);

@@ -1,5 +1,8 @@
 #include "shell/MenuFile.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "foundation/base/CommandState.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/base/ProgramDirs.h"
@@ -36,10 +39,63 @@ i32 ValOf(std::string_view s, bool& ok) {
     return neg ? -v : v;
 }
 
+// The menu texts in memory. The file is read whole when OpenMenuFile opens
+// it: the menus, the icon panel and the command log read it a line at a
+// time, and a command's text is looked up from the file's start, so every
+// line cost a read of the file. The file is only replaced while it is
+// closed (the language switch closes it first); a file opened by other
+// means is read from the disk as before.
+struct TMenuTextsHeld {
+    std::string bytes;
+    i64 pos = 0;
+    bool held = false;
+    u64 dev = 0, ino = 0;
+};
+TMenuTextsHeld gMenuTexts;
+
+bool MenuTextsHeld() {
+    return gMenuTexts.held && MenuFile.IsOpen() && MenuFile.dev == gMenuTexts.dev && MenuFile.ino == gMenuTexts.ino;
+}
+
+void HoldMenuTexts() {
+    gMenuTexts = TMenuTextsHeld{};
+    if (!MenuFile.IsOpen()) return;
+    const i32 pending = IOResult();
+    const i64 size = sys::FileSize(MenuFile);
+    std::string bytes(std::size_t(std::max<i64>(size, 0)), '\0');
+    i64 got = 0;
+    if (IOResult() == 0 && size > 0) sys::BlockRead(MenuFile, bytes.data(), size, &got);
+    const bool whole = IOResult() == 0 && got == size;
+    sys::Seek(MenuFile, 0);
+    if (IOResult() == 0 && whole) {
+        gMenuTexts.bytes = std::move(bytes);
+        gMenuTexts.held = true;
+        gMenuTexts.dev = MenuFile.dev;
+        gMenuTexts.ino = MenuFile.ino;
+    }
+    if (pending != 0) SetIOResult(pending);
+}
+
+void MenuFileSeek(i32 byte) {
+    if (MenuTextsHeld() && byte >= 0) {
+        gMenuTexts.pos = byte;
+        return;
+    }
+    Seek(MenuFile, byte);
+}
+
 // Reads one raw line; done is the number of bytes that arrived.
 std::string ReadRawLine(u16& done) {
-    char buf[kMenuLineSize];
     done = 0;
+    if (MenuTextsHeld()) {
+        const i64 size = i64(gMenuTexts.bytes.size());
+        if (gMenuTexts.pos >= size) return std::string();
+        done = u16(std::min<i64>(kMenuLineSize, size - gMenuTexts.pos));
+        const std::size_t at = std::size_t(gMenuTexts.pos);
+        gMenuTexts.pos += done;
+        return gMenuTexts.bytes.substr(at, done);
+    }
+    char buf[kMenuLineSize];
     BlockRead(MenuFile, buf, kMenuLineSize, done);
     return std::string(buf, done);
 }
@@ -102,13 +158,15 @@ TMenuLine MenuLineOf(std::string_view bytes) {
 void OpenMenuFile() {
     Assign(MenuFile, ProgramDir + "QUOR.TXT");
     Reset(MenuFile, 1, 0);
+    HoldMenuTexts();
 }
 
 void CloseMenuFile() {
     if (MenuFile.IsOpen()) Close(MenuFile);
+    gMenuTexts = TMenuTextsHeld{};
 }
 
-void SeekMenuRecord(i16 n) { Seek(MenuFile, i32(n) * kMenuRecordSize); }
+void SeekMenuRecord(i16 n) { MenuFileSeek(i32(n) * kMenuRecordSize); }
 
 TMenuLine ReadMenuLine() {
     u16 done = 0;
@@ -124,7 +182,7 @@ std::array<TMenuLine, kMenuRecordLines> ReadMenuRecord(i16 n) {
 }
 
 std::string MenuTextByNumber(i16 n) {
-    Seek(MenuFile, 0);
+    MenuFileSeek(0);
     // Bounded by the file: every round reads a line or reaches its end.
     for (;;) {
         u16 done = 0;
@@ -139,7 +197,7 @@ std::string MenuTextByNumber(i16 n) {
 std::string ChosenCommandLogText(TCommandCode code) {
     for (const TFixedLogText& f : kFixedLogTexts)
         if (f.code == code) return f.text;
-    Seek(MenuFile, 0);
+    MenuFileSeek(0);
     for (;;) {
         u16 done = 0;
         std::string raw = ReadRawLine(done);
@@ -165,6 +223,7 @@ void LogChosenCommand() {
 void InitMenuFile() {
     if (MenuFile.IsOpen()) sys::Close(MenuFile);
     MenuFile.name.clear();
+    gMenuTexts = TMenuTextsHeld{};
 }
 
 }  // namespace quor

@@ -277,10 +277,14 @@ private:
     std::vector<std::vector<i32>> cells_;
 };
 
-// The pieces of an input: a move-to and the records after it.
+// The pieces of an input: a move-to and the records after it. With keep
+// set the scan keeps every record it read in records, so that the pieces
+// are copied from memory rather than read a second time.
 struct PieceScan {
     std::vector<TPieceEntry> table;
     std::vector<P2> starts, ends;
+    bool keep = false;
+    std::vector<TVectorRecord> records;
 };
 
 enum class ScanResult : u8 { Ok, Error, IoFailed };
@@ -292,6 +296,7 @@ ScanResult ScanPieces(WorkFile& in, PieceScan& s) {
     s.table.clear();
     s.starts.clear();
     s.ends.clear();
+    s.records.clear();
     std::vector<TVectorRecord> rbuf(static_cast<std::size_t>(kChainBuilderReadBlock));
     if (!in.Reset()) return ScanResult::IoFailed;
     i64 r = 0;
@@ -307,6 +312,7 @@ ScanResult ScanPieces(WorkFile& in, PieceScan& s) {
             CamError = kErrNoData;
             return ScanResult::Error;
         }
+        if (s.keep) s.records.insert(s.records.end(), rbuf.begin(), rbuf.begin() + n);
         for (i32 k = 0; k < n; ++k, ++r) {
             const TVectorRecord& rec = rbuf[std::size_t(k)];
             if (rec.kind != 11) {
@@ -367,7 +373,7 @@ private:
     std::vector<TPieceEntry>& table_ = scan_.table;
     std::vector<P2>& starts_ = scan_.starts;
     std::vector<P2>& ends_ = scan_.ends;
-    std::vector<TVectorRecord> rbuf_, wbuf_, chainRecs_;
+    std::vector<TVectorRecord> wbuf_, chainRecs_;
     StartGrid grid_;
     i32 pieces_ = 0;
     i64 written_ = 0;
@@ -375,7 +381,7 @@ private:
 };
 
 bool ChainRun::Scan() {
-    rbuf_.resize(std::size_t(kChainBuilderReadBlock));
+    scan_.keep = true;
     const ScanResult r = ScanPieces(in_, scan_);
     if (r == ScanResult::IoFailed) Fail();
     pieces_ = i32(scan_.table.size());
@@ -398,22 +404,16 @@ void ChainRun::Flush() {
 
 void ChainRun::CopyPiece(i32 piece, bool whole) {
     const TPieceEntry& e = table_[std::size_t(piece)];
-    i32 from = whole ? e.first : e.first + 1;
-    bool firstRecord = whole;
+    const i32 from = whole ? e.first : e.first + 1;
     if (failure_ != 0) return;
-    if (!in_.Seek(from)) { Fail(); return; }
-    for (i32 at = from; at <= e.last;) {
-        i32 want = std::min(kChainBuilderReadBlock, e.last - at + 1);
-        i32 n = in_.BlockRead(rbuf_.data(), want);
-        if (n < want) { Fail(); return; }
-        for (i32 k = 0; k < n; ++k) {
-            TVectorRecord rec = rbuf_[std::size_t(k)];
-            rec.value = 0.0f;
-            if (firstRecord) rec.kind = 11;
-            firstRecord = false;
-            chainRecs_.push_back(rec);
-        }
-        at += n;
+    // The scan kept every record it listed.
+    const std::vector<TVectorRecord>& all = scan_.records;
+    if (e.last >= i32(all.size())) { Fail(); return; }
+    for (i32 at = from; at <= e.last; ++at) {
+        TVectorRecord rec = all[std::size_t(at)];
+        rec.value = 0.0f;
+        if (at == from && whole) rec.kind = 11;
+        chainRecs_.push_back(rec);
     }
 }
 
@@ -468,7 +468,7 @@ void ChainRun::EmitChain() {
 void ChainRun::Run(f32 maxGap) {
     CorrIoState = 0;
     bool scanned = Scan();
-    if (scanned && !out_.Rewrite()) {
+    if (scanned && !out_.RewriteOver()) {
         Fail();
         scanned = false;
     }

@@ -63,7 +63,9 @@ public:
     PathWriter(const std::string& name, bool draw) : file_(name, 13, CorrIoFamily::Guarded), draw_(draw) {
         buf_.reserve(kRadiusExtractBlock);
     }
-    bool Open() { return file_.Rewrite(); }
+    // Written over: the path of the last run is about as long, and a file
+    // cut to nothing before it is written again is sent to the disk at once.
+    bool Open() { return file_.RewriteOver(); }
     void Put(const TVectorRecord& r, f32 tol, bool keepRepeats) {
         if (any_ && !keepRepeats && std::fabs(r.x - last_.x) <= tol && std::fabs(r.y - last_.y) <= tol) return;
         last_ = r;
@@ -351,7 +353,7 @@ void Extraction::LinkPass() {
 // area cannot turn the side round; the walks along such a contour would
 // otherwise come out on its far side. The radius is taken 0.001 short, so
 // only contours clearly too small are left out.
-std::vector<u8> RoomlessContours(u8 sideFlag, f64 t) {
+std::vector<u8> RoomlessContours(u8 sideFlag, f64 t, const std::vector<TCorrFileRecord>& prepared) {
     std::vector<u8> roomless;
     const f64 fit = t - 0.001;
     if (!(fit > 0.0)) return roomless;
@@ -362,10 +364,7 @@ std::vector<u8> RoomlessContours(u8 sideFlag, f64 t) {
         f64 x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     };
     std::vector<Outline> cs;
-    BlockReader<TCorrFileRecord> prepared("VekAR7.TMP", 25);
-    if (!prepared.Open()) return roomless;
-    TCorrFileRecord r{};
-    while (prepared.Next(r)) {
+    for (const TCorrFileRecord& r : prepared) {
         if (r.kind == 11 || cs.empty()) {
             cs.emplace_back();
             cs.back().area = r.value;
@@ -378,7 +377,6 @@ std::vector<u8> RoomlessContours(u8 sideFlag, f64 t) {
         o.x1 = std::max(o.x1, px);
         o.y1 = std::max(o.y1, py);
     }
-    prepared.Close();
     roomless.assign(cs.size(), 0);
     std::vector<std::size_t> small;
     for (std::size_t i = 0; i < cs.size(); ++i) {
@@ -472,12 +470,23 @@ void ExtractRadiusPath(const std::string& secondName, const std::string& outName
             x.leaving.reserve(kCrossingListPoints);
             x.pieces.reserve(kSecondBufferRecords);
         }
+        // The prepared contours are read once: the room test and the walks
+        // both go through them.
+        std::vector<TCorrFileRecord> contours;
+        for (TCorrFileRecord rec{}; prepared.Next(rec);) contours.push_back(rec);
+        if (prepared.failed()) fail(CorrIoState);
         // Contours too small for the tool give no path.
         const f32 fit = room < 0.0f ? (x.secondMode ? a : b) : room;
-        const std::vector<u8> roomless = RoomlessContours(x.sideFlag, fit);
+        const std::vector<u8> roomless = RoomlessContours(x.sideFlag, fit, contours);
         std::size_t contour = 0;
+        std::size_t nextContourRecord = 0;
+        auto nextPrepared = [&](TCorrFileRecord& rec) {
+            if (nextContourRecord >= contours.size()) return false;
+            rec = contours[nextContourRecord++];
+            return true;
+        };
         TCorrFileRecord first{}, cur{}, next{};
-        bool haveVertex = prepared.Next(first);
+        bool haveVertex = nextPrepared(first);
         cur = first;
         i32 i0 = 0, i1 = 0;
         bool haveIndex = index.Next(i0);
@@ -486,8 +495,7 @@ void ExtractRadiusPath(const std::string& secondName, const std::string& outName
             if (!index.Next(i1)) break;  // i0 was the total
             // The segment runs from the current vertex to the next one, or
             // back to the contour's first vertex at the contour's end.
-            bool more = prepared.Next(next);
-            if (!more && prepared.failed()) { fail(CorrIoState); break; }
+            bool more = nextPrepared(next);
             bool closes = !more || next.kind == 11;
             CorrPoint end = closes ? CorrPoint{first.x, first.y} : CorrPoint{next.x, next.y};
             TCorrVertex p = LineBetween({cur.x, cur.y}, end);
@@ -520,7 +528,6 @@ void ExtractRadiusPath(const std::string& secondName, const std::string& outName
             i0 = i1;
         }
         if (!haveIndex && index.failed()) fail(CorrIoState);
-        if (!haveVertex && prepared.failed()) fail(CorrIoState);
         out.Flush(true);
         if (out.failed()) fail(CorrIoState);
         if (x.secondMode && failure == 0) {

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -198,6 +200,45 @@ TEST_F(FileRuntime, NamesResolveWithoutCaseThroughBackslashPaths) {
     EXPECT_TRUE(sys::DirectoryExists("sub\\project\\"));
     EXPECT_FALSE(sys::CreateDir("NODIR\\NEW\\"));
     EXPECT_EQ(IOResult(), kIoPathNotFound);
+}
+
+// The listings kept for the case search follow every change of their
+// folder: a file made, renamed or removed right after a search (in the same
+// step of the file system's clock, or long after) is seen by the next one.
+TEST_F(FileRuntime, CaseSearchSeesEveryChangeOfTheFolder) {
+    ASSERT_TRUE(sys::CreateDir("Kept"));
+    std::string os;
+    struct Step {
+        const char* make;    // file made in Kept before the search ("" none)
+        const char* remove;  // file removed before it ("" none)
+        const char* ask;
+        const char* found;   // "" for none
+    };
+    const Step steps[] = {
+        {"", "", "a.txt", ""},
+        {"A.TXT", "", "a.txt", "Kept/A.TXT"},
+        {"a.Txt", "", "A.tXT", "Kept/A.TXT"},  // the smaller variant
+        {"", "A.TXT", "A.tXT", "Kept/a.Txt"},
+        {"", "a.Txt", "a.txt", ""},
+    };
+    for (bool settled : {false, true}) {
+        for (const Step& s : steps) {
+            SCOPED_TRACE(std::string(s.ask) + (settled ? " settled" : " at once"));
+            // Settled: the folder's last change lies well back, so the search
+            // keeps its listing; at once: the change comes in the same step.
+            if (settled) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            sys::ToOsPath(std::string("KEPT\\") + s.ask, false, os);
+            if (*s.make) WriteAll(RunPath(std::string("Kept/") + s.make), "x");
+            if (*s.remove) std::remove(RunPath(std::string("Kept/") + s.remove).c_str());
+            const int r = sys::ToOsPath(std::string("KEPT\\") + s.ask, false, os);
+            if (*s.found) {
+                ASSERT_EQ(r, 0);
+                EXPECT_EQ(os, s.found);
+            } else {
+                EXPECT_EQ(r, kIoNotFound);
+            }
+        }
+    }
 }
 
 TEST_F(FileRuntime, Windows1252NamesAreUtf8OnDisk) {

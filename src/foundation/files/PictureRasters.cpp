@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "foundation/base/CamState.h"
 #include "platform/PascalFile.h"
@@ -16,11 +17,13 @@ enum class TPictureRastersDecoder { Bmp, Gif, Jpeg, Png };
 
 bool gLastPictureCut = false;
 
-bool Decode(TPictureRastersDecoder kind, std::string_view fileName, DecodedImage& bitmap) {
+// rgbOfIndexed false: an indexed BMP keeps its indices and palette only
+// (the rasters below read nothing else of it).
+bool Decode(TPictureRastersDecoder kind, std::string_view fileName, DecodedImage& bitmap, bool rgbOfIndexed = true) {
     const std::string os = OsPathOf(fileName, false);
     if (os.empty()) return false;
     switch (kind) {
-    case TPictureRastersDecoder::Bmp: return DecodeBmp(os, bitmap);
+    case TPictureRastersDecoder::Bmp: return DecodeBmp(os, bitmap, rgbOfIndexed);
     case TPictureRastersDecoder::Gif: return DecodeGif(os, bitmap);
     case TPictureRastersDecoder::Png: return DecodePng(os, bitmap);
     default: return DecodeJpeg(os, bitmap);
@@ -72,7 +75,8 @@ void PictureRastersLoadFile(TPictureRastersDecoder kind, std::string_view fileNa
                             TRasterRows& rows, Convert convert) {
     DecodedImage bitmap;
     gLastPictureCut = false;
-    if (Decode(kind, fileName, bitmap)) {
+    // Both conversions read an indexed picture by its indices alone.
+    if (Decode(kind, fileName, bitmap, false)) {
         gLastPictureCut = bitmap.cut;
         convert(bitmap);
         return;
@@ -129,8 +133,24 @@ void LoadPictureGrey(const DecodedImage& bitmap, bool percent, i32& width, i32& 
     }
     const i32 w = bitmap.Width(), h = bitmap.Height();
     AllocRaster(w, h, rows);
+    // The grey of each palette entry is taken once, not at every pixel; an
+    // index past the palette is black, as PaletteRgb gives it.
+    const bool indexed = !bitmap.deepGrey && (bitmap.bits == 4 || bitmap.bits == 8);
+    std::vector<i16> paletteGrey;
+    if (indexed) {
+        paletteGrey.assign(65536, 0);
+        for (u16 k = 0; k < 256; ++k) {
+            const u32 rgb = PaletteRgb(bitmap, k);
+            paletteGrey[k] = i16(percent ? ReliefGreyLevel(rgb, 1.0) : WeightedGrey(rgb, 1.0));
+        }
+    }
     for (i32 y = 0; y < h; ++y) {
         std::vector<i16>& row = rows[std::size_t(y)];
+        if (indexed) {
+            const u16* index = &bitmap.values[std::size_t(y) * std::size_t(w)];
+            for (i32 x = 0; x < w; ++x) row[std::size_t(x)] = paletteGrey[index[x]];
+            continue;
+        }
         for (i32 x = 0; x < w; ++x) {
             i32 v = 0;
             if (bitmap.deepGrey) {
@@ -142,11 +162,6 @@ void LoadPictureGrey(const DecodedImage& bitmap, bool percent, i32& width, i32& 
             }
             switch (bitmap.bits) {
             case 1: v = bitmap.Value(x, y) ? 255 : 0; break;
-            case 4: case 8: {
-                const u32 rgb = PaletteRgb(bitmap, bitmap.Value(x, y));
-                v = percent ? ReliefGreyLevel(rgb, 1.0) : WeightedGrey(rgb, 1.0);
-                break;
-            }
             case 15: case 16: v = WordGrey(bitmap.Value(x, y), bitmap.bits); break;
             default: v = percent ? ReliefGreyLevel(bitmap.rgb.Row(y)[x], 100.0) : WeightedGrey(bitmap.rgb.Row(y)[x], 1.0); break;
             }

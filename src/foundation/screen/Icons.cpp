@@ -42,6 +42,26 @@ std::string IconsOsPathOf(const std::string& name, bool wantDir) {
     return os;
 }
 
+// The pictures of the icon files, decoded once: the tool bar, the icon
+// panel and the menus draw the same icons at every redraw, and each time a
+// PNG file was read and decoded. ok false: the file did not decode (its
+// placeholder is drawn). InitIcons empties it with the table above.
+struct TIconPicture {
+    bool ok = false;
+    Image img;
+};
+std::unordered_map<std::string, TIconPicture> gIconPictures;
+
+const TIconPicture& IconPictureOf(const std::string& file) {
+    auto it = gIconPictures.find(file);
+    if (it == gIconPictures.end()) {
+        TIconPicture p;
+        p.ok = LoadPng(file, p.img);
+        it = gIconPictures.emplace(file, std::move(p)).first;
+    }
+    return it->second;
+}
+
 std::string UpperKeyword(const std::string& ansi) {
     std::string out = ansi;
     for (char& c : out) {
@@ -56,6 +76,7 @@ std::string UpperKeyword(const std::string& ansi) {
 
 void InitIcons() {
     IconFilesFound().clear();
+    gIconPictures.clear();
     IconLibrary = IconsOsPathOf(ProgramDir + "icons", true).empty() ? 0 : 1;
 }
 
@@ -85,10 +106,12 @@ void LoadNamedBitmapFor(const std::string& name, i32 width, i32 height, HBitmap&
     std::string file;
     if (width >= 25 && height >= 25) file = IconsOsPathOf(folder + "25\\" + leaf, false);
     if (file.empty()) file = IconsOsPathOf(folder + leaf, false);
-    Image img;
-    if (!file.empty() && LoadPng(file, img)) {
-        bitmap = NewBitmap(std::move(img));
-        return;
+    if (!file.empty()) {
+        const TIconPicture& picture = IconPictureOf(file);
+        if (picture.ok) {
+            bitmap = NewBitmap(picture.img);
+            return;
+        }
     }
     bitmap = NewPlaceholderBitmap(UpperKeyword(ansi));
 }
