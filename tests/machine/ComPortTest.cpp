@@ -503,6 +503,50 @@ TEST_F(ComPortLine, SendQueueHoldsHalfASecondOfLineTime) {
     EXPECT_TRUE(peer.AwaitReceived(2000));
 }
 
+// The same bound where the port reports no queue at all (a pty, many USB
+// adapters): the layer reckons the line time itself from the open's
+// settings (start bit, data bits, a parity bit for odd, even and space
+// parity, stop bits). Written bytes never stand more than 0.5 s of line
+// time ahead of what the line can have carried; 2000 bytes take their line
+// time but the last half second, and the drain waits for that rest.
+TEST_F(ComPortLine, PacingByTheLineClockWithoutAQueueCount) {
+    struct Case {
+        u32 baud;
+        char parity;
+        u8 stopBits, dataBits;
+        u32 bits;
+    };
+    const Case cases[] = {
+        {9600, 'N', 1, 8, 10}, {9600, 'E', 2, 7, 11}, {19200, ' ', 1, 8, 11}, {2400, 'O', 1, 5, 8}, {115200, 'N', 2, 8, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.baud << " " << c.parity << int(c.dataBits) << int(c.stopBits));
+        Open(c.baud, c.parity, c.stopBits, c.dataBits);
+        ASSERT_EQ(ComOutputQueued(), 0) << "a pty reports no queue";
+        const u64 byteUs = (u64(c.bits) * 1000000 + c.baud - 1) / c.baud;
+        EXPECT_EQ(ComByteLineUs(), byteUs);
+        const std::size_t before = peer.Received().size();
+        const u32 start = ComTestNow();
+        u64 most = 0;
+        constexpr int kBytes = 2000;
+        for (int k = 0; k < kBytes; ++k) {
+            ComWriteByteRaw(u8('a' + k % 26));
+            most = std::max(most, ComLineAheadUs());
+        }
+        EXPECT_EQ(ComError, 0);
+        EXPECT_LE(most, 500000u);
+        EXPECT_GE(most, 500000u - byteUs) << "the bound is used, not more";
+        const u64 lineUs = kBytes * byteUs;
+        const u32 took = ComTestNow() - start;
+        EXPECT_NEAR(f64(took), f64(lineUs - 500000) / 1000.0, 2.0);
+        EXPECT_TRUE(ComDrainOutput(1000));
+        EXPECT_EQ(ComLineAheadUs(), 0u);
+        EXPECT_NEAR(f64(ComTestNow() - start), f64(lineUs) / 1000.0, 2.0);
+        EXPECT_TRUE(peer.AwaitReceived(before + kBytes));
+        CloseComPort();
+    }
+}
+
 TEST_F(ComPortLine, ProgramExitClosesThePort) {
     Open();
     ShellServices.closeMachineDriver();

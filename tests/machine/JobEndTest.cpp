@@ -1,16 +1,22 @@
 // The end of a job on the machine, whatever ends it: SIGTERM (through the
 // program's own handler), the quit message, Esc, a right click or the close box answered
 // yes, for the ZRK, PC-NC and vhf controllers on a pseudo-terminal and the
-// DIN/ISO program file (type 3). Each ends with the driver's safe end as the
-// last thing on the line (the lift, the spindle off before the end of
-// transmission), no move after the stop, the port closed and the exit code
-// of the way it ended. Beside the table: a controller that stops reading
+// DIN/ISO program file (type 3); for the ZRK also the abort question
+// answered by the keys Y and Enter and by a click on Yes. The controller
+// takes the line at 9600 baud as a real one would, and the stop comes once
+// more than a second of line time was written: at most half a second of
+// line time of moves reaches it after the stop, then the driver's safe end
+// as the last thing on the line (the lift, the spindle off before the end
+// of transmission), the port closed, the exit code of the way it ended, and
+// nothing of the answer left as input for what follows the run. Beside the
+// table: a controller that stops reading
 // halfway (no "done", the waiting notice, the position it acknowledged),
 // a PC-NC homing that answers with an error, and the job run's texts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <cstdlib>
@@ -49,7 +55,7 @@
 namespace quor::test {
 namespace {
 
-enum class EndBy { Signal, Quit, Esc, Click, CloseBox };
+enum class EndBy { Signal, Quit, Esc, Click, CloseBox, EscKeyY, EscKeyEnter, EscClickYes };
 enum class Ctl { Zrk, Pcnc, Vhf, Din };
 
 struct JobEndCase {
@@ -71,26 +77,59 @@ bool RaiseTermOnKey(const Message& m) {
 }
 
 // How many bytes the line had been handed when the stop was confirmed (the
-// abort question answered, the exit procedure begun).
+// abort question answered, the exit procedure begun), and when.
 u64 gWrittenAtStop = 0;
+std::chrono::steady_clock::time_point gStopAt;
 std::vector<std::string> gStopBoxes;
 
+void JobEndNoteStop() {
+    if (gWrittenAtStop != 0) return;
+    gWrittenAtStop = ComBytesWritten();
+    gStopAt = std::chrono::steady_clock::now();
+}
+
 i32 AnswerYesNotingTheLine(std::string_view, std::string_view text, u16) {
-    if (gStopBoxes.empty()) gWrittenAtStop = ComBytesWritten();
+    JobEndNoteStop();
     gStopBoxes.emplace_back(text);
     return kIdYes;
 }
 
+// The box as the program draws it, answered by the script's keys or click.
+i32 ShowBoxNotingTheLine(std::string_view caption, std::string_view text, u16 flags) {
+    gStopBoxes.emplace_back(text);
+    const i32 answer = ShowMessageBox(caption, text, flags);
+    JobEndNoteStop();
+    return answer;
+}
+
 // The first step of the program's exit procedure.
 void JobEndExit() {
-    gWrittenAtStop = ComBytesWritten();
+    JobEndNoteStop();
     CloseMachineDriver();
 }
 
-// A zigzag 2 mm deep: long enough that the end comes in the middle of the cut.
-std::vector<std::pair<f32, f32>> JobEndZigzag() {
+// The stop comes once this much was written: more than a second of line
+// time at 9600 baud, so that the pacing is at work when it comes.
+constexpr u64 kStopAfterBytes = 1100;
+HeadlessBackend* gJobEndBackend = nullptr;
+std::string gJobEndStopScript;
+
+// The pacing's sleep (a real one): it runs while the run hands the line
+// more, so the stop is scripted from here once enough was written.
+void JobEndLineSleep(u32 us) {
+    if (!gJobEndStopScript.empty() && ComBytesWritten() >= kStopAfterBytes) {
+        (void)gJobEndBackend->AddScript(gJobEndStopScript);
+        gJobEndStopScript.clear();
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(us));
+}
+
+// A zigzag 2 mm deep from x 10 to 70: long enough that the end comes in the
+// middle of the cut. The table's has 1200 strokes, several seconds of line
+// time at 9600 baud.
+std::vector<std::pair<f32, f32>> JobEndZigzag(int strokes) {
     std::vector<std::pair<f32, f32>> p;
-    for (int k = 0; k <= 60; ++k) p.push_back({f32(10 + k), k % 2 ? 30.0f : 10.0f});
+    for (int k = 0; k <= strokes; ++k) p.push_back({10.0f + f32(k) * 60.0f / f32(strokes), k % 2 ? 30.0f : 10.0f});
     return p;
 }
 
@@ -301,8 +340,8 @@ protected:
         if (c == Ctl::Pcnc) pcnc.Attach(peer);
         if (c == Ctl::Vhf) vhf.Attach(peer);
     }
-    TMachineJob ZigzagJob() {
-        WriteRecordFile(RunPath("ENDJOB.TMP"), TestMillingBlock(JobEndZigzag()));
+    TMachineJob ZigzagJob(int strokes = 60) {
+        WriteRecordFile(RunPath("ENDJOB.TMP"), TestMillingBlock(JobEndZigzag(strokes)));
         TMachineJob job;
         job.jobFile = "ENDJOB.TMP";
         ScanMachineJob(job, false, 0);
@@ -350,29 +389,59 @@ protected:
 
 class JobEndTable : public JobEnd, public ::testing::WithParamInterface<JobEndCase> {};
 
+// Where the abort question's Yes button is.
+std::string JobEndYesClick() {
+    BoxSpec spec;
+    spec.caption = "QUOR";
+    spec.text = MessageText(29, -39);
+    spec.buttons = {kIdYes, kIdNo};
+    i32 l = 0, t = 0, r = 0, b = 0;
+    BoxButtonRect(spec, 0, l, t, r, b);
+    return "click left " + std::to_string((l + r) / 2) + " " + std::to_string((t + b) / 2) + "\n";
+}
+
 TEST_P(JobEndTable, EndsWithTheDriversSafeEnd) {
     const JobEndCase& c = GetParam();
+    const bool realBox = c.end == EndBy::EscKeyY || c.end == EndBy::EscKeyEnter || c.end == EndBy::EscClickYes;
     const TMessageBoxHooks hooks = GetMessageBoxHooks();
     TMessageBoxHooks noting = hooks;
-    noting.show = AnswerYesNotingTheLine;
+    noting.show = realBox ? ShowBoxNotingTheLine : AnswerYesNotingTheLine;
     SetMessageBoxHooks(noting);
     gStopBoxes.clear();
     gWrittenAtStop = 0;
     TMachineSetup s = SetupFor(c.ctl);
     Attach(c.ctl);
-    TMachineJob job = ZigzagJob();
+    // The controller takes what the line carries at 9600 baud, 8N1.
+    if (c.ctl != Ctl::Din) peer.SetLineRate(9600, 10);
+    TMachineJob job = ZigzagJob(1200);
     if (c.end == EndBy::Signal) {
         InstallQuitSignals();
         ModalMessageFilter = RaiseTermOnKey;
     }
     SetExitProcedure(JobEndExit);
-    const char* act = c.end == EndBy::Signal ? "keydown F9\n"
-                      : c.end == EndBy::Quit ? "quit\n"
-                      : c.end == EndBy::Esc  ? "key Esc\n"
-                      : c.end == EndBy::Click ? "click right 100 200\n"
-                                              : "close\n";
-    Script("polls 12\n" + std::string(act));
+    // The answer key comes once the box is open.
+    const std::string act = c.end == EndBy::Signal        ? "keydown F9\n"
+                            : c.end == EndBy::Quit        ? "quit\n"
+                            : c.end == EndBy::Esc         ? "key Esc\n"
+                            : c.end == EndBy::Click       ? "click right 100 200\n"
+                            : c.end == EndBy::CloseBox    ? "close\n"
+                            : c.end == EndBy::EscKeyY     ? "key Esc\npolls 20\nkey y\n"
+                            : c.end == EndBy::EscKeyEnter ? "key Esc\npolls 20\nkey Enter\n"
+                                                          : "key Esc\npolls 20\n" + JobEndYesClick();
+    // The program file has no line to pace: its stop comes by polls.
+    const TComClock clock = PlatformComClock();
+    if (c.ctl == Ctl::Din) {
+        Script("polls 12\n" + act);
+    } else {
+        gJobEndBackend = &Backend();
+        gJobEndStopScript = act;
+        TComClock paced = clock;
+        paced.lineSleepUs = JobEndLineSleep;
+        SetComClock(paced);
+    }
     const int code = RunCatchingHalt(job, s);
+    SetComClock(clock);
+    gJobEndStopScript.clear();
     SetMessageBoxHooks(hooks);
     const bool quits = c.end == EndBy::Signal || c.end == EndBy::Quit;
     EXPECT_EQ(code, quits ? kExitQuitMessage : -1) << "255 for the quit, as README says; the run returns otherwise";
@@ -382,9 +451,13 @@ TEST_P(JobEndTable, EndsWithTheDriversSafeEnd) {
     if (!quits) {
         ASSERT_FALSE(gStopBoxes.empty());
         EXPECT_EQ(gStopBoxes[0], MessageText(29, -39)) << "the abort question, for Esc, the click and the close box";
+        EXPECT_EQ(gStopBoxes.size(), 1u) << ::testing::PrintToString(gStopBoxes);
         // After the job's end the close box goes on to the program's quit question.
         PumpMessages();
         EXPECT_EQ(TakeCloseRequest(), c.end == EndBy::CloseBox);
+        // The answer is used up: no key is left for the window after the
+        // run (Y there would start the job again).
+        EXPECT_EQ(KeyBuffer.count, 0) << int(KeyBuffer.keys[0]);
     }
 
     const LineEnd e = Received(c.ctl);
@@ -395,11 +468,16 @@ TEST_P(JobEndTable, EndsWithTheDriversSafeEnd) {
     ASSERT_GE(e.spindleOff, 0) << ::testing::PrintToString(e.commands);
     EXPECT_GT(e.spindleOff, e.lastCut) << "the spindle goes off after the last cut";
     EXPECT_GT(e.lastMove, e.lastCut) << "no cut after the stop: the lift came last";
-    // What reached the line after the stop was confirmed: at most half a
-    // second of line time at 9600 baud (480 bytes) and the safe end.
+    // What reached the controller after the stop was confirmed: of the
+    // moves written before it at most half a second of line time at 9600
+    // baud (480 bytes; the peer reads in steps of 2 ms, 2 bytes), then only
+    // the safe end (and the rest of a command the line had begun).
     if (c.ctl != Ctl::Din) {
-        ASSERT_GT(gWrittenAtStop, 0u);
-        EXPECT_LE(peer.Received().size() - gWrittenAtStop, 480u + 64u);
+        ASSERT_GE(gWrittenAtStop, kStopAfterBytes) << "the stop came with more than a second of line time written";
+        const std::size_t arrived = peer.ReceivedBy(gStopAt);
+        ASSERT_LE(arrived, gWrittenAtStop);
+        EXPECT_LE(gWrittenAtStop - arrived, 480u + 2u);
+        EXPECT_LE(peer.Received().size() - gWrittenAtStop, 64u);
     }
     if (c.ctl != Ctl::Vhf) {
         ASSERT_GE(e.endOfTransmission, 0) << ::testing::PrintToString(e.commands);
@@ -427,12 +505,19 @@ std::vector<JobEndCase> JobEndCases() {
         {EndBy::CloseBox, "CloseBoxYes"}};
     static std::vector<std::string> names;
     names.clear();
-    names.reserve(20);
+    names.reserve(32);
     for (const auto& c : ctls)
         for (const auto& e : ends) {
             names.push_back(std::string(c.second) + e.second);
             v.push_back(JobEndCase{names.back().c_str(), c.first, e.first});
         }
+    // How the question is answered does not depend on the controller.
+    const std::pair<EndBy, const char*> answers[] = {
+        {EndBy::EscKeyY, "EscKeyY"}, {EndBy::EscKeyEnter, "EscKeyEnter"}, {EndBy::EscClickYes, "EscClickYes"}};
+    for (const auto& a : answers) {
+        names.push_back(std::string("Zrk") + a.second);
+        v.push_back(JobEndCase{names.back().c_str(), Ctl::Zrk, a.first});
+    }
     return v;
 }
 

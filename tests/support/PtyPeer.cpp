@@ -71,6 +71,16 @@ void PtyPeer::HangUp() {
     slaveHold_ = -1;
 }
 
+std::size_t PtyPeer::ReceivedBy(std::chrono::steady_clock::time_point t) const {
+    std::lock_guard lock(mutex_);
+    std::size_t count = 0;
+    for (const Arrival& a : arrivals_) {
+        if (t <= a.start) break;
+        count += std::min<std::size_t>(a.count, std::size_t((t - a.start) / a.byteTime));
+    }
+    return count;
+}
+
 std::string PtyPeer::Received() const {
     std::lock_guard lock(mutex_);
     return received_;
@@ -107,8 +117,12 @@ void PtyPeer::FlushOut() {
 void PtyPeer::Serve() {
     char buf[4096];
     // With a line rate: the time up to which the line has carried what was
-    // taken (an idle line gives credit for one byte only).
+    // taken. After a read that emptied the pty the line was idle: the next
+    // byte starts to cross when it comes (credit for one byte only); while
+    // bytes wait the line carries them back to back, however late this
+    // thread looks.
     std::chrono::steady_clock::time_point lineAt = std::chrono::steady_clock::now();
+    bool lineIdle = true;
     while (!stop_) {
         bool wantOut;
         {
@@ -121,17 +135,23 @@ void PtyPeer::Serve() {
         if (baud > 0) {
             byteTime = std::chrono::microseconds((u64(lineBits_.load()) * 1000000 + baud - 1) / baud);
             const auto now = std::chrono::steady_clock::now();
-            if (lineAt + byteTime < now) lineAt = now - byteTime;
+            if (lineIdle && lineAt + byteTime < now) lineAt = now - byteTime;
             room = std::min<std::size_t>(sizeof buf, std::size_t((now - lineAt) / byteTime));
         }
         const bool take = reading_ && room > 0;
         pollfd p{master_, short((take ? POLLIN : 0) | (wantOut ? POLLOUT : 0)), 0};
         poll(&p, 1, take ? 2 : 1);
         if (wantOut) FlushOut();
+        if (take && !(p.revents & POLLIN)) lineIdle = true;
         if (!take || !(p.revents & POLLIN)) continue;
         const ssize_t n = read(master_, buf, room);
         if (n <= 0) continue;
-        if (baud > 0) lineAt += byteTime * n;
+        if (baud > 0) {
+            std::lock_guard lock(mutex_);
+            arrivals_.push_back(Arrival{lineAt, byteTime, std::size_t(n)});
+            lineAt += byteTime * n;
+            lineIdle = std::size_t(n) < room;
+        }
         std::string answer;
         {
             std::lock_guard lock(mutex_);
