@@ -206,8 +206,10 @@ void UpdateRunWindow(TRunProgress& p, bool force) {
     if ((ButtonCode == 2 && inWindow) || ButtonCode == 4 || esc || close) {
         if (!esc && !close) WaitButtonsReleased();
         if (AskQuestion(RunText(kMsgRunAbort))) p.abort = true;
-        // A click that did not abort is used up here.
-        if (!p.abort) ButtonCode = 0;
+        // The click is used up here, whatever the answer: a left click in
+        // the window lies over the menu list, where the loop after the run
+        // would take it for a choice (the job started again).
+        ButtonCode = 0;
         if (close && p.abort) {
             Message m;
             m.msg = kWmClose;

@@ -557,6 +557,60 @@ TEST_F(JobEnd, ZrkThatStopsReadingIsNotDone) {
     ComPortServices = services;
 }
 
+// The end box of a finished job shows over the run window standing at the
+// job's whole: the millimetres done read as the total (the two rows of the
+// value column are drawn alike), not the figure of the last update, which
+// comes only every 2 s (it read 93 % under the box). The controller takes
+// the line at 9600 baud, so the end comes after the line carried the job.
+HeadlessBackend* gEndBoxBackend = nullptr;
+std::vector<std::string> gEndBoxTexts;
+int gEndBoxRowsDiffer = -1, gEndBoxDoneInk = -1;
+
+i32 LookAtTheRunWindowUnderTheBox(std::string_view, std::string_view text, u16) {
+    gEndBoxTexts.emplace_back(text);
+    // The run window's value column at the right edge: the progress group's
+    // rows (percent, millimetres done, total) begin 128 pixels under its top
+    // (52), 16 pixels each.
+    const Image& screen = gEndBoxBackend->Screen();
+    const i32 left = screen.w - 175 + 28, right = screen.w - 12;
+    const i32 doneTop = 52 + 128 + 16, totalTop = doneTop + 16;
+    int differ = 0, ink = 0;
+    for (i32 dy = 0; dy < 16; ++dy)
+        for (i32 x = left; x <= right; ++x) {
+            const u32 done = screen.At(x, doneTop + dy) & 0xFFFFFF, total = screen.At(x, totalTop + dy) & 0xFFFFFF;
+            differ += done != total;
+            ink += done == 0;
+        }
+    gEndBoxRowsDiffer = differ;
+    gEndBoxDoneInk = ink;
+    return kIdOk;
+}
+
+TEST_F(JobEnd, EndBoxShowsTheWholeJobDone) {
+    const TMessageBoxHooks hooks = GetMessageBoxHooks();
+    TMessageBoxHooks looking = hooks;
+    looking.show = LookAtTheRunWindowUnderTheBox;
+    gEndBoxBackend = &Backend();
+    gEndBoxTexts.clear();
+    SetMessageBoxHooks(looking);
+    TMachineSetup s = SetupFor(Ctl::Zrk);
+    zrk.Attach(peer);
+    peer.SetLineRate(9600, 10);
+    TMachineJob job = ZigzagJob(300);
+    job.confirmEnd = true;
+    RunMachineJob(job, true, s);
+    SetMessageBoxHooks(hooks);
+    ASSERT_EQ(gEndBoxTexts.size(), 1u) << ::testing::PrintToString(gEndBoxTexts);
+    EXPECT_EQ(gEndBoxTexts[0], MessageText(kMsgJobRunFinished, -39));
+    EXPECT_GT(gEndBoxDoneInk, 20) << "the millimetres done are drawn";
+    EXPECT_EQ(gEndBoxRowsDiffer, 0) << "the millimetres done read as the job's total";
+    EXPECT_EQ(MachineErrorState, 0);
+    const LineEnd e = Received(Ctl::Zrk);
+    ASSERT_FALSE(e.commands.empty());
+    EXPECT_EQ(e.commands.back(), "T");
+    EXPECT_NEAR(e.farthestX, 70.0, 1e-6) << "the job ran to its end";
+}
+
 // The PC-NC homing answered with an error: the job stops before any move,
 // the message shows the reply, and the line ends with "@M0".
 TEST_F(JobEnd, PcncHomingErrorStopsBeforeAnyMove) {
