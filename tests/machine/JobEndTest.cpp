@@ -36,11 +36,15 @@
 #include "foundation/screen/SystemBoxes.h"
 #include "machine/ComPort.h"
 #include "machine/DinStreamDriver.h"
+#include "machine/GravographDriver.h"
 #include "machine/JobRunCommands.h"
 #include "machine/MachineJob.h"
 #include "machine/MachineOps.h"
+#include "machine/KuhlmannDriver.h"
 #include "machine/MachineReport.h"
+#include "machine/MimakiDriver.h"
 #include "machine/PcncDriver.h"
+#include "machine/RolandDrivers.h"
 #include "machine/VhfDriver.h"
 #include "machine/ZrkDriver.h"
 #include "platform/Backend.h"
@@ -630,6 +634,140 @@ TEST_F(JobEnd, PcncHomingErrorStopsBeforeAnyMove) {
     EXPECT_NE(texts[0].find("\"E99\""), std::string::npos) << texts[0];
     EXPECT_FALSE(ComPortIsOpen());
 }
+
+// A controller that falls silent, answers garbage or hangs up during a job,
+// for every driver that talks to one over the line. Those that wait for
+// replies (ZRK's ready query at the end, the PC-NC homing, the Kuhlmann
+// queries) report the silence or the garbage within their 30 s time-out,
+// with the driver's safe end as the last thing on the line; the one-way
+// drivers (vhf, Gravograph, Roland, Mimaki) wait for nothing, so silence
+// and garbage change nothing for them and the job runs to its end. A
+// hang-up is reported by every driver. Nothing hangs: the run returns.
+enum class LineFault { Silent, Garbage, HangUp };
+struct FaultCase {
+    const char* name;
+    u8 type;
+    LineFault fault;
+};
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class ControllerFaults : public JobEnd, public ::testing::WithParamInterface<FaultCase> {
+protected:
+    void SetUp() override {
+        JobEnd::SetUp();
+        SetMachineDriver(kMachineKuhlmann, &KuhlmannDriver());
+        SetMachineDriver(kMachineGravograph, &GravographDriver());
+        SetMachineDriver(kMachineRoland3D, &Roland3DDriver());
+        SetMachineDriver(kMachineRoland2D, &Roland2DDriver());
+        SetMachineDriver(kMachineMimaki, &MimakiDriver());
+    }
+    void TearDown() override {
+        for (u8 t : {kMachineKuhlmann, kMachineGravograph, kMachineRoland3D, kMachineRoland2D, kMachineMimaki})
+            SetMachineDriver(t, nullptr);
+        KuhlFreeState();
+        GravoFreeState();
+        RolandFreeState();
+        PcncFreeState();
+        VhfFreeState();
+        JobEnd::TearDown();
+    }
+    KuhlSim kuhl;
+};
+
+bool RepliesAwaited(u8 type) { return type == kMachineZrk || type == kMachinePcNc || type == kMachineKuhlmann; }
+
+TEST_P(ControllerFaults, ReportedWithinTheTimeOutAndEndedSafely) {
+    const FaultCase& c = GetParam();
+    BoxRecorder boxes(kIdYes);
+    TMachineSetup s = SetupFor(c.type == kMachineZrk ? Ctl::Zrk : c.type == kMachinePcNc ? Ctl::Pcnc : Ctl::Vhf);
+    if (c.type != kMachineZrk && c.type != kMachinePcNc) {
+        const TMachineSetup own = TextDriverSetup(c.type);
+        s.MachineType = c.type;
+        s.Com = own.Com;
+        s.SpindleMinRpm = 8000;
+        s.SpindleMaxRpm = 30000;
+        s.ReferenceAtToolChange = 'N';
+        s.KuhlReference = own.KuhlReference;
+    }
+    // Each controller's own fault where its simulator has one; the one-way
+    // controllers answer nothing anyway, so the peer itself sends the
+    // garbage or hangs up, after 300 bytes of the job.
+    if (c.type == kMachineZrk) {
+        zrk.Attach(peer);
+        if (c.fault == LineFault::Silent) zrk.SetSilent(true);
+        if (c.fault == LineFault::Garbage) zrk.SetGarbage(true);
+        if (c.fault == LineFault::HangUp) zrk.HangUpAfter(300);
+    } else if (c.type == kMachinePcNc) {
+        pcnc.Attach(peer);
+        pcnc.SetFault(c.fault == LineFault::Silent    ? PcncSim::Fault::Silent
+                      : c.fault == LineFault::Garbage ? PcncSim::Fault::Garbage
+                                                      : PcncSim::Fault::HangUp);
+    } else if (c.type == kMachineKuhlmann) {
+        kuhl.Attach(peer);
+        kuhl.SetFault(c.fault == LineFault::Silent    ? KuhlSim::Fault::Silent
+                      : c.fault == LineFault::Garbage ? KuhlSim::Fault::Garbage
+                                                      : KuhlSim::Fault::HangUp);
+    } else if (c.fault != LineFault::Silent) {
+        auto count = std::make_shared<std::size_t>(0);
+        const bool hangUp = c.fault == LineFault::HangUp;
+        PtyPeer* line = &peer;
+        peer.SetResponder([count, hangUp, line](u8) -> std::string {
+            if (++*count < 300) return "";
+            if (!hangUp) return "\x07";
+            line->RequestHangUp();
+            return "";
+        });
+    }
+    TMachineJob job = ZigzagJob(60);
+    const u32 start = ClockTicks();
+    RunMachineJob(job, true, s);
+    const u32 took = ClockTicks() - start;
+    EXPECT_FALSE(ComPortIsOpen());
+    EXPECT_EQ(MachineErrorState, 0) << "reported and cleared";
+    int transport = 0;
+    for (const auto& t : boxes.Texts()) transport += t.find(MessageText(kMsgMachineTransport, -39)) != std::string::npos;
+    const bool reported = c.fault == LineFault::HangUp || RepliesAwaited(c.type);
+    EXPECT_EQ(transport, reported ? 1 : 0) << ::testing::PrintToString(boxes.Texts());
+    EXPECT_LE(boxes.Texts().size(), 1u) << ::testing::PrintToString(boxes.Texts());
+    if (reported) {
+        EXPECT_LE(took, 30000u + 5000u) << "within the driver's time-out";
+    }
+    if (!RepliesAwaited(c.type) || c.fault == LineFault::HangUp) return;
+    // The safe end reached the line, last.
+    if (c.type == kMachineKuhlmann) {
+        const std::string end = "FK8A FK9A ";
+        ASSERT_TRUE(peer.AwaitTaken([&] {
+            const std::string r = kuhl.Received();
+            return r.size() >= end.size() && r.compare(r.size() - end.size(), end.size(), end) == 0;
+        })) << ::testing::PrintToString(kuhl.Received());
+    } else {
+        const LineEnd e = Received(c.type == kMachineZrk ? Ctl::Zrk : Ctl::Pcnc);
+        ASSERT_FALSE(e.commands.empty());
+        EXPECT_EQ(e.commands.back(), c.type == kMachineZrk ? "T" : "@M0") << ::testing::PrintToString(e.commands);
+    }
+}
+
+std::vector<FaultCase> FaultCases() {
+    static std::vector<std::string> names;
+    names.clear();
+    names.reserve(32);
+    std::vector<FaultCase> v;
+    const std::pair<u8, const char*> types[] = {{kMachineZrk, "Zrk"},         {kMachinePcNc, "Pcnc"},
+                                                {kMachineKuhlmann, "Kuhlmann"}, {kMachineVhf, "Vhf"},
+                                                {kMachineGravograph, "Gravograph"}, {kMachineRoland3D, "Roland3D"},
+                                                {kMachineRoland2D, "Roland2D"}, {kMachineMimaki, "Mimaki"}};
+    const std::pair<LineFault, const char*> faults[] = {
+        {LineFault::Silent, "Silent"}, {LineFault::Garbage, "Garbage"}, {LineFault::HangUp, "HangUp"}};
+    for (const auto& t : types)
+        for (const auto& f : faults) {
+            names.push_back(std::string(t.second) + f.second);
+            v.push_back(FaultCase{names.back().c_str(), t.first, f.first});
+        }
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ControllerFaults, ::testing::ValuesIn(FaultCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The operator prompts of the run carry their words: the change by hand
 // (station 95 of a machine without changer) and the question for a station
