@@ -136,7 +136,7 @@ void PtyPeer::Serve() {
             byteTime = std::chrono::microseconds((u64(lineBits_.load()) * 1000000 + baud - 1) / baud);
             const auto now = std::chrono::steady_clock::now();
             if (lineIdle && lineAt + byteTime < now) lineAt = now - byteTime;
-            room = std::min<std::size_t>(sizeof buf, std::size_t((now - lineAt) / byteTime));
+            room = now <= lineAt ? 0 : std::min<std::size_t>(sizeof buf, std::size_t((now - lineAt) / byteTime));
         }
         const bool take = reading_ && room > 0;
         pollfd p{master_, short((take ? POLLIN : 0) | (wantOut ? POLLOUT : 0)), 0};
