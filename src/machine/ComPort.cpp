@@ -667,6 +667,7 @@ void WaitWhileHandshakeBlocked() {
 void ComWriteByteRaw(u8 b) {
     if (!gComPort.open) return;
     ComPaceOutput();
+    if (!gComPort.open) return;  // lost while the line was busy
     for (;;) {
         const ssize_t n = ::write(gComPort.fd, &b, 1);
         if (n == 1) {
