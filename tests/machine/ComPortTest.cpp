@@ -507,7 +507,7 @@ TEST_F(ComPortLine, SendQueueHoldsHalfASecondOfLineTime) {
 // adapters): the layer reckons the line time itself from the open's
 // settings (start bit, data bits, a parity bit for odd, even and space
 // parity, stop bits). Written bytes never stand more than 0.5 s of line
-// time ahead of what the line can have carried; 2000 bytes take their line
+// time ahead of what the line can have carried; 2 s of line time take that
 // time but the last half second, and the drain waits for that rest.
 TEST_F(ComPortLine, PacingByTheLineClockWithoutAQueueCount) {
     struct Case {
@@ -528,8 +528,8 @@ TEST_F(ComPortLine, PacingByTheLineClockWithoutAQueueCount) {
         const std::size_t before = peer.Received().size();
         const u32 start = ComTestNow();
         u64 most = 0;
-        constexpr int kBytes = 2000;
-        for (int k = 0; k < kBytes; ++k) {
+        const u64 kBytes = 2000000 / byteUs;
+        for (u64 k = 0; k < kBytes; ++k) {
             ComWriteByteRaw(u8('a' + k % 26));
             most = std::max(most, ComLineAheadUs());
         }
