@@ -368,7 +368,13 @@ TEST_F(ComPortLine, StalledOutputAsksLikeABlockedHandshake) {
     InstallComQuestionAnswers({true});
     for (int i = 0; i < 1000000 && ComError == 0; ++i) ComWriteByte('s');
     EXPECT_EQ(ComError, kComHandshakeGiveUp);
-    EXPECT_EQ(ComQuestions().askedAt, std::vector<u32>{600001u});
+    // The pacing spent the line time of what filled the pty before the
+    // stall; the notice shows 2001 ms into the stall, the question 600001.
+    const auto notices = ComNoticeEvents();
+    ASSERT_FALSE(notices.empty());
+    const u32 shownAt = u32(std::stoul(notices[0].substr(notices[0].rfind('@') + 1)));
+    ASSERT_GE(shownAt, 2001u);
+    EXPECT_EQ(ComQuestions().askedAt, std::vector<u32>{shownAt - 2001u + 600001u});
     EXPECT_TRUE(ComPortIsOpen());
     CloseComPort();
 }
