@@ -372,12 +372,14 @@ protected:
         }
         peer.AwaitReceived(atLeast);
         std::string before;
-        // The peer's thread catches up: the stream stops growing.
-        for (int k = 0; k < 100; ++k) {
+        // The peer's thread catches up: the stream stops growing (for 100 ms;
+        // a peer at the line's rate takes a byte a millisecond meanwhile).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until) {
             const std::string now = peer.Received();
             if (now == before && !now.empty()) break;
             before = now;
-            peer.AwaitReceived(now.size() + 1, 20);
+            peer.AwaitReceived(now.size() + 1, 100);
         }
         if (c == Ctl::Zrk) {
             peer.AwaitTaken([&] { return !zrk.InCommand(); });
