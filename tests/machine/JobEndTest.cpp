@@ -698,7 +698,9 @@ TEST_P(ControllerFaults, ReportedWithinTheTimeOutAndEndedSafely) {
     if (c.type == kMachineZrk) {
         zrk.Attach(peer);
         if (c.fault == LineFault::Silent) zrk.SetSilent(true);
-        if (c.fault == LineFault::Garbage) zrk.SetGarbage(true);
+        // Its ready query answered with a byte that is no answer to it (a
+        // random one may read as "ready").
+        if (c.fault == LineFault::Garbage) zrk.SetReadyByte('\x07');
         if (c.fault == LineFault::HangUp) zrk.HangUpAfter(300);
     } else if (c.type == kMachinePcNc) {
         pcnc.Attach(peer);
