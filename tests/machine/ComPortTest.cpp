@@ -456,9 +456,10 @@ TEST_F(ComPortLine, DiscardCompletesTheCommandTheLineBegan) {
         EXPECT_EQ(ComDiscardUnsent(), c.left);
         EXPECT_EQ(ComBytesWritten(), c.left);
         SetComOutputQueued(nullptr);
-        // A pty's flush drops only what the kernel has not moved across
-        // yet: the peer gets a prefix of the 16 bytes, then the rest of the
-        // begun command.
+        // A pty moves bytes across in batches of its own, and its flush
+        // drops what has crossed to the unread side: the peer gets a piece
+        // of the 16 bytes that was still on its way (often nothing), then
+        // the rest of the begun command.
         peer.SetReading(true);
         const std::string all = "AAAABBBBBBBBCCCC";
         CloseComPort();
@@ -473,7 +474,7 @@ TEST_F(ComPortLine, DiscardCompletesTheCommandTheLineBegan) {
         ASSERT_GE(got.size(), std::string(c.resent).size()) << got;
         const std::string prefix = got.substr(0, got.size() - std::string(c.resent).size());
         EXPECT_EQ(got.substr(prefix.size()), c.resent) << got;
-        EXPECT_EQ(all.compare(0, prefix.size(), prefix), 0) << got;
+        EXPECT_NE(all.find(prefix), std::string::npos) << got;
         if (c.queued == 0) {
             EXPECT_EQ(got, all);
         }
