@@ -413,7 +413,6 @@ struct AbortAnswer {
     const char* script;  // after Esc, once the box is open ("" a click on Yes)
     bool stops;
 };
-void PrintTo(const AbortAnswer& a, std::ostream* os) { *os << a.name; }
 
 std::string AbortYesClick() {
     BoxSpec spec;
