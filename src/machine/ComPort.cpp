@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <deque>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "foundation/base/CamState.h"
@@ -61,6 +63,11 @@ struct TComPortState {
     // them, and where the commands among them start (stream positions).
     u64 written = 0;
     u32 baud = 0;  // of the open, for the send queue's bound
+    // The send pacing: one byte's line time at the open's settings, and the
+    // line clock's time at which the line will have carried every byte
+    // written (0: nothing written yet).
+    u32 byteUs = 0;
+    u64 lineFreeUs = 0;
     std::deque<u8> history;
     std::deque<u64> commandStarts;
 };
@@ -69,6 +76,7 @@ constexpr std::size_t kComHistoryMax = 65536;
 // The output queue holds at most this much line time: a stop reaches the
 // machine that much later at worst.
 constexpr u32 kComQueueAheadMs = 500;
+constexpr u64 kComLineAheadUs = u64(kComQueueAheadMs) * 1000;
 
 TComPortState gComPort;
 TComClock gComClock;
@@ -87,6 +95,25 @@ bool ComPollReadable(int fd, u32 ms) {
 u32 ComNow() { return gComClock.now(); }
 void ComSleep(u32 ms) { gComClock.sleep(ms); }
 
+u64 ComLineNow() {
+    if (gComClock.lineNowUs) return gComClock.lineNowUs();
+    using namespace std::chrono;
+    return u64(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void ComLineSleep(u32 us) {
+    if (gComClock.lineSleepUs) gComClock.lineSleepUs(us);
+    else std::this_thread::sleep_for(std::chrono::microseconds(us));
+}
+
+// One byte's time on the line: start bit, data bits, a parity bit (odd,
+// even and space parity carry one), stop bits; rounded up to whole us.
+u32 ComByteTimeUs(u32 baud, char parity, u8 stopBits, u8 dataBits) {
+    if (baud == 0) return 0;
+    const u32 bits = 1u + dataBits + (parity == 'N' ? 0u : 1u) + stopBits;
+    return u32((u64(bits) * 1000000u + baud - 1) / baud);
+}
+
 void ComForgetPort() {
     gComPort.open = false;
     gComPort.fd = -1;
@@ -95,12 +122,16 @@ void ComForgetPort() {
     gComPort.xoffSent = false;
     gComPort.outputStalled = false;
     gComPort.written = 0;
+    gComPort.byteUs = 0;
+    gComPort.lineFreeUs = 0;
     gComPort.history.clear();
     gComPort.commandStarts.clear();
 }
 
-// A byte the device took: kept with its stream position.
+// A byte the device took: kept with its stream position; the line carries
+// it after what was written before.
 void ComRecordWritten(u8 b) {
+    if (gComPort.byteUs > 0) gComPort.lineFreeUs = std::max(gComPort.lineFreeUs, ComLineNow()) + gComPort.byteUs;
     ++gComPort.written;
     gComPort.history.push_back(b);
     if (gComPort.history.size() > kComHistoryMax) gComPort.history.pop_front();
@@ -157,13 +188,35 @@ void ComPullInput() {
     ComSendFlowControl();
 }
 
-// Keeps the output queue within kComQueueAheadMs of line time (ten bits a
-// byte): the bytes wait here, not in the queue, so that a stop is not held
-// up behind them. An adapter whose queue does not drain is waited for only
+// The line time written ahead of what the line can have carried, on the
+// line clock.
+u64 ComAheadOfLine() {
+    if (gComPort.lineFreeUs == 0) return 0;
+    const u64 now = ComLineNow();
+    return gComPort.lineFreeUs > now ? gComPort.lineFreeUs - now : 0;
+}
+
+// Keeps what was written within kComQueueAheadMs of line time ahead of
+// what the line can have carried: the bytes wait here, not in a buffer of
+// the port, the adapter or the controller, so that a stop is not held up
+// behind them. First by the line clock, which needs nothing of the port;
+// then, where the port reports its output queue, by that count too (ten
+// bits a byte): an adapter whose queue does not drain is waited for only
 // as long as its bytes should take plus a second; the write then finds the
 // queue full like any blocked handshake.
 void ComPaceOutput() {
     if (gComPort.baud == 0) return;
+    if (gComPort.byteUs > 0) {
+        // Room for this byte: at most the bound once it is written. The wait
+        // is bounded (a clock that jumps), and is about a byte's time once
+        // the line is busy.
+        const u64 room = kComLineAheadUs > gComPort.byteUs ? kComLineAheadUs - gComPort.byteUs : 0;
+        const u64 start = ComLineNow();
+        for (u64 ahead = ComAheadOfLine(); ahead > room; ahead = ComAheadOfLine()) {
+            if (ComLineNow() - start > kComLineAheadUs + 1000000u) break;
+            ComLineSleep(u32(std::min<u64>(ahead - room, 20000)));
+        }
+    }
     const u32 ahead = std::max<u32>(1, u32(u64(gComPort.baud) * kComQueueAheadMs / 10000));
     int queued = gComOutputQueued(gComPort.fd);
     if (queued <= 0 || u32(queued) < ahead) return;
@@ -330,6 +383,7 @@ void OpenComPort(i32 port, u32 baud, char parity, u8 stopBits, u8 dataBits, u8 h
     gComPort.open = true;
     gComPort.fd = fd;
     gComPort.baud = baud;
+    gComPort.byteUs = ComByteTimeUs(baud, parity, stopBits, dataBits);
     ComError = kComSetupFailed;
     gComPort.byteDelay = byteDelay;
     // Settings the line cannot take leave nothing open: a caller that stops
@@ -370,15 +424,30 @@ void CloseComPort() {
 
 int ComOutputQueued() { return gComPort.open ? gComOutputQueued(gComPort.fd) : 0; }
 
+u64 ComLineAheadUs() { return gComPort.open ? ComAheadOfLine() : 0; }
+
+u32 ComByteLineUs() { return gComPort.open ? gComPort.byteUs : 0; }
+
 bool ComDrainOutput(u32 limitMs) {
     const u32 start = ComNow();
     for (;;) {
         if (!gComPort.open) return false;
         const int queued = gComOutputQueued(gComPort.fd);
-        if (queued <= 0) return true;
+        if (queued <= 0) break;
         if (u32(ComNow() - start) > limitMs) return false;
         ComSleep(1);
     }
+    // The line carries the rest in its own time, whatever the port reports.
+    const u64 ahead = ComAheadOfLine();
+    if (ahead == 0) return true;
+    const u64 limitUs = u64(limitMs) * 1000;
+    const u64 lineStart = ComLineNow();
+    for (u64 left = ahead; left > 0; left = ComAheadOfLine()) {
+        const u64 spent = ComLineNow() - lineStart;
+        if (spent >= limitUs) return false;
+        ComLineSleep(u32(std::min<u64>({left, limitUs - spent, 20000})));
+    }
+    return gComPort.open;
 }
 
 void ComBeginCommand() {
@@ -413,6 +482,11 @@ u64 ComDiscardUnsent() {
         break;
     }
     if (gComPort.commandStarts.empty() || gComPort.commandStarts.front() >= sent) commandEnd = sent;
+    // What was dropped takes no line time.
+    const u64 dropped = end - sent;
+    const u64 now = ComLineNow();
+    const u64 dropUs = dropped * gComPort.byteUs;
+    gComPort.lineFreeUs = gComPort.lineFreeUs > now + dropUs ? gComPort.lineFreeUs - dropUs : now;
     std::vector<u8> rest;
     for (u64 k = sent; k < commandEnd; ++k) rest.push_back(gComPort.history[std::size_t(k - oldest)]);
     gComPort.history.resize(std::size_t(sent - oldest));
@@ -593,6 +667,7 @@ void WaitWhileHandshakeBlocked() {
 void ComWriteByteRaw(u8 b) {
     if (!gComPort.open) return;
     ComPaceOutput();
+    if (!gComPort.open) return;  // lost while the line was busy
     for (;;) {
         const ssize_t n = ::write(gComPort.fd, &b, 1);
         if (n == 1) {

@@ -60,6 +60,12 @@ struct TComClock {
     // Called for each byte a wait finds (may be null): the time a byte
     // takes on the line for a clock that does not run by itself.
     void (*byteTaken)() = nullptr;
+    // The clock the send pacing reads and sleeps on, in microseconds: the
+    // line carries its bytes in real time whatever clock the program runs
+    // on (a scripted run's is virtual), so null means the monotonic clock
+    // of the host; tests put in their own.
+    u64 (*lineNowUs)() = nullptr;
+    void (*lineSleepUs)(u32 us) = nullptr;
 };
 // The platform clock (virtual in headless runs: one ms per byte taken) and
 // poll().
@@ -140,13 +146,22 @@ u64 ComDiscardUnsent();
 u32 ComDiscards();
 // Bytes the output queue holds (0 when closed, -1 unknown).
 int ComOutputQueued();
-// Waits until the output queue is empty, at most limitMs; false when bytes
+// Waits until the output queue is empty and the line can have carried
+// every byte written (the line clock), at most limitMs; false when bytes
 // still wait (or the port is not open).
 bool ComDrainOutput(u32 limitMs);
-// The send queue: a byte is written only while the output queue holds less
-// than 0.5 s of line time at the open's baud rate (ten bits a byte); until
-// then the writer waits on the layer's clock. A line that reports no queue
-// (a pseudo-terminal) is not held back.
+// The send pacing: a byte is written only while what was written holds
+// less than 0.5 s of line time ahead of what the line can have carried,
+// reckoned on the line clock from the open's settings (start bit, data
+// bits, parity bit, stop bits at the baud rate); whatever the port reports
+// of its queue, so that a pseudo-terminal or an adapter that keeps no count
+// is held back too. A port that reports an output queue is also held to
+// 0.5 s of line time in it.
+// The line time written ahead of what the line can have carried, in us
+// (0 when closed).
+u64 ComLineAheadUs();
+// The line time of one byte at the open's settings, in us (0 when closed).
+u32 ComByteLineUs();
 // Bytes written but not yet sent (TIOCOUTQ) unless a test puts in its own.
 using TComOutputQueued = int (*)(int fd);
 void SetComOutputQueued(TComOutputQueued queued);

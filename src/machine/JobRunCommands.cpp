@@ -9,6 +9,7 @@
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/base/CamState.h"
+#include "foundation/screen/MainWindow.h"
 #include "foundation/screen/ScreenState.h"
 #include "machine/ComPort.h"
 #include "machine/JogPositionDialog.h"
@@ -152,12 +153,33 @@ bool JobRunQuitEsc() { return u32(ComClockNow() - gJobRunQuitStart) > kJobRunQui
 
 void JobRunQuitEndOf(void* run) { JobRunQuitEnd(*static_cast<TJobRunState*>(run)); }
 
-// Registers the run's quit end for as long as it sends.
+// A wait of the serial layer clears the key buffer when it shows its
+// notice; during a run an Esc typed before it stays, so that the wait (or
+// the run window after it) still asks the abort question.
+void (*gJobRunClearKeys)() = nullptr;
+
+void JobRunClearKeysKeepingEsc() {
+    bool esc = false;
+    for (int k = 0; k < KeyBuffer.count; ++k) esc = esc || KeyBuffer.keys[k] == 27;
+    if (gJobRunClearKeys) gJobRunClearKeys();
+    if (esc && KeyBuffer.count == 0) PushKey(27);
+}
+
+// Registers the run's quit end for as long as it sends, and keeps its Esc.
 struct TJobRunQuitGuard {
-    explicit TJobRunQuitGuard(TJobRunState* run) {
-        if (run) SetRunningMachineJob(JobRunQuitEndOf, run);
+    explicit TJobRunQuitGuard(TJobRunState* run) : active(run != nullptr) {
+        if (!active) return;
+        SetRunningMachineJob(JobRunQuitEndOf, run);
+        gJobRunClearKeys = ComPortServices.clearKeyBuffer;
+        ComPortServices.clearKeyBuffer = JobRunClearKeysKeepingEsc;
     }
-    ~TJobRunQuitGuard() { SetRunningMachineJob(nullptr, nullptr); }
+    ~TJobRunQuitGuard() {
+        SetRunningMachineJob(nullptr, nullptr);
+        if (!active) return;
+        ComPortServices.clearKeyBuffer = gJobRunClearKeys;
+        gJobRunClearKeys = nullptr;
+    }
+    bool active;
     TJobRunQuitGuard(const TJobRunQuitGuard&) = delete;
     TJobRunQuitGuard& operator=(const TJobRunQuitGuard&) = delete;
 };
@@ -1064,9 +1086,12 @@ void RunMachineJob(TMachineJob& job, bool send, TMachineSetup& setup) {
     if (send) MachineCloseDefault(setup);
     SetRunningMachineJob(nullptr, nullptr);
     // A job the machine finished stays in view until the user has seen its
-    // end: however short, the run window shows under the box.
-    if (send && acknowledged && MachineErrorState == 0 && job.confirmEnd)
-        ShowInfo(MessageText(kMsgJobRunFinished, -kMessageTextLength));
+    // end: however short, the run window shows under the box, with the
+    // job's whole length done.
+    if (send && acknowledged && MachineErrorState == 0) {
+        ShowRunFinished(run.window);
+        if (job.confirmEnd) ShowInfo(MessageText(kMsgJobRunFinished, -kMessageTextLength));
+    }
     CloseRunWindow(run.window);
     if ((MachineErrorState & 0xFF) == 4) {
         TJobHeader header;

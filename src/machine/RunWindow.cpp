@@ -148,36 +148,10 @@ void OpenRunWindow(TRunProgress& p) {
     WaitButtonsReleased();
 }
 
-void UpdateRunWindow(TRunProgress& p, bool force) {
-    if (!(p.total > 0)) return;
-    i16 mx = 0, my = 0;
-    ReadMouse(mx, my);
-    const TScreenWindow& w = p.window;
-    const bool inWindow = mx >= w.left && mx <= w.right && my >= w.top && my <= w.bottom;
-    // Esc ("<Esc> = end" under the values) asks the same question as a click.
-    const bool esc = TakeEscKey();
-    // The close box during a job asks the same question first; once the job
-    // has ended on the machine the close goes on to the quit question.
-    const bool close = !p.abort && TakeCloseRequest();
-    if ((ButtonCode == 2 && inWindow) || ButtonCode == 4 || esc || close) {
-        if (!esc && !close) WaitButtonsReleased();
-        if (AskQuestion(RunText(kMsgRunAbort))) p.abort = true;
-        // A click that did not abort is used up here.
-        if (!p.abort) ButtonCode = 0;
-        if (close && p.abort) {
-            Message m;
-            m.msg = kWmClose;
-            PostMainMessage(m);
-        }
-    }
-    const u32 bucket = TickCount() / 2000;
-    if (force || bucket != p.tickBucket) {
-        ++p.updateCount;
-        p.tickBucket = bucket;
-    }
-    if (!force && p.updateCount == 0) return;
-    p.updateCount = 0;
+namespace {
 
+// The values that changed since they were last drawn, and the times.
+void RunWindowDrawValues(TRunProgress& p) {
     TRunShown& s = p.shown;
     if (p.partNumber != s.partNumber) {
         s.partNumber = p.partNumber;
@@ -215,6 +189,52 @@ void UpdateRunWindow(TRunProgress& p, bool force) {
         RunWindowValue(p, kRunLineTool, std::to_string(p.tool));
     }
     RunWindowTimes(p);
+}
+
+}  // namespace
+
+void UpdateRunWindow(TRunProgress& p, bool force) {
+    i16 mx = 0, my = 0;
+    ReadMouse(mx, my);
+    const TScreenWindow& w = p.window;
+    const bool inWindow = mx >= w.left && mx <= w.right && my >= w.top && my <= w.bottom;
+    // Esc ("<Esc> = end" under the values) asks the same question as a click.
+    const bool esc = TakeEscKey();
+    // The close box during a job asks the same question first; once the job
+    // has ended on the machine the close goes on to the quit question.
+    const bool close = !p.abort && TakeCloseRequest();
+    if ((ButtonCode == 2 && inWindow) || ButtonCode == 4 || esc || close) {
+        if (!esc && !close) WaitButtonsReleased();
+        if (AskQuestion(RunText(kMsgRunAbort))) p.abort = true;
+        // The click is used up here, whatever the answer: a left click in
+        // the window lies over the menu list, where the loop after the run
+        // would take it for a choice (the job started again).
+        ButtonCode = 0;
+        if (close && p.abort) {
+            Message m;
+            m.msg = kWmClose;
+            PostMainMessage(m);
+        }
+    }
+    // A path without a length to show still takes Esc and the clicks above.
+    if (!(p.total > 0)) return;
+    const u32 bucket = TickCount() / 2000;
+    if (force || bucket != p.tickBucket) {
+        ++p.updateCount;
+        p.tickBucket = bucket;
+    }
+    if (!force && p.updateCount == 0) return;
+    p.updateCount = 0;
+    RunWindowDrawValues(p);
+}
+
+void ShowRunFinished(TRunProgress& p) {
+    if (p.total > 0) p.done = p.total;
+    p.updateCount = 0;
+    p.shown.done = -1;  // the percent and the length drawn whatever they read
+    p.shown.percent = -1;
+    RunWindowDrawValues(p);
+    PresentIfChanged(true);
 }
 
 void CloseRunWindow(TRunProgress& p) {

@@ -75,6 +75,9 @@ void OpenRunWindow(TRunProgress& progress);
 // The abort question on a click, then at most every 2 s (unless forced) the
 // values that changed and the time estimate.
 void UpdateRunWindow(TRunProgress& progress, bool force);
+// The figures of a job the machine finished: the whole length done (100 %)
+// and every value as it stands, drawn now, without looking at the input.
+void ShowRunFinished(TRunProgress& progress);
 void CloseRunWindow(TRunProgress& progress);
 
 // The job's tool figures for the summary: the number of tools, a second

@@ -368,7 +368,13 @@ TEST_F(ComPortLine, StalledOutputAsksLikeABlockedHandshake) {
     InstallComQuestionAnswers({true});
     for (int i = 0; i < 1000000 && ComError == 0; ++i) ComWriteByte('s');
     EXPECT_EQ(ComError, kComHandshakeGiveUp);
-    EXPECT_EQ(ComQuestions().askedAt, std::vector<u32>{600001u});
+    // The pacing spent the line time of what filled the pty before the
+    // stall; the notice shows 2001 ms into the stall, the question 600001.
+    const auto notices = ComNoticeEvents();
+    ASSERT_FALSE(notices.empty());
+    const u32 shownAt = u32(std::stoul(notices[0].substr(notices[0].rfind('@') + 1)));
+    ASSERT_GE(shownAt, 2001u);
+    EXPECT_EQ(ComQuestions().askedAt, std::vector<u32>{shownAt - 2001u + 600001u});
     EXPECT_TRUE(ComPortIsOpen());
     CloseComPort();
 }
@@ -450,9 +456,10 @@ TEST_F(ComPortLine, DiscardCompletesTheCommandTheLineBegan) {
         EXPECT_EQ(ComDiscardUnsent(), c.left);
         EXPECT_EQ(ComBytesWritten(), c.left);
         SetComOutputQueued(nullptr);
-        // A pty's flush drops only what the kernel has not moved across
-        // yet: the peer gets a prefix of the 16 bytes, then the rest of the
-        // begun command.
+        // A pty moves bytes across in batches of its own, and its flush
+        // drops what has crossed to the unread side: the peer gets a piece
+        // of the 16 bytes that was still on its way (often nothing), then
+        // the rest of the begun command.
         peer.SetReading(true);
         const std::string all = "AAAABBBBBBBBCCCC";
         CloseComPort();
@@ -467,7 +474,7 @@ TEST_F(ComPortLine, DiscardCompletesTheCommandTheLineBegan) {
         ASSERT_GE(got.size(), std::string(c.resent).size()) << got;
         const std::string prefix = got.substr(0, got.size() - std::string(c.resent).size());
         EXPECT_EQ(got.substr(prefix.size()), c.resent) << got;
-        EXPECT_EQ(all.compare(0, prefix.size(), prefix), 0) << got;
+        EXPECT_NE(all.find(prefix), std::string::npos) << got;
         if (c.queued == 0) {
             EXPECT_EQ(got, all);
         }
@@ -501,6 +508,50 @@ TEST_F(ComPortLine, SendQueueHoldsHalfASecondOfLineTime) {
     EXPECT_GE(took, 1500u);  // (2000 - 480) bytes at 960 a second
     EXPECT_LE(took, 1700u);
     EXPECT_TRUE(peer.AwaitReceived(2000));
+}
+
+// The same bound where the port reports no queue at all (a pty, many USB
+// adapters): the layer reckons the line time itself from the open's
+// settings (start bit, data bits, a parity bit for odd, even and space
+// parity, stop bits). Written bytes never stand more than 0.5 s of line
+// time ahead of what the line can have carried; 2 s of line time take that
+// time but the last half second, and the drain waits for that rest.
+TEST_F(ComPortLine, PacingByTheLineClockWithoutAQueueCount) {
+    struct Case {
+        u32 baud;
+        char parity;
+        u8 stopBits, dataBits;
+        u32 bits;
+    };
+    const Case cases[] = {
+        {9600, 'N', 1, 8, 10}, {9600, 'E', 2, 7, 11}, {19200, ' ', 1, 8, 11}, {2400, 'O', 1, 5, 8}, {115200, 'N', 2, 8, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.baud << " " << c.parity << int(c.dataBits) << int(c.stopBits));
+        Open(c.baud, c.parity, c.stopBits, c.dataBits);
+        ASSERT_EQ(ComOutputQueued(), 0) << "a pty reports no queue";
+        const u64 byteUs = (u64(c.bits) * 1000000 + c.baud - 1) / c.baud;
+        EXPECT_EQ(ComByteLineUs(), byteUs);
+        const std::size_t before = peer.Received().size();
+        const u32 start = ComTestNow();
+        u64 most = 0;
+        const u64 kBytes = 2000000 / byteUs;
+        for (u64 k = 0; k < kBytes; ++k) {
+            ComWriteByteRaw(u8('a' + k % 26));
+            most = std::max(most, ComLineAheadUs());
+        }
+        EXPECT_EQ(ComError, 0);
+        EXPECT_LE(most, 500000u);
+        EXPECT_GE(most, 500000u - byteUs) << "the bound is used, not more";
+        const u64 lineUs = kBytes * byteUs;
+        const u32 took = ComTestNow() - start;
+        EXPECT_NEAR(f64(took), f64(lineUs - 500000) / 1000.0, 2.0);
+        EXPECT_TRUE(ComDrainOutput(1000));
+        EXPECT_EQ(ComLineAheadUs(), 0u);
+        EXPECT_NEAR(f64(ComTestNow() - start), f64(lineUs) / 1000.0, 2.0);
+        EXPECT_TRUE(peer.AwaitReceived(before + kBytes));
+        CloseComPort();
+    }
 }
 
 TEST_F(ComPortLine, ProgramExitClosesThePort) {

@@ -1,18 +1,25 @@
 // The end of a job on the machine, whatever ends it: SIGTERM (through the
 // program's own handler), the quit message, Esc, a right click or the close box answered
 // yes, for the ZRK, PC-NC and vhf controllers on a pseudo-terminal and the
-// DIN/ISO program file (type 3). Each ends with the driver's safe end as the
-// last thing on the line (the lift, the spindle off before the end of
-// transmission), no move after the stop, the port closed and the exit code
-// of the way it ended. Beside the table: a controller that stops reading
+// DIN/ISO program file (type 3); for the ZRK also the abort question
+// answered by the keys Y and Enter and by a click on Yes. The controller
+// takes the line at 9600 baud as a real one would, and the stop comes once
+// more than a second of line time was written: at most half a second of
+// line time of moves reaches it after the stop, then the driver's safe end
+// as the last thing on the line (the lift, the spindle off before the end
+// of transmission), the port closed, the exit code of the way it ended, and
+// nothing of the answer left as input for what follows the run. Beside the
+// table: a controller that stops reading
 // halfway (no "done", the waiting notice, the position it acknowledged),
 // a PC-NC homing that answers with an error, and the job run's texts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -30,11 +37,15 @@
 #include "foundation/screen/SystemBoxes.h"
 #include "machine/ComPort.h"
 #include "machine/DinStreamDriver.h"
+#include "machine/GravographDriver.h"
 #include "machine/JobRunCommands.h"
 #include "machine/MachineJob.h"
 #include "machine/MachineOps.h"
+#include "machine/KuhlmannDriver.h"
 #include "machine/MachineReport.h"
+#include "machine/MimakiDriver.h"
 #include "machine/PcncDriver.h"
+#include "machine/RolandDrivers.h"
 #include "machine/VhfDriver.h"
 #include "machine/ZrkDriver.h"
 #include "platform/Backend.h"
@@ -49,7 +60,7 @@
 namespace quor::test {
 namespace {
 
-enum class EndBy { Signal, Quit, Esc, Click, CloseBox };
+enum class EndBy { Signal, Quit, Esc, Click, CloseBox, EscKeyY, EscKeyEnter, EscClickYes };
 enum class Ctl { Zrk, Pcnc, Vhf, Din };
 
 struct JobEndCase {
@@ -71,26 +82,59 @@ bool RaiseTermOnKey(const Message& m) {
 }
 
 // How many bytes the line had been handed when the stop was confirmed (the
-// abort question answered, the exit procedure begun).
+// abort question answered, the exit procedure begun), and when.
 u64 gWrittenAtStop = 0;
+std::chrono::steady_clock::time_point gStopAt;
 std::vector<std::string> gStopBoxes;
 
+void JobEndNoteStop() {
+    if (gWrittenAtStop != 0) return;
+    gWrittenAtStop = ComBytesWritten();
+    gStopAt = std::chrono::steady_clock::now();
+}
+
 i32 AnswerYesNotingTheLine(std::string_view, std::string_view text, u16) {
-    if (gStopBoxes.empty()) gWrittenAtStop = ComBytesWritten();
+    JobEndNoteStop();
     gStopBoxes.emplace_back(text);
     return kIdYes;
 }
 
+// The box as the program draws it, answered by the script's keys or click.
+i32 ShowBoxNotingTheLine(std::string_view caption, std::string_view text, u16 flags) {
+    gStopBoxes.emplace_back(text);
+    const i32 answer = ShowMessageBox(caption, text, flags);
+    JobEndNoteStop();
+    return answer;
+}
+
 // The first step of the program's exit procedure.
 void JobEndExit() {
-    gWrittenAtStop = ComBytesWritten();
+    JobEndNoteStop();
     CloseMachineDriver();
 }
 
-// A zigzag 2 mm deep: long enough that the end comes in the middle of the cut.
-std::vector<std::pair<f32, f32>> JobEndZigzag() {
+// The stop comes once this much was written: more than a second of line
+// time at 9600 baud, so that the pacing is at work when it comes.
+constexpr u64 kStopAfterBytes = 1100;
+HeadlessBackend* gJobEndBackend = nullptr;
+std::string gJobEndStopScript;
+
+// The pacing's sleep (a real one): it runs while the run hands the line
+// more, so the stop is scripted from here once enough was written.
+void JobEndLineSleep(u32 us) {
+    if (!gJobEndStopScript.empty() && ComBytesWritten() >= kStopAfterBytes) {
+        (void)gJobEndBackend->AddScript(gJobEndStopScript);
+        gJobEndStopScript.clear();
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(us));
+}
+
+// A zigzag 2 mm deep from x 10 to 70: long enough that the end comes in the
+// middle of the cut. The table's has 1200 strokes, several seconds of line
+// time at 9600 baud.
+std::vector<std::pair<f32, f32>> JobEndZigzag(int strokes) {
     std::vector<std::pair<f32, f32>> p;
-    for (int k = 0; k <= 60; ++k) p.push_back({f32(10 + k), k % 2 ? 30.0f : 10.0f});
+    for (int k = 0; k <= strokes; ++k) p.push_back({10.0f + f32(k) * 60.0f / f32(strokes), k % 2 ? 30.0f : 10.0f});
     return p;
 }
 
@@ -301,8 +345,8 @@ protected:
         if (c == Ctl::Pcnc) pcnc.Attach(peer);
         if (c == Ctl::Vhf) vhf.Attach(peer);
     }
-    TMachineJob ZigzagJob() {
-        WriteRecordFile(RunPath("ENDJOB.TMP"), TestMillingBlock(JobEndZigzag()));
+    TMachineJob ZigzagJob(int strokes = 60) {
+        WriteRecordFile(RunPath("ENDJOB.TMP"), TestMillingBlock(JobEndZigzag(strokes)));
         TMachineJob job;
         job.jobFile = "ENDJOB.TMP";
         ScanMachineJob(job, false, 0);
@@ -328,12 +372,14 @@ protected:
         }
         peer.AwaitReceived(atLeast);
         std::string before;
-        // The peer's thread catches up: the stream stops growing.
-        for (int k = 0; k < 100; ++k) {
+        // The peer's thread catches up: the stream stops growing (for 100 ms;
+        // a peer at the line's rate takes a byte a millisecond meanwhile).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until) {
             const std::string now = peer.Received();
             if (now == before && !now.empty()) break;
             before = now;
-            peer.AwaitReceived(now.size() + 1, 20);
+            peer.AwaitReceived(now.size() + 1, 100);
         }
         if (c == Ctl::Zrk) {
             peer.AwaitTaken([&] { return !zrk.InCommand(); });
@@ -350,29 +396,59 @@ protected:
 
 class JobEndTable : public JobEnd, public ::testing::WithParamInterface<JobEndCase> {};
 
+// Where the abort question's Yes button is.
+std::string JobEndYesClick() {
+    BoxSpec spec;
+    spec.caption = "QUOR";
+    spec.text = MessageText(29, -39);
+    spec.buttons = {kIdYes, kIdNo};
+    i32 l = 0, t = 0, r = 0, b = 0;
+    BoxButtonRect(spec, 0, l, t, r, b);
+    return "click left " + std::to_string((l + r) / 2) + " " + std::to_string((t + b) / 2) + "\n";
+}
+
 TEST_P(JobEndTable, EndsWithTheDriversSafeEnd) {
     const JobEndCase& c = GetParam();
+    const bool realBox = c.end == EndBy::EscKeyY || c.end == EndBy::EscKeyEnter || c.end == EndBy::EscClickYes;
     const TMessageBoxHooks hooks = GetMessageBoxHooks();
     TMessageBoxHooks noting = hooks;
-    noting.show = AnswerYesNotingTheLine;
+    noting.show = realBox ? ShowBoxNotingTheLine : AnswerYesNotingTheLine;
     SetMessageBoxHooks(noting);
     gStopBoxes.clear();
     gWrittenAtStop = 0;
     TMachineSetup s = SetupFor(c.ctl);
     Attach(c.ctl);
-    TMachineJob job = ZigzagJob();
+    // The controller takes what the line carries at 9600 baud, 8N1.
+    if (c.ctl != Ctl::Din) peer.SetLineRate(9600, 10);
+    TMachineJob job = ZigzagJob(1200);
     if (c.end == EndBy::Signal) {
         InstallQuitSignals();
         ModalMessageFilter = RaiseTermOnKey;
     }
     SetExitProcedure(JobEndExit);
-    const char* act = c.end == EndBy::Signal ? "keydown F9\n"
-                      : c.end == EndBy::Quit ? "quit\n"
-                      : c.end == EndBy::Esc  ? "key Esc\n"
-                      : c.end == EndBy::Click ? "click right 100 200\n"
-                                              : "close\n";
-    Script("polls 12\n" + std::string(act));
+    // The answer key comes once the box is open.
+    const std::string act = c.end == EndBy::Signal        ? "keydown F9\n"
+                            : c.end == EndBy::Quit        ? "quit\n"
+                            : c.end == EndBy::Esc         ? "key Esc\n"
+                            : c.end == EndBy::Click       ? "click right 100 200\n"
+                            : c.end == EndBy::CloseBox    ? "close\n"
+                            : c.end == EndBy::EscKeyY     ? "key Esc\npolls 20\nkey y\n"
+                            : c.end == EndBy::EscKeyEnter ? "key Esc\npolls 20\nkey Enter\n"
+                                                          : "key Esc\npolls 20\n" + JobEndYesClick();
+    // The program file has no line to pace: its stop comes by polls.
+    const TComClock clock = PlatformComClock();
+    if (c.ctl == Ctl::Din) {
+        Script("polls 12\n" + act);
+    } else {
+        gJobEndBackend = &Backend();
+        gJobEndStopScript = act;
+        TComClock paced = clock;
+        paced.lineSleepUs = JobEndLineSleep;
+        SetComClock(paced);
+    }
     const int code = RunCatchingHalt(job, s);
+    SetComClock(clock);
+    gJobEndStopScript.clear();
     SetMessageBoxHooks(hooks);
     const bool quits = c.end == EndBy::Signal || c.end == EndBy::Quit;
     EXPECT_EQ(code, quits ? kExitQuitMessage : -1) << "255 for the quit, as README says; the run returns otherwise";
@@ -382,9 +458,13 @@ TEST_P(JobEndTable, EndsWithTheDriversSafeEnd) {
     if (!quits) {
         ASSERT_FALSE(gStopBoxes.empty());
         EXPECT_EQ(gStopBoxes[0], MessageText(29, -39)) << "the abort question, for Esc, the click and the close box";
+        EXPECT_EQ(gStopBoxes.size(), 1u) << ::testing::PrintToString(gStopBoxes);
         // After the job's end the close box goes on to the program's quit question.
         PumpMessages();
         EXPECT_EQ(TakeCloseRequest(), c.end == EndBy::CloseBox);
+        // The answer is used up: no key is left for the window after the
+        // run (Y there would start the job again).
+        EXPECT_EQ(KeyBuffer.count, 0) << int(KeyBuffer.keys[0]);
     }
 
     const LineEnd e = Received(c.ctl);
@@ -395,11 +475,16 @@ TEST_P(JobEndTable, EndsWithTheDriversSafeEnd) {
     ASSERT_GE(e.spindleOff, 0) << ::testing::PrintToString(e.commands);
     EXPECT_GT(e.spindleOff, e.lastCut) << "the spindle goes off after the last cut";
     EXPECT_GT(e.lastMove, e.lastCut) << "no cut after the stop: the lift came last";
-    // What reached the line after the stop was confirmed: at most half a
-    // second of line time at 9600 baud (480 bytes) and the safe end.
+    // What reached the controller after the stop was confirmed: of the
+    // moves written before it at most half a second of line time at 9600
+    // baud (480 bytes; the peer reads in steps of 2 ms, 2 bytes), then only
+    // the safe end (and the rest of a command the line had begun).
     if (c.ctl != Ctl::Din) {
-        ASSERT_GT(gWrittenAtStop, 0u);
-        EXPECT_LE(peer.Received().size() - gWrittenAtStop, 480u + 64u);
+        ASSERT_GE(gWrittenAtStop, kStopAfterBytes) << "the stop came with more than a second of line time written";
+        const std::size_t arrived = peer.ReceivedBy(gStopAt);
+        ASSERT_LE(arrived, gWrittenAtStop);
+        EXPECT_LE(gWrittenAtStop - arrived, 480u + 2u);
+        EXPECT_LE(peer.Received().size() - gWrittenAtStop, 64u);
     }
     if (c.ctl != Ctl::Vhf) {
         ASSERT_GE(e.endOfTransmission, 0) << ::testing::PrintToString(e.commands);
@@ -427,12 +512,19 @@ std::vector<JobEndCase> JobEndCases() {
         {EndBy::CloseBox, "CloseBoxYes"}};
     static std::vector<std::string> names;
     names.clear();
-    names.reserve(20);
+    names.reserve(32);
     for (const auto& c : ctls)
         for (const auto& e : ends) {
             names.push_back(std::string(c.second) + e.second);
             v.push_back(JobEndCase{names.back().c_str(), c.first, e.first});
         }
+    // How the question is answered does not depend on the controller.
+    const std::pair<EndBy, const char*> answers[] = {
+        {EndBy::EscKeyY, "EscKeyY"}, {EndBy::EscKeyEnter, "EscKeyEnter"}, {EndBy::EscClickYes, "EscClickYes"}};
+    for (const auto& a : answers) {
+        names.push_back(std::string("Zrk") + a.second);
+        v.push_back(JobEndCase{names.back().c_str(), Ctl::Zrk, a.first});
+    }
     return v;
 }
 
@@ -472,6 +564,60 @@ TEST_F(JobEnd, ZrkThatStopsReadingIsNotDone) {
     ComPortServices = services;
 }
 
+// The end box of a finished job shows over the run window standing at the
+// job's whole: the millimetres done read as the total (the two rows of the
+// value column are drawn alike), not the figure of the last update, which
+// comes only every 2 s (it read 93 % under the box). The controller takes
+// the line at 9600 baud, so the end comes after the line carried the job.
+HeadlessBackend* gEndBoxBackend = nullptr;
+std::vector<std::string> gEndBoxTexts;
+int gEndBoxRowsDiffer = -1, gEndBoxDoneInk = -1;
+
+i32 LookAtTheRunWindowUnderTheBox(std::string_view, std::string_view text, u16) {
+    gEndBoxTexts.emplace_back(text);
+    // The run window's value column at the right edge: the progress group's
+    // rows (percent, millimetres done, total) begin 128 pixels under its top
+    // (52), 16 pixels each.
+    const Image& screen = gEndBoxBackend->Screen();
+    const i32 left = screen.w - 175 + 28, right = screen.w - 12;
+    const i32 doneTop = 52 + 128 + 16, totalTop = doneTop + 16;
+    int differ = 0, ink = 0;
+    for (i32 dy = 0; dy < 16; ++dy)
+        for (i32 x = left; x <= right; ++x) {
+            const u32 done = screen.At(x, doneTop + dy) & 0xFFFFFF, total = screen.At(x, totalTop + dy) & 0xFFFFFF;
+            differ += done != total;
+            ink += done == 0;
+        }
+    gEndBoxRowsDiffer = differ;
+    gEndBoxDoneInk = ink;
+    return kIdOk;
+}
+
+TEST_F(JobEnd, EndBoxShowsTheWholeJobDone) {
+    const TMessageBoxHooks hooks = GetMessageBoxHooks();
+    TMessageBoxHooks looking = hooks;
+    looking.show = LookAtTheRunWindowUnderTheBox;
+    gEndBoxBackend = &Backend();
+    gEndBoxTexts.clear();
+    SetMessageBoxHooks(looking);
+    TMachineSetup s = SetupFor(Ctl::Zrk);
+    zrk.Attach(peer);
+    peer.SetLineRate(9600, 10);
+    TMachineJob job = ZigzagJob(300);
+    job.confirmEnd = true;
+    RunMachineJob(job, true, s);
+    SetMessageBoxHooks(hooks);
+    ASSERT_EQ(gEndBoxTexts.size(), 1u) << ::testing::PrintToString(gEndBoxTexts);
+    EXPECT_EQ(gEndBoxTexts[0], MessageText(kMsgJobRunFinished, -39));
+    EXPECT_GT(gEndBoxDoneInk, 20) << "the millimetres done are drawn";
+    EXPECT_EQ(gEndBoxRowsDiffer, 0) << "the millimetres done read as the job's total";
+    EXPECT_EQ(MachineErrorState, 0);
+    const LineEnd e = Received(Ctl::Zrk);
+    ASSERT_FALSE(e.commands.empty());
+    EXPECT_EQ(e.commands.back(), "T");
+    EXPECT_NEAR(e.farthestX, 70.0, 1e-6) << "the job ran to its end";
+}
+
 // The PC-NC homing answered with an error: the job stops before any move,
 // the message shows the reply, and the line ends with "@M0".
 TEST_F(JobEnd, PcncHomingErrorStopsBeforeAnyMove) {
@@ -491,6 +637,142 @@ TEST_F(JobEnd, PcncHomingErrorStopsBeforeAnyMove) {
     EXPECT_NE(texts[0].find("\"E99\""), std::string::npos) << texts[0];
     EXPECT_FALSE(ComPortIsOpen());
 }
+
+// A controller that falls silent, answers garbage or hangs up during a job,
+// for every driver that talks to one over the line. Those that wait for
+// replies (ZRK's ready query at the end, the PC-NC homing, the Kuhlmann
+// queries) report the silence or the garbage within their 30 s time-out,
+// with the driver's safe end as the last thing on the line; the one-way
+// drivers (vhf, Gravograph, Roland, Mimaki) wait for nothing, so silence
+// and garbage change nothing for them and the job runs to its end. A
+// hang-up is reported by every driver. Nothing hangs: the run returns.
+enum class LineFault { Silent, Garbage, HangUp };
+struct FaultCase {
+    const char* name;
+    u8 type;
+    LineFault fault;
+};
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class ControllerFaults : public JobEnd, public ::testing::WithParamInterface<FaultCase> {
+protected:
+    void SetUp() override {
+        JobEnd::SetUp();
+        SetMachineDriver(kMachineKuhlmann, &KuhlmannDriver());
+        SetMachineDriver(kMachineGravograph, &GravographDriver());
+        SetMachineDriver(kMachineRoland3D, &Roland3DDriver());
+        SetMachineDriver(kMachineRoland2D, &Roland2DDriver());
+        SetMachineDriver(kMachineMimaki, &MimakiDriver());
+    }
+    void TearDown() override {
+        for (u8 t : {kMachineKuhlmann, kMachineGravograph, kMachineRoland3D, kMachineRoland2D, kMachineMimaki})
+            SetMachineDriver(t, nullptr);
+        KuhlFreeState();
+        GravoFreeState();
+        RolandFreeState();
+        PcncFreeState();
+        VhfFreeState();
+        JobEnd::TearDown();
+    }
+    KuhlSim kuhl;
+};
+
+bool RepliesAwaited(u8 type) { return type == kMachineZrk || type == kMachinePcNc || type == kMachineKuhlmann; }
+
+TEST_P(ControllerFaults, ReportedWithinTheTimeOutAndEndedSafely) {
+    const FaultCase& c = GetParam();
+    BoxRecorder boxes(kIdYes);
+    TMachineSetup s = SetupFor(c.type == kMachineZrk ? Ctl::Zrk : c.type == kMachinePcNc ? Ctl::Pcnc : Ctl::Vhf);
+    if (c.type != kMachineZrk && c.type != kMachinePcNc) {
+        const TMachineSetup own = TextDriverSetup(c.type);
+        s.MachineType = c.type;
+        s.Com = own.Com;
+        s.SpindleMinRpm = 8000;
+        s.SpindleMaxRpm = 30000;
+        s.ReferenceAtToolChange = 'N';
+        s.KuhlReference = own.KuhlReference;
+    }
+    // Each controller's own fault where its simulator has one; the one-way
+    // controllers answer nothing anyway, so the peer itself sends the
+    // garbage or hangs up, after 300 bytes of the job.
+    if (c.type == kMachineZrk) {
+        zrk.Attach(peer);
+        if (c.fault == LineFault::Silent) zrk.SetSilent(true);
+        // Its ready query answered with a byte that is no answer to it (a
+        // random one may read as "ready").
+        if (c.fault == LineFault::Garbage) zrk.SetReadyByte('\x07');
+        if (c.fault == LineFault::HangUp) zrk.HangUpAfter(300);
+    } else if (c.type == kMachinePcNc) {
+        pcnc.Attach(peer);
+        pcnc.SetFault(c.fault == LineFault::Silent    ? PcncSim::Fault::Silent
+                      : c.fault == LineFault::Garbage ? PcncSim::Fault::Garbage
+                                                      : PcncSim::Fault::HangUp);
+    } else if (c.type == kMachineKuhlmann) {
+        kuhl.Attach(peer);
+        kuhl.SetFault(c.fault == LineFault::Silent    ? KuhlSim::Fault::Silent
+                      : c.fault == LineFault::Garbage ? KuhlSim::Fault::Garbage
+                                                      : KuhlSim::Fault::HangUp);
+    } else if (c.fault != LineFault::Silent) {
+        auto count = std::make_shared<std::size_t>(0);
+        const bool hangUp = c.fault == LineFault::HangUp;
+        PtyPeer* line = &peer;
+        peer.SetResponder([count, hangUp, line](u8) -> std::string {
+            if (++*count < 300) return "";
+            if (!hangUp) return "\x07";
+            line->RequestHangUp();
+            return "";
+        });
+    }
+    TMachineJob job = ZigzagJob(60);
+    const u32 start = ClockTicks();
+    RunMachineJob(job, true, s);
+    const u32 took = ClockTicks() - start;
+    EXPECT_FALSE(ComPortIsOpen());
+    EXPECT_EQ(MachineErrorState, 0) << "reported and cleared";
+    int transport = 0;
+    for (const auto& t : boxes.Texts()) transport += t.find(MessageText(kMsgMachineTransport, -39)) != std::string::npos;
+    const bool reported = c.fault == LineFault::HangUp || RepliesAwaited(c.type);
+    EXPECT_EQ(transport, reported ? 1 : 0) << ::testing::PrintToString(boxes.Texts());
+    EXPECT_LE(boxes.Texts().size(), 1u) << ::testing::PrintToString(boxes.Texts());
+    if (reported) {
+        EXPECT_LE(took, 30000u + 5000u) << "within the driver's time-out";
+    }
+    if (!RepliesAwaited(c.type) || c.fault == LineFault::HangUp) return;
+    // The safe end reached the line, last.
+    if (c.type == kMachineKuhlmann) {
+        const std::string end = "FK8A FK9A ";
+        ASSERT_TRUE(peer.AwaitTaken([&] {
+            const std::string r = kuhl.Received();
+            return r.size() >= end.size() && r.compare(r.size() - end.size(), end.size(), end) == 0;
+        })) << ::testing::PrintToString(kuhl.Received());
+    } else {
+        const LineEnd e = Received(c.type == kMachineZrk ? Ctl::Zrk : Ctl::Pcnc);
+        ASSERT_FALSE(e.commands.empty());
+        EXPECT_EQ(e.commands.back(), c.type == kMachineZrk ? "T" : "@M0") << ::testing::PrintToString(e.commands);
+    }
+}
+
+std::vector<FaultCase> FaultCases() {
+    static std::vector<std::string> names;
+    names.clear();
+    names.reserve(32);
+    std::vector<FaultCase> v;
+    const std::pair<u8, const char*> types[] = {{kMachineZrk, "Zrk"},         {kMachinePcNc, "Pcnc"},
+                                                {kMachineKuhlmann, "Kuhlmann"}, {kMachineVhf, "Vhf"},
+                                                {kMachineGravograph, "Gravograph"}, {kMachineRoland3D, "Roland3D"},
+                                                {kMachineRoland2D, "Roland2D"}, {kMachineMimaki, "Mimaki"}};
+    const std::pair<LineFault, const char*> faults[] = {
+        {LineFault::Silent, "Silent"}, {LineFault::Garbage, "Garbage"}, {LineFault::HangUp, "HangUp"}};
+    for (const auto& t : types)
+        for (const auto& f : faults) {
+            names.push_back(std::string(t.second) + f.second);
+            v.push_back(FaultCase{names.back().c_str(), t.first, f.first});
+        }
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ControllerFaults, ::testing::ValuesIn(FaultCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The operator prompts of the run carry their words: the change by hand
 // (station 95 of a machine without changer) and the question for a station

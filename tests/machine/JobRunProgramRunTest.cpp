@@ -21,6 +21,8 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
+#include "foundation/screen/SystemBoxes.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamStore.h"
 #include "machine/ComPort.h"
 #include "machine/JobRunCommands.h"
@@ -399,6 +401,72 @@ TEST_F(JobRunProgram, QuitDuringTheJobEndsItOnTheMachine) { ExpectJobEndedOnTheM
 TEST_F(JobRunProgram, EscDuringTheJobAsksAndEndsIt) {
     ExpectJobEndedOnTheMachine("wait 1\nkey Esc\nanswer yes\n");
 }
+
+// The abort question during the job, answered however the box takes an
+// answer: the key or click is used up by it. Y, Enter and a click on Yes
+// end the job on the machine; N and Esc let it run to its end. Either way
+// the machine window then waits for a new command: one connection, the
+// job sent once (Y typed into the window after the box would start it
+// again, the key A being the only other way).
+struct AbortAnswer {
+    const char* name;
+    const char* script;  // after Esc, once the box is open ("" a click on Yes)
+    bool stops;
+};
+
+std::string AbortYesClick() {
+    BoxSpec spec;
+    spec.caption = "QUOR";
+    spec.text = MessageText(29, -39);
+    spec.buttons = {kIdYes, kIdNo};
+    i32 l = 0, t = 0, r = 0, b = 0;
+    BoxButtonRect(spec, 0, l, t, r, b);
+    return "click left " + std::to_string((l + r) / 2) + " " + std::to_string((t + b) / 2) + "\n";
+}
+
+const AbortAnswer* gAbortAnswer = nullptr;
+std::string AbortAnswerDuring() {
+    return std::string("wait 1\nkey Esc\npolls 20\n") + (*gAbortAnswer->script ? gAbortAnswer->script : AbortYesClick());
+}
+
+class JobRunAbortAnswer : public JobRunProgram, public ::testing::WithParamInterface<AbortAnswer> {};
+
+TEST_P(JobRunAbortAnswer, StartsNothingAgain) {
+    const AbortAnswer& a = GetParam();
+    gAbortAnswer = &a;
+    gJobRunShots = RunDir();
+    gJobRunEntry = 3224;
+    gJobRunFinishes = !a.stops;
+    gJobRunDuringMaker = AbortAnswerDuring;
+    ShellServices.startWindow = StartJobRunFromWindow;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    peer.AwaitTaken([&] {
+        const auto c = sim.Commands();
+        return !c.empty() && c.back() == "T";
+    });
+    const std::vector<std::string> commands = sim.Commands();
+    ASSERT_FALSE(commands.empty()) << log;
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "U"), 1) << "one connection: the job ran once\n" << log;
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "T"), 1) << log;
+    EXPECT_EQ(commands.back(), "T");
+    int feedMoves = 0;
+    for (const auto& c : commands) feedMoves += c.rfind("rel ", 0) == 0;
+    if (a.stops) {
+        EXPECT_LT(feedMoves, 4) << log;
+    } else {
+        EXPECT_GE(feedMoves, 4) << "the rectangle milled to its end\n" << log;
+    }
+    EXPECT_EQ(sim.Position()[2], 0);
+    EXPECT_FALSE(sim.Output(12));
+    EXPECT_FALSE(sim.Transmitting());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, JobRunAbortAnswer,
+                         ::testing::Values(AbortAnswer{"KeyY", "key y\n", true}, AbortAnswer{"KeyEnter", "key Enter\n", true},
+                                           AbortAnswer{"ClickYes", "", true}, AbortAnswer{"KeyN", "key n\n", false},
+                                           AbortAnswer{"KeyEsc", "key Esc\n", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The graphic output entry draws the job and leaves the machine alone: not
 // a byte to the controller, and the setup as it was.

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -71,6 +72,16 @@ void PtyPeer::HangUp() {
     slaveHold_ = -1;
 }
 
+std::size_t PtyPeer::ReceivedBy(std::chrono::steady_clock::time_point t) const {
+    std::lock_guard lock(mutex_);
+    std::size_t count = 0;
+    for (const Arrival& a : arrivals_) {
+        if (t <= a.start) break;
+        count += std::min<std::size_t>(a.count, std::size_t((t - a.start) / a.byteTime));
+    }
+    return count;
+}
+
 std::string PtyPeer::Received() const {
     std::lock_guard lock(mutex_);
     return received_;
@@ -106,18 +117,42 @@ void PtyPeer::FlushOut() {
 
 void PtyPeer::Serve() {
     char buf[4096];
+    // With a line rate: the time up to which the line has carried what was
+    // taken. After a read that emptied the pty the line was idle: the next
+    // byte starts to cross when it comes (credit for one byte only); while
+    // bytes wait the line carries them back to back, however late this
+    // thread looks.
+    std::chrono::steady_clock::time_point lineAt = std::chrono::steady_clock::now();
+    bool lineIdle = true;
     while (!stop_) {
         bool wantOut;
         {
             std::lock_guard lock(mutex_);
             wantOut = !pending_.empty();
         }
-        pollfd p{master_, short((reading_ ? POLLIN : 0) | (wantOut ? POLLOUT : 0)), 0};
-        poll(&p, 1, 2);
+        std::size_t room = sizeof buf;
+        const u32 baud = lineBaud_.load();
+        std::chrono::microseconds byteTime{0};
+        if (baud > 0) {
+            byteTime = std::chrono::microseconds((u64(lineBits_.load()) * 1000000 + baud - 1) / baud);
+            const auto now = std::chrono::steady_clock::now();
+            if (lineIdle && lineAt + byteTime < now) lineAt = now - byteTime;
+            room = now <= lineAt ? 0 : std::min<std::size_t>(sizeof buf, std::size_t((now - lineAt) / byteTime));
+        }
+        const bool take = reading_ && room > 0;
+        pollfd p{master_, short((take ? POLLIN : 0) | (wantOut ? POLLOUT : 0)), 0};
+        poll(&p, 1, take ? 2 : 1);
         if (wantOut) FlushOut();
-        if (!reading_ || !(p.revents & POLLIN)) continue;
-        const ssize_t n = read(master_, buf, sizeof buf);
+        if (take && !(p.revents & POLLIN)) lineIdle = true;
+        if (!take || !(p.revents & POLLIN)) continue;
+        const ssize_t n = read(master_, buf, room);
         if (n <= 0) continue;
+        if (baud > 0) {
+            std::lock_guard lock(mutex_);
+            arrivals_.push_back(Arrival{lineAt, byteTime, std::size_t(n)});
+            lineAt += byteTime * n;
+            lineIdle = std::size_t(n) < room;
+        }
         std::string answer;
         {
             std::lock_guard lock(mutex_);
@@ -184,6 +219,18 @@ void PtyTestSleep(u32 ms) {
     }
 }
 
+// The line clock of the send pacing runs on the test clock: pacing moves
+// test time on by the line time it waits for.
+std::atomic<u32> gPtyLineUs{0};  // below the test clock's millisecond
+
+u64 PtyTestLineNow() { return u64(gPtyTestNow.load()) * 1000 + gPtyLineUs.load(); }
+
+void PtyTestLineSleep(u32 us) {
+    const u64 t = u64(gPtyLineUs.load()) + us;
+    gPtyLineUs = u32(t % 1000);
+    PtyTestSleep(u32(t / 1000));
+}
+
 bool PtyTestWaitReadable(int fd, u32 ms) {
     pollfd p{fd, POLLIN, 0};
     return poll(&p, 1, int(ms)) > 0;
@@ -232,7 +279,11 @@ void InstallComTestHarness() {
     gPtyLines = kSerialLineCts | kSerialLineDsr;
     gPtyNoModemLines = false;
     gPtyTimeEvents.clear();
-    SetComClock(TComClock{PtyTestNow, PtyTestSleep, PtyTestWaitReadable});
+    gPtyLineUs = 0;
+    TComClock clock{PtyTestNow, PtyTestSleep, PtyTestWaitReadable};
+    clock.lineNowUs = PtyTestLineNow;
+    clock.lineSleepUs = PtyTestLineSleep;
+    SetComClock(clock);
     SetComLineStatus(PtyTestLineStatus);
     ComTimeoutGrace = kPtyTestGraceMs;
     ComPortServices.showWaitNotice = PtyTestShowNotice;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -46,6 +47,13 @@ public:
     void SetAnswering(bool on) { answering_ = on; }
     // Off: leaves what the system writes in the pty, which fills up.
     void SetReading(bool on) { reading_ = on; }
+    // Takes what the system writes no faster than a serial line carries it
+    // at baud with bitsPerByte (start, data, parity and stop bits), as a
+    // controller at the line's far end gets it; 0: as fast as it comes.
+    void SetLineRate(u32 baud, u32 bitsPerByte = 10) {
+        lineBits_ = bitsPerByte;
+        lineBaud_ = baud;
+    }
     // Sends bytes now, in order with the answers.
     void Send(std::string_view bytes);
     void SendGarbage(std::size_t count, u32 seed);
@@ -58,6 +66,9 @@ public:
     void RequestHangUp() { hangUpRequested_ = true; }
 
     std::string Received() const;
+    // With a line rate: how many bytes the line had carried to the peer by
+    // time t (each byte counts once its line time is over).
+    std::size_t ReceivedBy(std::chrono::steady_clock::time_point t) const;
     // Waits in real time (at most ms) until count bytes were received.
     bool AwaitReceived(std::size_t count, int ms = 10000) const;
     // Waits in real time until everything sent has left the peer.
@@ -78,10 +89,19 @@ private:
     std::atomic<bool> answering_{true};
     std::atomic<bool> reading_{true};
     std::atomic<bool> hangUpRequested_{false};
+    std::atomic<u32> lineBaud_{0};
+    std::atomic<u32> lineBits_{10};
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::string received_;
     std::string pending_;  // answers and sends not yet written
+    // With a line rate: when each read's first byte began to cross the line.
+    struct Arrival {
+        std::chrono::steady_clock::time_point start;
+        std::chrono::microseconds byteTime;
+        std::size_t count;
+    };
+    std::vector<Arrival> arrivals_;
     Responder responder_;
     std::thread thread_;
 };
@@ -93,7 +113,8 @@ PtyPeer::Responder LineResponder(std::function<std::string(const std::string& li
 // ---- The layer's test clock and screen -------------------------------------
 
 // Installs the test clock (time moves only when the layer sleeps; the last
-// real wait is a real poll of up to ComTimeoutGrace), records the waiting
+// real wait is a real poll of up to ComTimeoutGrace; the send pacing's line
+// clock runs on it too, so pacing moves it on), records the waiting
 // notices, answers Esc as scheduled and takes modem lines from SetComLines.
 // ComTimeoutGrace becomes a generous real limit that ends early when a
 // byte comes; a test that expects silence sets it to 0.

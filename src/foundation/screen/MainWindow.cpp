@@ -31,6 +31,9 @@ namespace {
 std::deque<Message> gPosted;
 bool gResizePending = false;
 bool gCloseRequested = false;
+// The key that answered a box: the character it types comes after its
+// press and is not input for what follows the box (0: none).
+u32 gAnsweringKey = 0;
 i32 gPendingW = 0, gPendingH = 0;
 u64 gPresentedVersion = ~u64(0);
 u32 gLastPresent = 0;
@@ -217,6 +220,7 @@ void InitMainWindow() {
     gPosted.clear();
     gResizePending = false;
     gCloseRequested = false;
+    gAnsweringKey = 0;
     gPendingW = gPendingH = 0;
     gPresentedVersion = ~u64(0);
     gLastPresent = 0;
@@ -358,6 +362,11 @@ void PumpMessages() {
             gQuitWaiting = true;
             continue;
         }
+        if (gAnsweringKey != 0) {
+            // Its character comes before its release and before any other key.
+            if (m.msg == kWmChar || m.msg == kWmSysChar) continue;
+            if ((m.msg == kWmKeyUp && m.wParam == gAnsweringKey) || m.msg == kWmKeyDown) gAnsweringKey = 0;
+        }
         ++gDispatched;
         TranslateKey(m);
         if (ModalMessageFilter && ModalMessageFilter(m)) continue;
@@ -394,6 +403,8 @@ bool TakeCloseRequest() {
 }
 
 void PostMainMessage(const Message& m) { gPosted.push_back(m); }
+
+void ConsumeAnsweringKey(u32 vk) { gAnsweringKey = vk; }
 
 void PresentIfChanged(bool force) {
     Backend* b = ActiveBackend();

@@ -47,6 +47,10 @@ void ApplyPendingResize();
 bool TakeCloseRequest();
 // Queues a message to be handled by the next PumpMessages.
 void PostMainMessage(const Message& m);
+// A box was answered by the press of key vk: the character that press
+// types (it follows the press) is dropped, so that the answer is not also
+// read as a key by the loop after the box (Y starting a command again).
+void ConsumeAnsweringKey(u32 vk);
 
 void PushKey(u8 ch);
 bool KeyPressed();

@@ -263,6 +263,8 @@ i32 RunBox(const BoxSpec& spec) {
             else if (m.wParam == kVkEscape) result = Find(spec, {kIdCancel, kIdNo, kIdOk});
             else if (m.wParam == 'Y' || m.wParam == 'J') result = Find(spec, {kIdYes});
             else if (m.wParam == 'N') result = Find(spec, {kIdNo});
+            // The key is used up by the answer, its character included.
+            if (result != kIdNone) ConsumeAnsweringKey(m.wParam);
             break;
         case kWmLeftDown: pressed = hit(); break;
         case kWmLeftUp:
