@@ -839,7 +839,7 @@ void GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out) {
         const i32 a = gGuardIn.start[std::size_t(ring)], e = gGuardIn.start[std::size_t(ring) + 1];
         if (e - a < 2) continue;
         f64 perimeter = 0.0;
-        for (i32 i = a; i < e; ++i) perimeter += std::sqrt(GuardSegment2(i, GuardX(GuardNext(i)), GuardY(GuardNext(i))));
+        for (i32 i = a; i < e; ++i) perimeter += std::hypot(GuardX(GuardNext(i)) - GuardX(i), GuardY(GuardNext(i)) - GuardY(i));
         const f64 spacing = std::max(kGuardLeastSpacing, std::min(r / 2.0, perimeter / kGuardSamplesPerLength));
         f64 next = spacing / 2.0;  // the length along the offset of the next sample
         f64 along = 0.0;
@@ -1230,12 +1230,17 @@ void GuardCorrectedPath(const std::string& pathFile, f32 r) {
     ++CorrectionGuardTally.checked;
     TGuardVerdict v = GuardWholeVerdict(path, r);
     if (v.ok) return;
-    ++CorrectionGuardTally.replaced;
+    // A path that keeps the band but leaves a stretch out is safe to cut:
+    // it stays where the buffered offset is no better.
+    const bool safe = v.gap;
     std::vector<TVectorRecord> robust;
     if (BufferedOffsetPath(r, robust)) {
         // Where the buffer is empty nothing fits (GEOS's word on it).
         const TGuardVerdict again = robust.empty() ? TGuardVerdict{} : GuardWholeVerdict(robust, r);
-        if (again.ok) {
+        // GEOS's buffer may leave out a stretch beside micron edges (it
+        // simplifies its input): still the safe one where the path is not.
+        if (again.ok || (again.gap && !safe)) {
+            ++CorrectionGuardTally.replaced;
             if (!GuardWritePath(pathFile, robust)) return;
             // Nothing fits anywhere: no data, as the builder says it.
             CamError = robust.empty() ? i32(ceNoData) : 0;
@@ -1243,7 +1248,9 @@ void GuardCorrectedPath(const std::string& pathFile, f32 r) {
         }
         v = again;
     }
+    if (safe) return;
     // Never used: the file is emptied.
+    ++CorrectionGuardTally.replaced;
     WorkFile f(pathFile, 13, CorrIoFamily::Guarded);
     if (f.Rewrite()) f.Close();
     CamErrorContour = v.contour;

@@ -105,7 +105,11 @@ bool BufferedOffsetPath(f32 r, std::vector<TVectorRecord>& out);
 // passes (CamError 100 and an empty file where the buffer is empty), else the
 // file is emptied and CamError is 20 with CamErrorContour, CamErrorX,
 // CamErrorY. An empty path (the builder's 100) is held against the exact
-// offset too: where the buffer has loops they replace it (CamError 0).
+// offset too: where the buffer has loops they replace it (CamError 0). A
+// path whose only fault is a stretch left out stays where the buffered
+// offset fails the guard too (it cuts nothing it should not); a buffered
+// offset whose only fault is such a stretch replaces a path that gouges or
+// strays.
 void GuardCorrectedPath(const std::string& pathFile, f32 r);
 
 void InitCorrectionGuard();
