@@ -761,8 +761,8 @@ bool GuardSpanNear(GuardSearch& s, f64 px, f64 py, i32 wp, f64 qx, f64 qy, i32 w
         fw = wm;
         return false;
     }
-    return GuardSpanNear(s, px, py, wp, mx, my, wm, far, depth + 1, fx, fy, fw) &&
-           GuardSpanNear(s, mx, my, wm, qx, qy, wq, far, depth + 1, fx, fy, fw);
+    if (!GuardSpanNear(s, px, py, wp, mx, my, wm, far, depth + 1, fx, fy, fw)) return false;
+    return GuardSpanNear(s, mx, my, wm, qx, qy, wq, far, depth + 1, fx, fy, fw);
 }
 
 // A sample of the exact offset: where, and the contour it belongs to.
