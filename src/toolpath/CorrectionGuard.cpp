@@ -837,7 +837,8 @@ void GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out) {
     const i32 rings = i32(gGuardIn.number.size());
     for (i32 ring = 0; ring < rings; ++ring) {
         const i32 a = gGuardIn.start[std::size_t(ring)], e = gGuardIn.start[std::size_t(ring) + 1];
-        if (e - a < 2) continue;
+        // A contour of two points bounds nothing: the core passes it over.
+        if (e - a < 3) continue;
         f64 perimeter = 0.0;
         for (i32 i = a; i < e; ++i) perimeter += std::hypot(GuardX(GuardNext(i)) - GuardX(i), GuardY(GuardNext(i)) - GuardY(i));
         const f64 spacing = std::max(kGuardLeastSpacing, std::min(r / 2.0, perimeter / kGuardSamplesPerLength));
@@ -890,8 +891,9 @@ i32 GuardFirstUncovered(const std::vector<GuardSample>& samples, const TVectorRe
     const f64 w = x1 - x0, h = y1 - y0;
     const f64 cell = std::max({2.0 * reach, std::sqrt(w * h / (4.0 * f64(samples.size()) + 1.0)), w / 2048.0, h / 2048.0, 1e-6});
     const i32 nx = std::max(1, std::min(2050, i32(w / cell) + 1)), ny = std::max(1, std::min(2050, i32(h / cell) + 1));
-    auto cx = [&](f64 x) { return std::clamp(i32(std::floor((x - x0) / cell)), 0, nx - 1); };
-    auto cy = [&](f64 y) { return std::clamp(i32(std::floor((y - y0) / cell)), 0, ny - 1); };
+    // Clamped before they become integers: a spike may lie far off.
+    auto cx = [&](f64 x) { return i32(std::clamp(std::floor((x - x0) / cell), 0.0, f64(nx - 1))); };
+    auto cy = [&](f64 y) { return i32(std::clamp(std::floor((y - y0) / cell), 0.0, f64(ny - 1))); };
     std::vector<i32> start(std::size_t(nx) * std::size_t(ny) + 1, 0), order(samples.size());
     for (const GuardSample& p : samples) ++start[std::size_t(cy(p.y) * nx + cx(p.x)) + 1];
     for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
