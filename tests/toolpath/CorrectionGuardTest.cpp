@@ -460,12 +460,15 @@ TEST_F(CorrectionGuardTest, SpikesAndGapsFailTheOtherHalfAndGiveWayToTheBuffer) 
             GuardRecs& chain = chains[k];
             const std::size_t at = chain.size() / 3;
             if (fault == kSpike) {
-                // Out by ten times the band's width from a point of the chain.
-                const Pt p{chain[at].x, chain[at].y};
+                // Out by ten times the band's width from the middle of a
+                // segment of the chain (a corner of a path inside a square
+                // lies as near to both edges).
+                const Pt p{(double(chain[at].x) + chain[at + 1].x) / 2, (double(chain[at].y) + chain[at + 1].y) / 2};
                 const Pt n = GuardNearestOn(p, c.rings);
                 const double d = std::hypot(p.x - n.x, p.y - n.y), out = 10 * (GuardFarthestDistance(c.r) - c.r);
+                const TVectorRecord mid = MakeRecord(10, f32(p.x), f32(p.y));
                 const TVectorRecord tip = MakeRecord(10, f32(p.x + (p.x - n.x) * out / d), f32(p.y + (p.y - n.y) * out / d));
-                chain.insert(chain.begin() + std::ptrdiff_t(at) + 1, {tip, chain[at]});
+                chain.insert(chain.begin() + std::ptrdiff_t(at) + 1, {mid, tip, mid});
             } else if (fault == kHalfChain) {
                 chain.resize(chain.size() / 2);
             } else if (fault == kChainLeftOut) {
