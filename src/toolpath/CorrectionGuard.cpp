@@ -1236,7 +1236,13 @@ void GuardCorrectedPath(const std::string& pathFile, f32 r) {
     // it stays where the buffered offset is no better.
     const bool safe = v.gap;
     std::vector<TVectorRecord> robust;
+    // The first half held where the second failed.
+    const bool clear = v.gap || v.tooFar;
     if (BufferedOffsetPath(r, robust)) {
+        // GEOS's buffer can lose a whole region beside micron edges: an
+        // empty buffer does not take away a path that keeps clear of the
+        // contours.
+        if (robust.empty() && clear && !path.empty()) return;
         // Where the buffer is empty nothing fits (GEOS's word on it).
         const TGuardVerdict again = robust.empty() ? TGuardVerdict{} : GuardWholeVerdict(robust, r);
         // GEOS's buffer may leave out a stretch beside micron edges (it

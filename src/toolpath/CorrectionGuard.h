@@ -109,7 +109,8 @@ bool BufferedOffsetPath(f32 r, std::vector<TVectorRecord>& out);
 // path whose only fault is a stretch left out stays where the buffered
 // offset fails the guard too (it cuts nothing it should not); a buffered
 // offset whose only fault is such a stretch replaces a path that gouges or
-// strays.
+// strays. An empty buffer leaves a path that keeps clear of the contours as
+// it is (GEOS loses whole regions beside micron edges).
 void GuardCorrectedPath(const std::string& pathFile, f32 r);
 
 void InitCorrectionGuard();
