@@ -115,9 +115,10 @@ void RunCoreMemory(benchmark::State& state, const std::vector<Ring>& plate) {
 
 // The gouge guard beside the core: the core at 1.5 mm (as above), the path
 // at the tool radius whose correction distance that is (1.5 / 1.05) built
-// once, then per iteration the core and the guard on that path, each timed.
-// Counter x_core: the guard's time as a share of the core's; grid_ms the
-// part of the guard's time that builds its groups and grid.
+// once, then per iteration the core and the guard's two halves on that path,
+// each timed. Counter x_core: the guard's time as a share of the core's;
+// grid_ms the part of the guard's time that builds its groups and grid,
+// band_ms the part the far side of the band and the completeness take.
 void RunCorrectionGuardBeside(benchmark::State& state, const std::vector<Ring>& plate) {
     InitModules();
     WireProgram();
@@ -131,14 +132,17 @@ void RunCorrectionGuardBeside(benchmark::State& state, const std::vector<Ring>& 
     BuildPathFromCorrection("PLATE", "PATH.TMP", 0, d, c, 0, -1);
     CorrectionGuardOn = true;
     const std::vector<TVectorRecord> path = LoadCorrectionInput("PATH.TMP");
-    double core = 0, guard = 0, grid = 0;
-    TGuardVerdict v;
+    double core = 0, guard = 0, grid = 0, band = 0;
+    TGuardVerdict v, w;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         RadiusCorrectFile("PLATE.TMP", 0, d, f32(kRoundingAngle), 3.14159265f);
         core += Elapsed(t0);
         t0 = std::chrono::steady_clock::now();
         v = CheckCorrectedPath(path.data(), i32(path.size()), c);
+        auto t1 = std::chrono::steady_clock::now();
+        w = CheckPathNearAndWhole(path.data(), i32(path.size()), c);
+        band += Elapsed(t1);
         guard += Elapsed(t0);
         // The grid and the groups alone: an empty path.
         t0 = std::chrono::steady_clock::now();
@@ -150,8 +154,9 @@ void RunCorrectionGuardBeside(benchmark::State& state, const std::vector<Ring>& 
     state.counters["guard_ms"] = guard / runs;
     state.counters["x_core"] = guard / core;
     state.counters["grid_ms"] = grid / runs;
+    state.counters["band_ms"] = band / runs;
     state.counters["path_records"] = double(path.size());
-    state.counters["passes"] = v.ok ? 1 : 0;
+    state.counters["passes"] = v.ok && w.ok ? 1 : 0;
     state.counters["error"] = CamError;
     FinalModules();
 }

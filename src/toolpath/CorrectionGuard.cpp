@@ -14,6 +14,7 @@
 namespace quor {
 
 bool CorrectionGuardOn = true;
+TGuardTally CorrectionGuardTally;
 
 namespace {
 
@@ -46,6 +47,8 @@ struct GuardKeptInput {
     std::vector<i32> start;   // first point of every contour, and the end
     std::vector<i32> number;  // the contour's number in the file (1-based)
     std::vector<i32> ringOf;  // the contour of every point
+    u32 generation = 0;       // counts the runs kept
+    i32 refusal = 0;          // the core's refusal in its walks (8, 13), else 0
 };
 GuardKeptInput gGuardIn;
 
@@ -84,6 +87,8 @@ struct GuardSearch {
     };
     std::vector<Near> nearGroups;
     std::vector<i32> chains;
+    f64 builtLimit = -1.0;    // the distance and the kept run it was built for
+    u32 builtGeneration = 0;
 };
 
 inline i32 GuardNext(i32 i) {
@@ -337,6 +342,8 @@ void GuardFitGroups(std::vector<GuardGroup>& out, f64 shortLength) {
 }
 
 void BuildGuardSearch(GuardSearch& s, f64 reachOut) {
+    s.builtLimit = reachOut;
+    s.builtGeneration = gGuardIn.generation;
     GuardFitGroups(s.groups, kGuardShortShare * reachOut);
     for (GuardGroup& g : s.groups) {
         if (!g.arc) continue;
@@ -523,6 +530,8 @@ GuardSearch gGuardSearch;
 
 void KeepCorrectionInput(const TVectorRecord* records, i32 count, u8 side, f32 roundAngle) {
     gGuardIn.valid = true;
+    ++gGuardIn.generation;
+    gGuardIn.refusal = 0;
     gGuardIn.side = side;
     gGuardIn.roundAngle = roundAngle;
     gGuardIn.x.clear();
@@ -688,6 +697,323 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
     }
     return ok;
 }
+
+// --- the other half of the band: nothing too far, nothing left out ----------
+
+namespace {
+
+// How much nearer than r a contour must come to a sample of the exact
+// offset before the sample counts as cut off: more than a group's fit, so
+// that a sample's own group passes on its bound.
+constexpr f64 kGuardTrimSlack = 0.0005;
+// The most samples per contour length: a stretch of a hundredth of a
+// contour left out has a sample in it.
+constexpr f64 kGuardSamplesPerLength = 100.0;
+// The least spacing of samples, and the deepest split of a path segment
+// whose ends lie near different contour segments.
+constexpr f64 kGuardLeastSpacing = 0.002;
+constexpr i32 kGuardDeepestSplit = 40;
+// How far the core's rounded corners may stray from the true arc round the
+// corner: a fan of radius 0.001 whose centre lies up to 0.0017 from the
+// vertex, so its offset is centred there.
+constexpr f64 kGuardFanStray = 0.0027;
+
+inline f64 GuardSegment2(i32 i, f64 x, f64 y) {
+    const i32 j = GuardNext(i);
+    return GuardPointSegment2(x, y, GuardX(i), GuardY(i), GuardX(j), GuardY(j));
+}
+
+// A contour segment within the farthest distance of (x, y): the hint, its
+// neighbours, else the nearest one. -1 (and the distance in d2) when even
+// the nearest lies farther.
+i32 GuardWitness(GuardSearch& s, i32 hint, f64 x, f64 y, f64 far2, f64& d2) {
+    if (hint >= 0) {
+        for (const i32 w : {hint, GuardNext(hint), GuardPrev(hint)}) {
+            d2 = GuardSegment2(w, x, y);
+            if (d2 <= far2) return w;
+        }
+    }
+    const i32 w = GuardNearestSegment(s, x, y, d2);
+    return d2 <= far2 ? w : -1;
+}
+
+// Whether the path segment p-q keeps within the farthest distance all along.
+// The distance to one contour segment is convex along a line, so both ends
+// within reach of one segment hold the whole span; else the span is split
+// at its middle, whose nearest segment must be within reach itself. A
+// span whose ends' distances and half length stay within reach holds too
+// (the distance changes no faster than the point moves).
+bool GuardSpanNear(GuardSearch& s, f64 px, f64 py, i32 wp, f64 qx, f64 qy, i32 wq, f64 far, i32 depth, f64& fx,
+                   f64& fy, i32& fw) {
+    const f64 far2 = far * far;
+    const f64 dq2 = GuardSegment2(wq, px, py), dp2 = GuardSegment2(wp, qx, qy);
+    if (dq2 <= far2 || dp2 <= far2) return true;
+    const f64 len = std::hypot(qx - px, qy - py);
+    const f64 ends = std::sqrt(GuardSegment2(wp, px, py)) + std::sqrt(GuardSegment2(wq, qx, qy));
+    if ((ends + len) / 2.0 <= far || depth >= kGuardDeepestSplit) return true;
+    const f64 mx = (px + qx) / 2.0, my = (py + qy) / 2.0;
+    f64 d2 = 0.0;
+    const i32 wm = GuardNearestSegment(s, mx, my, d2);
+    if (wm < 0) return true;
+    if (d2 > far2) {
+        fx = mx;
+        fy = my;
+        fw = wm;
+        return false;
+    }
+    if (!GuardSpanNear(s, px, py, wp, mx, my, wm, far, depth + 1, fx, fy, fw)) return false;
+    return GuardSpanNear(s, mx, my, wm, qx, qy, wq, far, depth + 1, fx, fy, fw);
+}
+
+// A sample of the exact offset: where, and the contour it belongs to.
+struct GuardSample {
+    f64 x, y;
+    i32 ring;
+};
+
+// The samples of the exact offset at distance r that no contour comes
+// nearer to than r less the slack. Each contour is walked as the tool
+// would go round it: the arc round every corner that turns away from the
+// offset side, then the segment's offset line, a sample every spacing of
+// that length. Samples that a contour comes nearer to are passed over: the
+// groups near a run of samples are gathered once for a box round them and
+// keep the length along the samples up to which their bound still clears.
+void GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out) {
+    out.clear();
+    const f64 slack = std::min(kGuardTrimSlack, r / 4.0);
+    const f64 limit = r - slack, limit2 = limit * limit;
+    const f64 sideSign = gGuardIn.side == 1 ? 1.0 : -1.0;  // right of travel: the normal (dy, -dx)
+    std::vector<GuardSearch::Near>& nearGroups = s.nearGroups;
+    nearGroups.clear();
+    f64 bx0 = 1.0, by0 = 1.0, bx1 = -1.0, by1 = -1.0;
+    const f64 margin = 0.5 * r;
+    f64 travelled = 0.0, lastX = 0.0, lastY = 0.0;
+    bool any = false;
+    auto consider = [&](f64 x, f64 y, i32 ring) {
+        if (any) travelled += std::hypot(x - lastX, y - lastY);
+        any = true;
+        lastX = x;
+        lastY = y;
+        if (x - limit < bx0 || x + limit > bx1 || y - limit < by0 || y + limit > by1) {
+            bx0 = x - limit - margin;
+            bx1 = x + limit + margin;
+            by0 = y - limit - margin;
+            by1 = y + limit + margin;
+            nearGroups.clear();
+            const i32 c0 = std::max(0, GuardCellIndex(bx0, s.gx, s.cell, s.nx));
+            const i32 c1 = std::min(s.nx - 1, GuardCellIndex(bx1, s.gx, s.cell, s.nx));
+            const i32 r0 = std::max(0, GuardCellIndex(by0, s.gy, s.cell, s.ny));
+            const i32 r1 = std::min(s.ny - 1, GuardCellIndex(by1, s.gy, s.cell, s.ny));
+            if (++s.query == 0) {
+                std::fill(s.stamp.begin(), s.stamp.end(), 0u);
+                s.query = 1;
+            }
+            for (i32 row = r0; row <= r1; ++row)
+                for (i32 col = c0; col <= c1; ++col) {
+                    const i32 cell = row * s.nx + col;
+                    for (i32 q = s.cellStart[std::size_t(cell)]; q < s.cellStart[std::size_t(cell) + 1]; ++q) {
+                        const i32 gi = s.cellGroups[std::size_t(q)];
+                        if (s.stamp[std::size_t(gi)] == s.query) continue;
+                        s.stamp[std::size_t(gi)] = s.query;
+                        const GuardGroup& g = s.groups[std::size_t(gi)];
+                        if (g.x1 < bx0 || g.x0 > bx1 || g.y1 < by0 || g.y0 > by1) continue;
+                        nearGroups.push_back({gi, -1.0});
+                    }
+                }
+        }
+        for (GuardSearch::Near& n : nearGroups) {
+            if (n.until >= travelled) continue;
+            const GuardGroup& g = s.groups[std::size_t(n.group)];
+            const f64 bound = GuardGroupBound(g, x, y, x, y, 0.0);
+            if (bound >= limit) {
+                n.until = travelled + (bound - limit);
+                continue;
+            }
+            for (i32 i = g.first; i < g.first + g.count; ++i)
+                if (GuardSegment2(i, x, y) < limit2) return;  // cut off by a contour
+        }
+        out.push_back({x, y, ring});
+    };
+    const i32 rings = i32(gGuardIn.number.size());
+    for (i32 ring = 0; ring < rings; ++ring) {
+        const i32 a = gGuardIn.start[std::size_t(ring)], e = gGuardIn.start[std::size_t(ring) + 1];
+        // A contour of two points bounds nothing: the core passes it over.
+        if (e - a < 3) continue;
+        f64 perimeter = 0.0;
+        for (i32 i = a; i < e; ++i) perimeter += std::hypot(GuardX(GuardNext(i)) - GuardX(i), GuardY(GuardNext(i)) - GuardY(i));
+        const f64 spacing = std::max(kGuardLeastSpacing, std::min(r / 2.0, perimeter / kGuardSamplesPerLength));
+        f64 next = spacing / 2.0;  // the length along the offset of the next sample
+        f64 along = 0.0;
+        for (i32 i = a; i < e; ++i) {
+            const i32 j = GuardNext(i), h = GuardPrev(i);
+            const f64 dx = GuardX(j) - GuardX(i), dy = GuardY(j) - GuardY(i);
+            const f64 len = std::hypot(dx, dy);
+            if (!(len > 0.0)) continue;
+            const f64 nx = sideSign * dy / len, ny = -sideSign * dx / len;
+            // The arc round the corner at i, from the offset of the segment
+            // before to that of this one, where the contour turns away from
+            // the offset side.
+            const f64 px = GuardX(i) - GuardX(h), py = GuardY(i) - GuardY(h);
+            const f64 turn = std::atan2(GuardCross(px, py, dx, dy), px * dx + py * dy);
+            if (std::hypot(px, py) > 0.0 && turn * sideSign > 0.0) {
+                const f64 arc = r * std::fabs(turn);
+                const f64 pl = std::hypot(px, py);
+                const f64 n0x = sideSign * py / pl, n0y = -sideSign * px / pl;
+                while (next <= along + arc) {
+                    const f64 t = turn * (next - along) / arc;
+                    const f64 ux = n0x * std::cos(t) - n0y * std::sin(t), uy = n0x * std::sin(t) + n0y * std::cos(t);
+                    consider(GuardX(i) + r * ux, GuardY(i) + r * uy, ring);
+                    next += spacing;
+                }
+                along += arc;
+            }
+            while (next <= along + len) {
+                const f64 t = (next - along) / len;
+                consider(GuardX(i) + t * dx + r * nx, GuardY(i) + t * dy + r * ny, ring);
+                next += spacing;
+            }
+            along += len;
+        }
+    }
+}
+
+// The samples that no path segment comes within reach of, marked through a
+// grid of cells at least twice the reach wide.
+i32 GuardFirstUncovered(const std::vector<GuardSample>& samples, const TVectorRecord* path, i32 count, f64 reach) {
+    if (samples.empty()) return -1;
+    f64 x0 = samples[0].x, x1 = x0, y0 = samples[0].y, y1 = y0;
+    for (const GuardSample& p : samples) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    const f64 w = x1 - x0, h = y1 - y0;
+    const f64 cell = std::max({2.0 * reach, std::sqrt(w * h / (4.0 * f64(samples.size()) + 1.0)), w / 2048.0, h / 2048.0, 1e-6});
+    const i32 nx = std::max(1, std::min(2050, i32(w / cell) + 1)), ny = std::max(1, std::min(2050, i32(h / cell) + 1));
+    // Clamped before they become integers: a spike may lie far off.
+    auto cx = [&](f64 x) { return i32(std::clamp(std::floor((x - x0) / cell), 0.0, f64(nx - 1))); };
+    auto cy = [&](f64 y) { return i32(std::clamp(std::floor((y - y0) / cell), 0.0, f64(ny - 1))); };
+    std::vector<i32> start(std::size_t(nx) * std::size_t(ny) + 1, 0), order(samples.size());
+    for (const GuardSample& p : samples) ++start[std::size_t(cy(p.y) * nx + cx(p.x)) + 1];
+    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    std::vector<i32> fill(start.begin(), start.end() - 1);
+    for (i32 k = 0; k < i32(samples.size()); ++k) {
+        const GuardSample& p = samples[std::size_t(k)];
+        order[std::size_t(fill[std::size_t(cy(p.y) * nx + cx(p.x))]++)] = k;
+    }
+    std::vector<u8> covered(samples.size(), 0);
+    const f64 reach2 = reach * reach;
+    f64 px = 0.0, py = 0.0;
+    bool have = false;
+    for (i32 k = 0; k < count; ++k) {
+        const u8 kind = path[k].kind;
+        if (kind != 10 && kind != 11 && kind != 12) continue;
+        const f64 qx = f64(f32(path[k].x)), qy = f64(f32(path[k].y));
+        if (kind == 11 || !have) {
+            px = qx;
+            py = qy;
+            have = true;
+        }
+        if (std::max(px, qx) + reach < x0 || std::min(px, qx) - reach > x1 || std::max(py, qy) + reach < y0 ||
+            std::min(py, qy) - reach > y1) {
+            px = qx;
+            py = qy;
+            continue;
+        }
+        const i32 c0 = cx(std::min(px, qx) - reach), c1 = cx(std::max(px, qx) + reach);
+        const i32 r0 = cy(std::min(py, qy) - reach), r1 = cy(std::max(py, qy) + reach);
+        for (i32 row = r0; row <= r1; ++row)
+            for (i32 col = c0; col <= c1; ++col) {
+                const i32 c = row * nx + col;
+                for (i32 q = start[std::size_t(c)]; q < start[std::size_t(c) + 1]; ++q) {
+                    const i32 si = order[std::size_t(q)];
+                    if (covered[std::size_t(si)]) continue;
+                    const GuardSample& p = samples[std::size_t(si)];
+                    if (GuardPointSegment2(p.x, p.y, px, py, qx, qy) <= reach2) covered[std::size_t(si)] = 1;
+                }
+            }
+        px = qx;
+        py = qy;
+    }
+    for (i32 k = 0; k < i32(samples.size()); ++k)
+        if (!covered[std::size_t(k)]) return k;
+    return -1;
+}
+
+std::vector<GuardSample> gGuardSamples;
+
+}  // namespace
+
+f64 GuardFarthestDistance(f32 r) {
+    constexpr f64 kLeast = 0.01745329, kMost = 2.0943951;  // 1 and 120 degrees
+    const f64 u = std::clamp(f64(gGuardIn.roundAngle), kLeast, kMost);
+    return f64(r) / std::cos(u / 2.0) + 0.001;
+}
+
+TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r) {
+    TGuardVerdict ok;
+    if (!gGuardIn.valid || gGuardIn.number.empty()) return ok;
+    const f64 limit = GuardDistance(r);
+    if (!(limit > 0.0) || !std::isfinite(limit)) return ok;
+    GuardSearch& s = gGuardSearch;
+    if (s.builtLimit != limit || s.builtGeneration != gGuardIn.generation) BuildGuardSearch(s, limit);
+    if (s.groups.empty()) return ok;
+    const f64 far = GuardFarthestDistance(r), far2 = far * far;
+    // Every point within reach of some contour segment, every segment too.
+    i32 witness = -1;
+    f64 px = 0.0, py = 0.0;
+    bool have = false;
+    for (i32 k = 0; k < count; ++k) {
+        const TVectorRecord& rec = path[k];
+        const u8 kind = rec.kind;
+        if (kind != 10 && kind != 11 && kind != 12) continue;
+        const f64 qx = f64(f32(rec.x)), qy = f64(f32(rec.y));
+        if (!std::isfinite(qx) || !std::isfinite(qy)) return GuardFault(0, 0.0, 0.0, 0.0, false);
+        f64 d2 = 0.0;
+        const i32 before = witness;
+        const i32 w = GuardWitness(s, witness, qx, qy, far2, d2);
+        if (w < 0) {
+            TGuardVerdict v = GuardFault(0, qx, qy, std::sqrt(d2), false);
+            f64 n2 = 0.0;
+            const i32 nearest = GuardNearestSegment(s, qx, qy, n2);
+            if (nearest >= 0) v.contour = gGuardIn.number[std::size_t(gGuardIn.ringOf[std::size_t(nearest)])];
+            v.tooFar = true;
+            return v;
+        }
+        witness = w;
+        if (have && kind != 11 && before >= 0) {
+            f64 fx = 0.0, fy = 0.0;
+            i32 fw = -1;
+            if (!GuardSpanNear(s, px, py, before, qx, qy, w, far, 0, fx, fy, fw)) {
+                TGuardVerdict v = GuardFault(gGuardIn.ringOf[std::size_t(fw)], fx, fy, std::sqrt(GuardSegment2(fw, fx, fy)), false);
+                v.tooFar = true;
+                return v;
+            }
+        }
+        px = qx;
+        py = qy;
+        have = true;
+    }
+    // Every stretch of the exact offset with the path beside it, within the
+    // band's width, the slack of the samples cut off and the stray of the
+    // rounded corners.
+    std::vector<GuardSample>& samples = gGuardSamples;
+    GuardOffsetSamples(s, f64(r), samples);
+    const f64 reach = far - f64(r) + std::min(kGuardTrimSlack, f64(r) / 4.0) + kGuardFanStray;
+    const i32 missed = GuardFirstUncovered(samples, path, count, reach);
+    if (missed >= 0) {
+        const GuardSample& p = samples[std::size_t(missed)];
+        TGuardVerdict v = GuardFault(p.ring, p.x, p.y, f64(r), false);
+        v.gap = true;
+        return v;
+    }
+    return ok;
+}
+
+void NoteCoreRefusal(i32 code) { gGuardIn.refusal = code; }
+
+i32 CoreRefusalPending() { return gGuardIn.valid ? gGuardIn.refusal : 0; }
 
 namespace {
 
@@ -874,30 +1200,65 @@ bool BufferedOffsetPath(f32 r, std::vector<TVectorRecord>& out) {
     return true;
 }
 
+namespace {
+
+// Both halves of the guard on a path.
+TGuardVerdict GuardWholeVerdict(const std::vector<TVectorRecord>& path, f32 r) {
+    const TGuardVerdict v = CheckCorrectedPath(path.data(), i32(path.size()), r);
+    if (!v.ok) return v;
+    return CheckPathNearAndWhole(path.data(), i32(path.size()), r);
+}
+
+bool GuardWritePath(const std::string& name, const std::vector<TVectorRecord>& recs) {
+    WorkFile f(name, 13, CorrIoFamily::Guarded);
+    CorrIoState = 0;
+    if (!f.Rewrite() || (!recs.empty() && f.BlockWrite(recs.data(), i32(recs.size())) != i32(recs.size())) || !f.Close()) {
+        if (CamError <= 0) CamError = CorrIoState != 0 ? CorrIoState : 1011;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void GuardCorrectedPath(const std::string& pathFile, f32 r) {
     if (!CorrectionGuardOn || !gGuardIn.valid) return;
-    std::vector<TVectorRecord> path = LoadCorrectionInput(pathFile);
-    if (path.empty()) return;
-    TGuardVerdict v = CheckCorrectedPath(path.data(), i32(path.size()), r);
+    // The builder's "no data" is held against the exact offset as well: an
+    // empty path where the offset has loops leaves part of the wall uncut.
+    const bool none = CamError == ceNoData;
+    if (CamError != 0 && !none) return;
+    std::vector<TVectorRecord> path = none ? std::vector<TVectorRecord>{} : LoadCorrectionInput(pathFile);
+    if (path.empty() && !none) return;
+    ++CorrectionGuardTally.checked;
+    TGuardVerdict v = GuardWholeVerdict(path, r);
     if (v.ok) return;
+    // A path that keeps the band but leaves a stretch out is safe to cut:
+    // it stays where the buffered offset is no better.
+    const bool safe = v.gap;
     std::vector<TVectorRecord> robust;
+    // The first half held where the second failed.
+    const bool clear = v.gap || v.tooFar;
     if (BufferedOffsetPath(r, robust)) {
-        const TGuardVerdict again = CheckCorrectedPath(robust.data(), i32(robust.size()), r);
-        if (again.ok) {
-            WorkFile f(pathFile, 13, CorrIoFamily::Guarded);
-            CorrIoState = 0;
-            if (!f.Rewrite() || (!robust.empty() && f.BlockWrite(robust.data(), i32(robust.size())) != i32(robust.size())) ||
-                !f.Close()) {
-                if (CamError <= 0) CamError = CorrIoState != 0 ? CorrIoState : 1011;
-                return;
-            }
+        // GEOS's buffer can lose a whole region beside micron edges: an
+        // empty buffer does not take away a path that keeps clear of the
+        // contours.
+        if (robust.empty() && clear && !path.empty()) return;
+        // Where the buffer is empty nothing fits (GEOS's word on it).
+        const TGuardVerdict again = robust.empty() ? TGuardVerdict{} : GuardWholeVerdict(robust, r);
+        // GEOS's buffer may leave out a stretch beside micron edges (it
+        // simplifies its input): still the safe one where the path is not.
+        if (again.ok || (again.gap && !safe)) {
+            ++CorrectionGuardTally.replaced;
+            if (!GuardWritePath(pathFile, robust)) return;
             // Nothing fits anywhere: no data, as the builder says it.
-            if (robust.empty()) CamError = ceNoData;
+            CamError = robust.empty() ? i32(ceNoData) : 0;
             return;
         }
         v = again;
     }
+    if (safe) return;
     // Never used: the file is emptied.
+    ++CorrectionGuardTally.replaced;
     WorkFile f(pathFile, 13, CorrIoFamily::Guarded);
     if (f.Rewrite()) f.Close();
     CamErrorContour = v.contour;
@@ -906,8 +1267,30 @@ void GuardCorrectedPath(const std::string& pathFile, f32 r) {
     CamError = ceCorrectionGouge;
 }
 
+bool ExtractFromBufferInstead(const std::string& secondName, const std::string& outName, f32 b, f32 a) {
+    const i32 refusal = CoreRefusalPending();
+    if (refusal == 0) return false;
+    ++CorrectionGuardTally.refusals;
+    std::vector<TVectorRecord> rings;
+    if (!BufferedOffsetPath(b, rings)) {
+        if (CamError <= 0) CamError = refusal;
+        return true;
+    }
+    // The extraction's records: the path at the full depth.
+    for (TVectorRecord& rec : rings) rec.value = 1.0f;
+    if (a > 0.0f) {
+        // Rest pieces at a second radius: none beside a buffered offset.
+        if (!GuardWritePath(secondName, {}) || !GuardWritePath(outName, {})) return true;
+        return true;
+    }
+    if (!GuardWritePath(outName, rings)) return true;
+    if (rings.empty() && CamError <= 0) CamError = ceNoData;
+    return true;
+}
+
 void InitCorrectionGuard() {
     CorrectionGuardOn = true;
+    CorrectionGuardTally = TGuardTally{};
     gGuardIn = GuardKeptInput{};
     gGuardSearch = GuardSearch{};
 }

@@ -64,6 +64,9 @@ void RadiusCorrectFile(const std::string& name, u8 side, f32 d, f32 roundAngle, 
 void RadiusCorrectToFile(const std::string& secondName, const std::string& outName, u8 side, f32 c, f32 b, f32 a,
                          u8 skip, i16 colour, i16 toleranceIndex, f32 room) {
     if (colour >= 0) CorrSetDrawMode(kDrawModeCopy, colour);
+    // After a core run that refused in its walks the path is the buffered
+    // offset at the tool radius.
+    if (ExtractFromBufferInstead(secondName, outName, b, a)) return;
     ExtractRadiusPath(secondName, outName, side, c, b, a, skip, colour, toleranceIndex, room);
 }
 
@@ -83,8 +86,8 @@ void BuildPathFromCorrection(const std::string& source, const std::string& dest,
     if (CamError > 0) return;
     BuildCorrectedChains("VekAR2.TMP", dest, passOn, c);
     // No path reaches its caller before the guard has held it against the
-    // contours.
-    if (CamError == 0) GuardCorrectedPath(dest, c);
+    // contours, nor "no data" before it has looked for the exact offset.
+    if (CamError == 0 || CamError == kChainNoData) GuardCorrectedPath(dest, c);
 }
 
 void BuildRestPieces(u8 side, i16 colour, i16 toleranceIndex, f32 d, f32 c, f32 a) {

@@ -1759,6 +1759,7 @@ void RunRadiusCorrectionOn(const TVectorRecord* records, i32 count, u8 side, f32
     PrepareCorrectionRecords(records, count, flag, roundAngle, cornerLimit, targets.prepared);
     // Nothing left to correct (every contour collapsed): no data.
     if (CamError <= 0 && PreparedContours->count == 0) CamError = 100;
+    const bool prepared = CamError <= 0;
     if (CamError <= 0) {
         gPointSink = &targets.points;
         gIndexSink = &targets.index;
@@ -1789,6 +1790,13 @@ void RunRadiusCorrectionOn(const TVectorRecord* records, i32 count, u8 side, f32
     gOverflow = nullptr;
     ClearCoreBuffers();
     ReleaseCorrectionStores();
+    // A walk that ran past its bound (8) or found no vector where a piece
+    // starts or ends (13) on prepared contours is the core's own failure,
+    // not the input's: the extraction takes the buffered offset instead.
+    if (prepared && (CamError == 8 || CamError == 13)) {
+        NoteCoreRefusal(CamError);
+        CamError = 0;
+    }
 }
 
 void RunRadiusCorrection(const std::string& fileName, u8 side, f32 r, f32 roundAngle, f32 cornerLimit) {

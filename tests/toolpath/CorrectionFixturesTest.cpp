@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "CorrOracle.h"
 #include "foundation/base/CamState.h"
 #include "support/Fixture.h"
+#include "toolpath/CorrectionGuard.h"
 #include "toolpath/CorrectionInterface.h"
 
 namespace quor::test {
@@ -245,6 +247,8 @@ TEST_F(CorrectionFixturesTest, EveryFixtureGivesItsExpectedAnswer) {
             }
         }
     }
+    std::printf("second route: %d of %d checked paths replaced, %d core refusals answered by the buffer\n",
+                CorrectionGuardTally.replaced, CorrectionGuardTally.checked, CorrectionGuardTally.refusals);
 }
 
 }  // namespace

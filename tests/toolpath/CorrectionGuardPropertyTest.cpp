@@ -1,11 +1,16 @@
 // Seeded random contours of the classes that cut into parts before the
-// guard (thin parts with a spike, holes with micron edges inside a plate,
-// necks within hundredths of pinching at the radius) corrected on both
-// sides, every built path held against GEOS: no segment nearer than
-// r - 0.001, no chain on the wrong side, and where the buffer's loop count
-// is steady near r, as many loops, as long as its within the arc tolerance.
-// The core's refusals (CamError 8 and 13, no path at all) are listed apart.
-// CI runs seeds 1-150; QUOR_GUARD_SEEDS=FROM-TO (or a count) runs any range.
+// guard (thin parts with a spike, either way round, holes with micron edges
+// inside a plate, necks within hundredths of pinching at the radius,
+// outlines with near-coincident vertices) corrected on both sides, every
+// built path held against GEOS on both sides of the band: no segment nearer
+// than r - 0.001, no chain on the wrong side, no point farther than the
+// 20-degree rounding allows plus 0.001, and where the buffer's loop count is
+// steady near r, as many loops, every point of the buffer's rings within the
+// band's width of the path, no shorter than the buffer's by more than 1 %
+// and no longer than the arc tolerance. No run may end in CamError 8 or 13
+// where the buffer has loops. How often the guard's second route ran is
+// printed. CI runs seeds 1-150; QUOR_GUARD_SEEDS=FROM-TO (or a count) runs
+// any range.
 #include <geos_c.h>
 #include <gtest/gtest.h>
 
@@ -22,6 +27,7 @@
 #include "CorrOracle.h"
 #include "foundation/base/CamState.h"
 #include "support/Fixture.h"
+#include "toolpath/CorrectionGuard.h"
 #include "toolpath/CorrectionInterface.h"
 
 namespace quor::test {
@@ -51,16 +57,48 @@ GuardCase GuardMakeCase(unsigned seed) {
     auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(g); };
     GuardCase c;
     c.side = u8(g() & 1);
-    c.r = std::exp(uni(std::log(0.05), std::log(2.5)));
+    c.r = std::exp(uni(std::log(0.05), std::log(5.0)));
     const double turn = uni(0, 2 * M_PI), ox = uni(-50, 50), oy = uni(-50, 50);
-    switch (seed % 3) {
+    switch (seed % 4) {
     case 0: {
         // A thin part: a long base, a spike of 0.5-3 degrees at its tip and
-        // an edge of a few microns at the other end.
-        c.family = "thin part";
-        const double len = uni(4, 20), spike = uni(0.5, 3) * M_PI / 180, tiny = uni(0.0002, 0.01);
+        // an edge of a few microns at the other end; every other one drawn
+        // clockwise with an edge of 0.0002-0.0005.
+        const bool cw = (seed / 4) % 2 == 1;
+        c.family = cw ? "thin part, clockwise" : "thin part";
+        const double len = uni(4, 20), spike = uni(0.5, 3) * M_PI / 180;
+        const double tiny = cw ? uni(0.0002, 0.0005) : uni(0.0002, 0.01);
         const double h = len * std::tan(spike) + uni(0, 1.5);
-        c.rings.push_back(GuardRotated({{0, 0}, {len, 0}, {len, tiny}, {uni(0.2, 0.8) * len, h}, {0, h * uni(0.3, 1)}}, turn, ox, oy));
+        const double tip = uni(0.2, 0.8), back = uni(0.3, 1);
+        Ring part = {{0, 0}, {len, 0}, {len, tiny}, {tip * len, h}, {0, h * back}};
+        if (cw) part = Reversed(part);
+        c.rings.push_back(GuardRotated(part, turn, ox, oy));
+        break;
+    }
+    case 3: {
+        // An outline of 6-12 corners, some of them doubled by a point
+        // 0.000001-0.001 away.
+        c.family = "near-coincident vertices";
+        const int n = 6 + int(g() % 7);
+        const double rad = uni(2, 10);
+        Ring corners;
+        for (int i = 0; i < n; ++i) {
+            const double t = 2 * M_PI * i / n + uni(-0.15, 0.15), q = rad * uni(0.6, 1.1);
+            corners.push_back({q * std::cos(t), q * std::sin(t)});
+        }
+        // The doubling point lies toward the next corner, within 60
+        // degrees of its direction, so that the outline stays simple.
+        Ring ring;
+        for (int i = 0; i < n; ++i) {
+            const Pt p = corners[std::size_t(i)], q = corners[std::size_t((i + 1) % n)];
+            ring.push_back(p);
+            if (g() % 3 != 0) continue;
+            const double e = std::exp(uni(std::log(1e-6), std::log(1e-3)));
+            const double a = std::atan2(q.y - p.y, q.x - p.x) + uni(-M_PI / 3, M_PI / 3);
+            ring.push_back({p.x + e * std::cos(a), p.y + e * std::sin(a)});
+        }
+        if (g() & 1) ring = Reversed(ring);
+        c.rings.push_back(GuardRotated(ring, turn, ox, oy));
         break;
     }
     case 1: {
@@ -129,13 +167,37 @@ std::pair<unsigned, unsigned> GuardSeedRange() {
     return {from, to};
 }
 
+// The points of GEOS's buffer rings (each segment in four), nearest first
+// to the path: the farthest any of them lies from the path's segments.
+double GuardFarthestBufferPoint(Geos& g, const std::vector<Ring>& rings, double offset, const std::vector<Loop>& chains) {
+    GEOSGeometry* poly = g.Polygon(rings);
+    GEOSGeometry* buf = GEOSBuffer_r(g.h, poly, offset, 64);
+    GEOSGeometry* boundary = GEOSBoundary_r(g.h, buf);
+    GEOSGeometry* path = g.Lines(chains);
+    double worst = 0;
+    const GEOSPreparedGeometry* prep = GEOSPrepare_r(g.h, path);
+    for (const Pt& q : LinePoints(g, boundary, 4)) {
+        GEOSGeometry* pt = GEOSGeom_createPointFromXY_r(g.h, q.x, q.y);
+        double d = 0;
+        GEOSPreparedDistance_r(g.h, prep, pt, &d);
+        GEOSGeom_destroy_r(g.h, pt);
+        worst = std::max(worst, d);
+    }
+    GEOSPreparedGeom_destroy_r(g.h, prep);
+    GEOSGeom_destroy_r(g.h, path);
+    GEOSGeom_destroy_r(g.h, boundary);
+    GEOSGeom_destroy_r(g.h, buf);
+    GEOSGeom_destroy_r(g.h, poly);
+    return worst;
+}
+
 class CorrectionGuardPropertyTest : public RunDirTest {};
 
-TEST_F(CorrectionGuardPropertyTest, NoPathCutsIntoThePartOrLiesOnTheWrongSide) {
+TEST_F(CorrectionGuardPropertyTest, PathsKeepTheBandAndLeaveNoWallUncut) {
     Geos g;
     const auto [from, to] = GuardSeedRange();
     int failures = 0, paths = 0;
-    std::string refusals;
+    CorrectionGuardTally = TGuardTally{};
     for (unsigned seed = from; seed <= to && failures < 5; ++seed) {
         const GuardCase c = GuardMakeCase(seed);
         const std::vector<TVectorRecord> input = RingsToRecords(c.rings);
@@ -149,13 +211,12 @@ TEST_F(CorrectionGuardPropertyTest, NoPathCutsIntoThePartOrLiesOnTheWrongSide) {
         const int error = CamError;
         CamError = 0;
         std::string why;
-        // The core's refusals (8, 13) beside micron edges give no path at
-        // all: no gouge, counted and listed apart.
-        if (error == 8 || error == 13) {
-            refusals += " " + std::to_string(seed) + ":" + std::to_string(error);
-            continue;
-        }
-        if (error != 0 && error != 100) why = "error " + std::to_string(error);
+        const bool inward = (c.side == 0) == (SignedArea(c.rings[0]) > 0);
+        const BufferAnswer oracle = BufferRings(g, c.rings, inward ? -c.r : c.r);
+        // A refusal of the core where the buffer has loops leaves a wall
+        // uncut.
+        if ((error == 8 || error == 13) && oracle.rings > 0) why = "refused with " + std::to_string(error);
+        else if (error != 0 && error != 100 && error != 8 && error != 13) why = "error " + std::to_string(error);
         std::vector<Loop> chains;
         if (error == 0) {
             const std::string b = ReadAll(RunPath("DST.TMP"));
@@ -166,11 +227,19 @@ TEST_F(CorrectionGuardPropertyTest, NoPathCutsIntoThePartOrLiesOnTheWrongSide) {
                 chains.back().push_back({rec.x, rec.y});
             }
         }
-        const bool inward = (c.side == 0) == (SignedArea(c.rings[0]) > 0);
+        // The band: the 20-degree rounding's farthest, plus 0.001.
+        const double far = c.r / std::cos(kRound20 / 2.0) + 1e-3;
         if (!chains.empty()) {
             ++paths;
             const double nearest = MinDistance(g, chains, c.rings);
             if (nearest < c.r - 1e-3) why += " gouge: " + std::to_string(nearest);
+            double farthest = 0;
+            for (const Loop& l : chains)
+                for (std::size_t i = 0; i < l.size(); ++i) {
+                    farthest = std::max(farthest, DistToRings(l[i], c.rings));
+                    if (i > 0) farthest = std::max(farthest, DistToRings({(l[i].x + l[i - 1].x) / 2, (l[i].y + l[i - 1].y) / 2}, c.rings));
+                }
+            if (farthest > far + 1e-5) why += " too far: " + std::to_string(farthest);
             // A point of each chain in the room: inside the part's region
             // when the tool runs inside, outside it otherwise.
             GEOSGeometry* region = g.Polygon(c.rings);
@@ -182,21 +251,27 @@ TEST_F(CorrectionGuardPropertyTest, NoPathCutsIntoThePartOrLiesOnTheWrongSide) {
             }
             GEOSGeom_destroy_r(g.h, region);
         }
-        // Loops and length as the buffer's, where its loop count holds from
-        // just below r to the fans' excess above it.
-        const BufferAnswer oracle = BufferRings(g, c.rings, inward ? -c.r : c.r);
+        // Loops, coverage and length as the buffer's, where its loop count
+        // holds from just below r to the fans' excess above it.
         const double excess = c.r * (1.0 / std::cos(kRound20 / 2.0) - 1.0) + 0.01;
         const double step = inward ? -1.0 : 1.0;
         const bool steady = BufferRings(g, c.rings, step * (c.r - 0.01)).rings == oracle.rings &&
                             BufferRings(g, c.rings, step * (c.r + excess)).rings == oracle.rings;
-        if (steady && int(chains.size()) != oracle.rings)
+        if (steady && int(chains.size()) != oracle.rings && why.empty())
             why += " loops " + std::to_string(chains.size()) + " oracle " + std::to_string(oracle.rings);
         if (steady && int(chains.size()) == oracle.rings && oracle.rings > 0) {
             double length = 0;
             for (const Loop& l : chains)
                 for (std::size_t i = 1; i < l.size(); ++i) length += std::hypot(l[i].x - l[i - 1].x, l[i].y - l[i - 1].y);
-            if (std::fabs(length - oracle.length) > ArcTolerance(c.r, oracle.length, oracle.rings))
+            if (length < 0.99 * oracle.length || length - oracle.length > ArcTolerance(c.r, oracle.length, oracle.rings))
                 why += " length " + std::to_string(length) + " oracle " + std::to_string(oracle.length);
+            // Every stretch of the exact offset with the path beside it,
+            // within the band's width, GEOS's chords (64 a quadrant) and the
+            // stray of a rounded corner (a fan of radius 0.001 whose centre
+            // lies up to 0.0017 from its vertex).
+            const double gap = GuardFarthestBufferPoint(g, c.rings, step * c.r, chains);
+            if (gap > far - c.r + c.r * (1.0 - std::cos(M_PI / 256.0)) + 0.0027 + 1e-5)
+                why += " offset left out by " + std::to_string(gap);
         }
         if (!why.empty()) {
             ++failures;
@@ -204,7 +279,8 @@ TEST_F(CorrectionGuardPropertyTest, NoPathCutsIntoThePartOrLiesOnTheWrongSide) {
         }
     }
     EXPECT_GT(paths, int(to - from + 1) / 3);
-    if (!refusals.empty()) std::printf("refused by the core (seed:error):%s\n", refusals.c_str());
+    std::printf("second route: %d of %d checked paths replaced, %d core refusals answered by the buffer\n",
+                CorrectionGuardTally.replaced, CorrectionGuardTally.checked, CorrectionGuardTally.refusals);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The gouge guard of the radius correction: paths moved 0.01 mm into the
 // material and chains on the wrong side are caught and named by their
-// contour; a failing path gives way to the buffered offset, and where that
-// fails too the correction ends with CamError 20.
+// contour, spikes out of a path and stretches left out by the other half of
+// the band; a failing path (or a refusal of the core) gives way to the
+// buffered offset, and where that fails too the correction ends with
+// CamError 20.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -419,6 +421,124 @@ TEST_F(CorrectionGuardTest, VerdictsFollowTheExactDistance) {
         const double exact = MinDistance(g, GuardRecordLoops(path), *line.rings);
         const TGuardVerdict v = CheckCorrectedPath(path.data(), i32(path.size()), 1.0f);
         EXPECT_EQ(v.ok, exact >= limit) << exact;
+    }
+}
+
+// The other half of the band. Paths as the core builds them pass it; a
+// spike out of a chain (away from the material, so the first half still
+// passes) fails it as too far, a chain cut short or left out fails it as a
+// gap, and either gives way to the buffered offset. An empty path where the
+// buffer has loops (the builder's "no data") gives way to it as well.
+TEST_F(CorrectionGuardTest, SpikesAndGapsFailTheOtherHalfAndGiveWayToTheBuffer) {
+    const std::vector<Ring> plate = {Rect(0, 0, 30, 20), Circle(15, 10, 4, 180, true)};
+    struct Case {
+        const char* name;
+        std::vector<Ring> rings;
+        u8 side;
+        f32 r;
+    };
+    const std::vector<Case> cases = {
+        {"square outside", {Rect(0, 0, 10, 10)}, 1, 1.0f},
+        {"square inside", {Rect(0, 0, 10, 10)}, 0, 1.0f},
+        {"plate, material shrunk", plate, 0, 1.5f},
+        {"plate, material grown", plate, 1, 1.5f},
+        {"thin radius", {Rect(0, 0, 10, 10)}, 1, 0.05f},
+    };
+    enum Fault { kSpike, kHalfChain, kChainLeftOut, kNothing };
+    Geos g;
+    for (const Case& c : cases)
+        for (const Fault fault : {kSpike, kHalfChain, kChainLeftOut, kNothing}) {
+            SCOPED_TRACE(std::string(c.name) + ", fault " + std::to_string(int(fault)));
+            const GuardRecs path = Corrected(c.rings, c.side, c.r);
+            ASSERT_EQ(CamError, 0);
+            const TGuardVerdict sound = CheckPathNearAndWhole(path.data(), i32(path.size()), c.r);
+            EXPECT_TRUE(sound.ok) << sound.x << " " << sound.y << (sound.gap ? " gap" : " far");
+            std::vector<GuardRecs> chains = GuardChains(path);
+            ASSERT_EQ(chains.size(), c.rings.size());
+            if (fault == kChainLeftOut && chains.size() < 2) continue;
+            const std::size_t k = GuardChainBySize(chains, true);
+            GuardRecs& chain = chains[k];
+            const std::size_t at = chain.size() / 3;
+            if (fault == kSpike) {
+                // Out by ten times the band's width from the middle of a
+                // segment of the chain (a corner of a path inside a square
+                // lies as near to both edges).
+                const Pt p{(double(chain[at].x) + chain[at + 1].x) / 2, (double(chain[at].y) + chain[at + 1].y) / 2};
+                const Pt n = GuardNearestOn(p, c.rings);
+                const double d = std::hypot(p.x - n.x, p.y - n.y), out = 10 * (GuardFarthestDistance(c.r) - c.r);
+                const TVectorRecord mid = MakeRecord(10, f32(p.x), f32(p.y));
+                const TVectorRecord tip = MakeRecord(10, f32(p.x + (p.x - n.x) * out / d), f32(p.y + (p.y - n.y) * out / d));
+                chain.insert(chain.begin() + std::ptrdiff_t(at) + 1, {mid, tip, mid});
+            } else if (fault == kHalfChain) {
+                chain.resize(chain.size() / 2);
+            } else if (fault == kChainLeftOut) {
+                chains.erase(chains.begin() + std::ptrdiff_t(k));
+            } else {
+                chains.clear();
+            }
+            const GuardRecs planted = GuardJoined(chains);
+            EXPECT_TRUE(CheckCorrectedPath(planted.data(), i32(planted.size()), c.r).ok);
+            const TGuardVerdict v = CheckPathNearAndWhole(planted.data(), i32(planted.size()), c.r);
+            EXPECT_FALSE(v.ok);
+            EXPECT_EQ(v.tooFar, fault == kSpike);
+            EXPECT_EQ(v.gap, fault != kSpike);
+            // The smallest chain runs round the hole.
+            if (fault == kSpike) EXPECT_EQ(v.contour, c.rings.size() > 1 ? 2 : 1);
+            // Through the file, the buffered offset takes its place.
+            Write("DST.TMP", planted);
+            CamError = fault == kNothing ? 100 : 0;
+            const TGuardTally before = CorrectionGuardTally;
+            GuardCorrectedPath("DST.TMP", c.r);
+            EXPECT_EQ(CamError, 0);
+            EXPECT_EQ(CorrectionGuardTally.replaced, before.replaced + 1);
+            const GuardRecs built = Read("DST.TMP");
+            EXPECT_TRUE(CheckCorrectedPath(built.data(), i32(built.size()), c.r).ok);
+            EXPECT_TRUE(CheckPathNearAndWhole(built.data(), i32(built.size()), c.r).ok);
+            const bool inward = (c.side == 0) == (SignedArea(c.rings[0]) > 0);
+            EXPECT_EQ(int(GuardChains(built).size()), BufferRings(g, c.rings, inward ? -c.r : c.r).rings);
+        }
+}
+
+// A core run that refused in its walks (CamError 8 or 13) gives its caller
+// the buffered offset at the tool radius, held by the guard like any path;
+// where the buffer is empty, "no data".
+TEST_F(CorrectionGuardTest, ACoreRefusalGivesTheBufferedOffset) {
+    struct Case {
+        const char* name;
+        std::vector<Ring> rings;
+        u8 side;
+        f32 r;
+        i32 refusal;
+        int error;
+        int loops;
+    };
+    const std::vector<Case> cases = {
+        {"plate, refused with 13", {Rect(0, 0, 30, 20), Circle(15, 10, 4, 180, true)}, 0, 1.5f, 13, 0, 2},
+        {"square outside, refused with 8", {Rect(0, 0, 10, 10)}, 1, 1.0f, 8, 0, 1},
+        {"nothing fits, refused with 13", {Rect(0, 0, 10, 1)}, 0, 1.0f, 13, 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("SRC.TMP", RingsToRecords(c.rings));
+        Write("DST.TMP", {});
+        CamError = 0;
+        const f32 d = CorrectionToleranceOf(c.r);
+        RadiusCorrectFile("SRC.TMP", c.side, d, kRound20, kPiF);
+        ASSERT_EQ(CamError, 0);
+        EXPECT_EQ(CoreRefusalPending(), 0);
+        NoteCoreRefusal(c.refusal);
+        const TGuardTally before = CorrectionGuardTally;
+        BuildPathRetry("VekAR9", "DST.TMP", c.side, d, c.r, -1, 0);
+        EXPECT_EQ(CamError, c.error);
+        EXPECT_EQ(CorrectionGuardTally.refusals, before.refusals + 1);
+        const GuardRecs built = c.error == 0 ? Read("DST.TMP") : GuardRecs{};
+        EXPECT_EQ(int(GuardChains(built).size()), c.loops);
+        if (c.error != 0) continue;
+        EXPECT_TRUE(CheckCorrectedPath(built.data(), i32(built.size()), c.r).ok);
+        EXPECT_TRUE(CheckPathNearAndWhole(built.data(), i32(built.size()), c.r).ok);
+        // The next run starts without the refusal.
+        RadiusCorrectFile("SRC.TMP", c.side, d, kRound20, kPiF);
+        EXPECT_EQ(CoreRefusalPending(), 0);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -25,6 +26,7 @@
 #include "CorrOracle.h"
 #include "foundation/base/CamState.h"
 #include "support/Fixture.h"
+#include "toolpath/CorrectionGuard.h"
 #include "toolpath/CorrectionInterface.h"
 
 namespace quor::test {
@@ -276,6 +278,8 @@ TEST_F(CorrectionSliverPropertyTest, SliversSpikesTinyEdgesAndStarsAgainstOracle
             EXPECT_EQ(int(chains.size()), oracle.loops);
         }
     }
+    std::printf("second route: %d of %d checked paths replaced, %d core refusals answered by the buffer\n",
+                CorrectionGuardTally.replaced, CorrectionGuardTally.checked, CorrectionGuardTally.refusals);
 }
 
 }  // namespace
