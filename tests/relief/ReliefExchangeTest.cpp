@@ -259,7 +259,9 @@ TEST_F(ReliefExchange, IsoProgramReadBackByRs274) {
             ++traverses;
             EXPECT_NEAR(m.to.z, safe, 0.0005);
             const bool straightUp = m.from.x == m.to.x && m.from.y == m.to.y;
-            if (!straightUp) EXPECT_NEAR(m.from.z, safe, 0.0005) << "a rapid move sideways below the travel height";
+            if (!straightUp) {
+                EXPECT_NEAR(m.from.z, safe, 0.0005) << "a rapid move sideways below the travel height";
+            }
             continue;
         }
         EXPECT_NEAR(m.feed, 1500, 1e-9);
