@@ -110,6 +110,9 @@ struct RsdDialog {
         f32& value = v[focus - 1];
         const f32 old = value;
         InputRealField(value, i16(ValueColumn()), i16(Row(focus)), 10000.0f, Min(), 3, r);
+        // A field left as it was shown keeps its exact value: the shown
+        // three decimals would otherwise scale the others by their rounding.
+        if (FormatReal(8, 3, value) == FormatReal(8, 3, old)) value = old;
         // A width or a length scales the others; a typed height is the
         // relief's height and leaves its plan alone.
         if (value != old && IsYesLetter(keep) != 0 && focus != 3) {

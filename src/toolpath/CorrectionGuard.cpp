@@ -1176,9 +1176,15 @@ bool BufferedOffsetPath(f32 r, std::vector<TVectorRecord>& out) {
     // fillet to the nearest): the distance grown so that no chord's middle
     // comes nearer than r.
     const f64 rr = f64(r);
-    i32 quadrant = 4;
-    if (rr > kGuardArcChord) quadrant = i32(std::ceil((kGuardPi / 2.0) / (2.0 * std::acos(1.0 - kGuardArcChord / rr) / 1.5)));
-    quadrant = std::clamp(quadrant, 4, 1024);
+    if (!std::isfinite(rr)) {
+        GEOSGeom_destroy_r(h, region);
+        return false;
+    }
+    // A radius so large that the chord's angle rounds to nothing takes the
+    // most steps (the count is clamped before it becomes an integer).
+    f64 steps = 4.0;
+    if (rr > kGuardArcChord) steps = std::ceil((kGuardPi / 2.0) / (2.0 * std::acos(1.0 - kGuardArcChord / rr) / 1.5));
+    const i32 quadrant = std::isfinite(steps) ? i32(std::clamp(steps, 4.0, 1024.0)) : 1024;
     const f64 distance = rr / std::cos(0.75 * (kGuardPi / 2.0) / f64(quadrant));
     GEOSBufferParams* params = GEOSBufferParams_create_r(h);
     GEOSGeometry* buffer = nullptr;

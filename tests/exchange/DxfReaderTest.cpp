@@ -339,12 +339,12 @@ TEST_F(DxfReaderTest, FixturesAgreeWithEzdxf) {
         }
         EXPECT_EQ(text, r.texts.size()) << name;
     }
-    // An R2000 file: the warning with its digits, then read.
+    // An R2000 file: the warning names the release a user knows, then read.
     test::BoxRecorder boxes;
     const DxfRead later = ReadFile("r2000.dxf");
     EXPECT_EQ(later.error, kDxfOk);
     ASSERT_EQ(boxes.Texts().size(), 1u);
-    EXPECT_EQ(boxes.Texts()[0].rfind("1015\r\n", 0), 0u) << boxes.Texts()[0];
+    EXPECT_EQ(boxes.Texts()[0].rfind("DXF release 2000\r\n", 0), 0u) << boxes.Texts()[0];
     EXPECT_EQ(DxfShapes(later).size(), 4u) << "the LINE and the LWPOLYLINE";
 }
 

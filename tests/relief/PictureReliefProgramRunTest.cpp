@@ -203,7 +203,9 @@ TEST_F(PictureReliefRun, ImportSizeInfoExportsAndADamagedPicture) {
     ASSERT_GE(rel.size(), 128u) << log;
     EXPECT_EQ(test::ReliefHeights(rel), Expected());
     const f32 dx = test::GetLe<f32>(rel, 10), dy = test::GetLe<f32>(rel, 14), dz = test::GetLe<f32>(rel, 18);
-    EXPECT_NEAR(dx, 40.0f / 15, 1e-3);
+    // The typed width exactly: leaving the length field as shown (three
+    // decimals) scales nothing.
+    EXPECT_NEAR(dx, 40.0f / 15, 1e-6);
     EXPECT_NEAR(dy, dx, 1e-3);
     const i32 range = test::GetLe<i16>(rel, 8) - test::GetLe<i16>(rel, 6);
     const f32 ratio = 40.0f / (15 * 0.127f);
@@ -231,14 +233,15 @@ TEST_F(PictureReliefRun, ImportSizeInfoExportsAndADamagedPicture) {
         std::string mode;
         f64 dpiX = 0, dpiY = 0;
         dump >> w >> h >> mode >> dpiX >> dpiY;
-        const bool pcx = std::string(file).find("PCX") != std::string::npos;
-        ASSERT_EQ(w, pcx ? 17 : 16) << log;
+        // The PCX too is as wide as the relief: its even line length pads
+        // the bytes, not the picture.
+        ASSERT_EQ(w, 16) << log;
         ASSERT_EQ(h, 12);
         for (int r = 0; r < h; ++r)
             for (int c = 0; c < w; ++c) {
                 int v = 0;
                 dump >> v;
-                EXPECT_EQ(v, c < 16 ? grey(heights[std::size_t(r * 16 + c)]) : 0) << r << " " << c;
+                EXPECT_EQ(v, grey(heights[std::size_t(r * 16 + c)])) << r << " " << c;
             }
     }
     // The JPEG: its intermediate BMP never touched the user's picture.

@@ -634,11 +634,11 @@ TEST_F(ReliefDisplay, ModesChosenInTheModeMenuEqualTheModels) {
         if (mode == kReliefModeLit || mode == kReliefModeLitZero25) expectLit(mode);
     };
     DrawingServices.drawRelief = [] { OnReliefDrawn(); };
-    // Each menu opens where the click before it left the mouse.
+    // The menu closes after its pick; each one opens where the click
+    // before it left the mouse.
     Script("move 320 200\n");
     Drain(Backend());
     i16 x = 320, y = 200;
-    std::string script;
     for (const auto& c : choices) {
         TMenuList menu;
         BuildReliefDisplayModeMenu(menu, x, y);
@@ -646,12 +646,11 @@ TEST_F(ReliefDisplay, ModesChosenInTheModeMenuEqualTheModels) {
         x = i16(e.left + 12);
         y = i16((e.top + e.bottom) / 2);
         const std::string at = std::to_string(x) + " " + std::to_string(y);
-        // The redraw polls Esc as it draws: the next click waits for it.
-        script += "wait 50\nmove " + at + "\nwait 30\nclick left " + at + "\nwait 3000\n";
+        // The redraw polls Esc as it draws.
+        Script("wait 50\nmove " + at + "\nwait 30\nclick left " + at + "\nwait 3000\n");
+        CurrentCommand = 1116;
+        ReliefDisplayModeMenu();
     }
-    Script(script + "wait 50\nkey Esc\n");
-    CurrentCommand = 1116;
-    ReliefDisplayModeMenu();
     OnReliefDrawn = nullptr;
     ASSERT_EQ(drawnModes, (std::vector<u8>{1, 2, 3, 10, 30}));
     CompareWithModels();

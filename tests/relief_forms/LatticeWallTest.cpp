@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "relief/HeightProfiles.h"
+#include "support/Recorders.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief_forms/PatternLines.h"
 #include "relief_forms/PatternToolTestSupport.h"
@@ -129,9 +130,15 @@ TEST_F(LatticeWall, DamagedProfilesStampNothing) {
     for (const std::string& bytes : {std::string("\x0a\x01\x02\x03\x04", 5), test::RecordBytes(notNumbers)}) {
         WriteAll(RunPath("bad.TMP"), bytes);
         CamError = 0;
+        test::BoxRecorder boxes;
         const std::vector<i16> got = test::FilledLayer(
             [](TReliefRaster& l, i32& r) { FillLatticeLayer(l, r, 0, "bad.TMP", 0, 2, 1, 1.5f, 0, 5); });
         for (i16 v : got) ASSERT_EQ(v, -32767);
+        // The file of five bytes ends inside its first record: the user is told.
+        if (bytes.size() == 5) {
+            ASSERT_FALSE(boxes.Texts().empty());
+            EXPECT_EQ(boxes.Texts()[0].rfind(MessageText(kMsgProfileRecordCut, -39), 0), 0u) << boxes.Texts()[0];
+        }
     }
     CamError = 0;
 }

@@ -293,15 +293,15 @@ protected:
         std::istringstream head(first);
         int w = 0, h = 0;
         head >> w >> h;
-        // A grey picture's height is the truncated weighted grey of its
-        // entry (single-precision 0.3, 0.59, 0.11, summed in double), as the
+        // A grey picture's height is the rounded weighted grey of its entry
+        // (single-precision 0.3, 0.59, 0.11, summed in double), as the
         // picture oracle's grey pictures have it.
         const f64 wr = f32(0.3f), wg = f32(0.59f), wb = f32(0.11f);
         std::vector<i16> v(std::size_t(w * h));
         for (i16& x : v) {
             int g = 0;
             in >> g;
-            x = i16(std::trunc(g * wr + g * wg + g * wb));
+            x = i16(std::floor(g * wr + g * wg + g * wb + 0.5));
         }
         return v;
     }

@@ -483,7 +483,9 @@ TEST_F(CorrectionGuardTest, SpikesAndGapsFailTheOtherHalfAndGiveWayToTheBuffer) 
             EXPECT_EQ(v.tooFar, fault == kSpike);
             EXPECT_EQ(v.gap, fault != kSpike);
             // The smallest chain runs round the hole.
-            if (fault == kSpike) EXPECT_EQ(v.contour, c.rings.size() > 1 ? 2 : 1);
+            if (fault == kSpike) {
+                EXPECT_EQ(v.contour, c.rings.size() > 1 ? 2 : 1);
+            }
             // Through the file, the buffered offset takes its place.
             Write("DST.TMP", planted);
             CamError = fault == kNothing ? 100 : 0;

@@ -1,5 +1,6 @@
 #include "foundation/screen/MainWindow.h"
 
+#include <cctype>
 #include <csignal>
 #include <deque>
 
@@ -34,6 +35,13 @@ bool gCloseRequested = false;
 // The key that answered a box: the character it types comes after its
 // press and is not input for what follows the box (0: none).
 u32 gAnsweringKey = 0;
+
+// The character the press of key vk types: its letter or digit in either
+// case, Return, Esc and Space their control characters.
+bool MwAnsweringChar(u32 vk, u32 ch) {
+    if (vk == kVkReturn || vk == kVkEscape || vk == kVkSpace) return ch == vk;
+    return ch < 256 && u32(std::toupper(int(ch))) == vk;
+}
 i32 gPendingW = 0, gPendingH = 0;
 u64 gPresentedVersion = ~u64(0);
 u32 gLastPresent = 0;
@@ -363,9 +371,16 @@ void PumpMessages() {
             continue;
         }
         if (gAnsweringKey != 0) {
-            // Its character comes before its release and before any other key.
-            if (m.msg == kWmChar || m.msg == kWmSysChar) continue;
-            if ((m.msg == kWmKeyUp && m.wParam == gAnsweringKey) || m.msg == kWmKeyDown) gAnsweringKey = 0;
+            // Its character comes before its release and before any other
+            // key; only that character is dropped: other typing (and a
+            // release read by another loop) ends the wait as well.
+            if (m.msg == kWmChar || m.msg == kWmSysChar) {
+                const u32 key = gAnsweringKey;
+                gAnsweringKey = 0;
+                if (MwAnsweringChar(key, m.wParam)) continue;
+            } else if (m.msg == kWmKeyUp || m.msg == kWmKeyDown) {
+                gAnsweringKey = 0;
+            }
         }
         ++gDispatched;
         TranslateKey(m);
