@@ -192,9 +192,14 @@ void ArrangeMaxRun() {
     // relief body.
     std::string s = "wait 2500\n" + test::BarMenuEntry('K', 37, 9931) + "wait 1000\n";
     s += MaxEntry(31, 9943) + "wait 300\n";
-    s += MaxEntry(143, 1755) + MaxFileName("relief.BMP") +
-         "wait 300\nkey Enter\nwait 50\nkey Enter\nwait 50\nkey Enter\nwait 50\nkey End\n";
-    for (int k = 0; k < 12; ++k) s += "key Back\n";
+    // The size dialog with the proportions kept: the width typed first
+    // scales the length and the height with it (the picture's 239 steps of
+    // 1000 / 3780 mm, its grey range 120 steps of 0.02 mm, made 5 mm high),
+    // then the height typed as 5 mm leaves the plan alone.
+    std::string clear = "key End\n";
+    for (int k = 0; k < 12; ++k) clear += "key Back\n";
+    s += MaxEntry(143, 1755) + MaxFileName("relief.BMP") + "wait 300\nkey Enter\nwait 50\n" + clear +
+         "text 131.724\nkey Enter\nwait 50\nkey Enter\nwait 50\n" + clear;
     s += "text 5\nkey Enter\nwait 50\nkey F1\nwait 600\n" + png + "relief-made.png\n";
     s += MaxEntry(143, 9900) + "wait 500\n" + MaxEntry(31, 9998) + "wait 800\n";
     // The multi-axis workspace: the projection (its dialog, the tool
