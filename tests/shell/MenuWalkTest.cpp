@@ -539,7 +539,9 @@ std::string WalkReliefImportRows() {
 // (the lit surface, its turning ended with the right button, Esc leaves
 // it); rounds 2 to 7 switch the display to the relief and take entry k - 1
 // of its display list (palette, zoom, cursor height, sections, 3D view,
-// save), then close what it opened and the list.
+// save), then close what it opened and the list. The palette's Esc is
+// followed by a redraw of the lit relief that asks, on an Esc, whether to
+// stop (the walk answers no): the list's Esc waits until it is drawn.
 constexpr TCommandCode kVolumeCode = 1841;
 constexpr int kVolumeDisplayEntries = 6;
 
@@ -567,7 +569,9 @@ std::string WalkVolumeView() {
     for (int k = 1; k <= kVolumeDisplayEntries; ++k) {
         Current->walked.push_back({kVolumeCode, "Relief", "volume view, display entry " + std::to_string(k),
                                    Via::Entry, 4, ++round});
-        const std::string close = k == 5 ? "wait 2000\n" + right + "key Esc\nwait 800\n" : "key Esc\nwait 300\n";
+        const std::string close = k == 5   ? "wait 2000\n" + right + "key Esc\nwait 800\n"
+                                  : k == 1 ? "key Esc\nwait 3000\n"
+                                           : "key Esc\nwait 300\n";
         script += WalkClick(StatusButtons[8]) + "wait 300\n" + VolumeKeys(3, centre) + VolumeKeys(4, corner) +
                   "wait 2000\n" + VolumeKeys(k, centre) + close + "key Esc\nwait 500\nkey Esc\nwait 100\n";
     }
