@@ -352,24 +352,45 @@ void ComAwaitLineTime(u64 atUs) {
 // false when none came within limitMs, on Esc (confirmed, once the notice
 // shows) and when the port was lost; the queries then count as unanswered.
 // With the notice (the send pacing's wait) the receipts end, with ComError
-// 5 for the silence and 1000 for Esc.
+// 5 for the silence and 1000 for Esc. The wait runs on the line clock: the
+// controller takes the line in real time, whatever clock the program runs
+// on.
 bool ComAwaitOldestReceipt(u32 limitMs, bool notice) {
     const u64 mark = gComPort.receipts.front().mark;
     ComAwaitLineTime(gComPort.receipts.front().carriedUs);
+    const u64 start = ComLineNow();
+    bool shown = false;
+    ComWaitEnd end = ComWaitEnd::Byte;
     for (;;) {
         ComTakeReceipts();
-        if (!gComPort.open) return false;
-        if (gComPort.receipts.empty() || gComPort.receipts.front().mark != mark) return true;
-        const ComWaitEnd end = ComAwaitByte(limitMs, notice, false);
-        if (end == ComWaitEnd::Byte) continue;
-        gComPort.receipts.clear();
-        if (!notice) return false;
-        // A controller that stopped answering: the bound cannot be kept.
-        gComPort.receiptQuery.clear();
-        if (end == ComWaitEnd::Limit) ComError = kComTimeout;
-        if (end == ComWaitEnd::Escape) ComError = kComEscape;
-        return false;
+        if (!gComPort.open) {
+            end = ComWaitEnd::Lost;
+            break;
+        }
+        if (gComPort.receipts.empty() || gComPort.receipts.front().mark != mark) break;
+        const u64 waited = ComLineNow() - start;
+        if (waited > u64(limitMs) * 1000) {
+            end = ComWaitEnd::Limit;
+            break;
+        }
+        if (notice && !shown && ComNoticeDelay >= 0 && waited > u64(ComNoticeDelay) * 1000) {
+            ComShowNotice();
+            shown = true;
+        }
+        if (shown && ComPortServices.escPressed()) {
+            end = ComWaitEnd::Escape;
+            break;
+        }
+        ComLineSleep(1000);
     }
+    if (shown) ComPortServices.clearWaitNotice();
+    if (end == ComWaitEnd::Byte) return true;
+    gComPort.receipts.clear();
+    if (!notice || end == ComWaitEnd::Lost) return false;
+    // A controller that stopped answering: the bound cannot be kept.
+    gComPort.receiptQuery.clear();
+    ComError = end == ComWaitEnd::Limit ? kComTimeout : kComEscape;
+    return false;
 }
 
 // Where the controller answers a readiness query: before a command starts,
