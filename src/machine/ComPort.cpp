@@ -867,6 +867,9 @@ void ComWriteByteWaitKey(u8 b) {
 
 void ComPurgeAll() {
     if (!gComPort.open) return;
+    // Queries dropped with the output are never answered.
+    gComPort.receipts.clear();
+    gComPort.lastQuery = gComPort.written;
     SerialFlush(gComPort.fd, true, true);
     gComPort.input.clear();
     gComPort.outputStalled = false;

@@ -170,8 +170,9 @@ u32 ComByteLineUs();
 // (each answer, one byte or a text ended by answerEnd, confirms what was
 // written before its query); otherwise it waits for them, up to 30 s with
 // the waiting notice and Esc (ComError 5 or 1000; the receipts then end).
-// A purge of the input first takes the answers still due, so that none
-// is read as the reply to the driver's own question. A discard (the stop)
+// A purge of the input first takes the answers still due (up to 500 ms
+// each), so that none is read as the reply to the driver's own question;
+// a purge of both queues forgets them. A discard (the stop)
 // and ComEndReceipts end them, as does closing the port.
 void ComStartReceipts(std::string_view query, int answerEnd);
 void ComEndReceipts();

@@ -626,6 +626,31 @@ TEST_F(JobEnd, ZrkAnswersHoldTheStreamWhileTheControllerTakesNothing) {
     EXPECT_GT(std::count(e.commands.begin(), e.commands.end(), "l"), 5) << "the status queries went between the moves";
 }
 
+// The status queries of a stream are answered once the line has carried
+// them, half a second after they were written: the position read-out that
+// follows the moves takes those answers first, so that none is read as a
+// byte of the position.
+TEST_F(JobEnd, ZrkStatusAnswersDueAreNotReadAsThePosition) {
+    TMachineSetup s = SetupFor(Ctl::Zrk);
+    zrk.Attach(peer);
+    peer.SetLineRate(9600, 10);
+    MachineOpen(s);
+    ASSERT_EQ(MachineErrorState, 0);
+    for (int k = 1; k <= 300; ++k) MachineMoveTo(s, false, f32(k % 7), f32(k % 5) * 0.5f, 0.0f);
+    f32 x = -1, y = -1;
+    i16 failures = 0;
+    EXPECT_TRUE(MachineReadPosition(s, x, y, failures));
+    EXPECT_EQ(failures, 0);
+    EXPECT_NEAR(x, 300 % 7, 1e-4);
+    EXPECT_NEAR(y, (300 % 5) * 0.5, 1e-4);
+    MachineClose(s);
+    EXPECT_EQ(MachineErrorState, 0);
+    const LineEnd e = Received(Ctl::Zrk);
+    EXPECT_GE(std::count(e.commands.begin(), e.commands.end(), "l"), 3) << "the stream's status queries";
+    ASSERT_FALSE(e.commands.empty());
+    EXPECT_EQ(e.commands.back(), "T");
+}
+
 // The end box of a finished job shows over the run window standing at the
 // job's whole: the millimetres done read as the total (the two rows of the
 // value column are drawn alike), not the figure of the last update, which
