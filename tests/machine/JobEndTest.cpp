@@ -11,7 +11,11 @@
 // nothing of the answer left as input for what follows the run. Beside the
 // table: a controller that stops reading
 // halfway (no "done", the waiting notice, the position it acknowledged),
-// a PC-NC homing that answers with an error, and the job run's texts.
+// a ZRK whose input stalls for three seconds (its status answers hold the
+// stream), the answers still due when the position is read, the end box
+// over the finished run window, silent, garbage-answering and hanging-up
+// controllers for every driver, a PC-NC homing that answers with an error,
+// and the job run's texts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
