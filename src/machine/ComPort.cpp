@@ -70,6 +70,21 @@ struct TComPortState {
     u64 lineFreeUs = 0;
     std::deque<u8> history;
     std::deque<u64> commandStarts;
+    // Receipts: the readiness query the layer puts between the commands of
+    // a driver whose controller answers one, the byte that ends an answer
+    // (-1: every byte is one), the queries not answered yet (the stream
+    // position after each and the line clock's time at which the line will
+    // have carried it), what the controller has read for certain, and where
+    // the last query was put.
+    struct TComReceipt {
+        u64 mark = 0;
+        u64 carriedUs = 0;
+    };
+    std::string receiptQuery;
+    int receiptEnd = -1;
+    std::deque<TComReceipt> receipts;
+    u64 confirmed = 0;
+    u64 lastQuery = 0;
 };
 
 constexpr std::size_t kComHistoryMax = 65536;
@@ -126,6 +141,11 @@ void ComForgetPort() {
     gComPort.lineFreeUs = 0;
     gComPort.history.clear();
     gComPort.commandStarts.clear();
+    gComPort.receiptQuery.clear();
+    gComPort.receiptEnd = -1;
+    gComPort.receipts.clear();
+    gComPort.confirmed = 0;
+    gComPort.lastQuery = 0;
 }
 
 // A byte the device took: kept with its stream position; the line carries
@@ -303,6 +323,101 @@ ComWaitEnd ComAwaitByte(i64 limitMs, bool notice, bool escAlways) {
     return end;
 }
 
+// Answers that wait are taken as receipts: each one shows that the
+// controller has read everything written before its query.
+void ComTakeReceipts() {
+    if (gComPort.receipts.empty()) return;
+    ComPullInput();
+    bool taken = false;
+    while (!gComPort.receipts.empty() && !gComPort.input.empty()) {
+        const u8 b = gComPort.input.front();
+        gComPort.input.pop_front();
+        taken = true;
+        if (gComPort.receiptEnd >= 0 && b != u8(gComPort.receiptEnd)) continue;
+        gComPort.confirmed = std::max(gComPort.confirmed, gComPort.receipts.front().mark);
+        gComPort.receipts.pop_front();
+    }
+    if (taken) ComSendFlowControl();
+}
+
+// Sleeps on the line clock until it reaches atUs (at most a second and a
+// half of line time, for a clock that jumps).
+void ComAwaitLineTime(u64 atUs) {
+    const u64 start = ComLineNow();
+    for (u64 now = start; now < atUs && now - start <= kComLineAheadUs * 3; now = ComLineNow())
+        ComLineSleep(u32(std::min<u64>(atUs - now, 20000)));
+}
+
+// Waits for the oldest query's answer once the line has carried the query:
+// false when none came within limitMs, on Esc (confirmed, once the notice
+// shows) and when the port was lost; the queries then count as unanswered.
+// With the notice (the send pacing's wait) the receipts end, with ComError
+// 5 for the silence and 1000 for Esc. The wait runs on the line clock: the
+// controller takes the line in real time, whatever clock the program runs
+// on.
+bool ComAwaitOldestReceipt(u32 limitMs, bool notice) {
+    const u64 mark = gComPort.receipts.front().mark;
+    ComAwaitLineTime(gComPort.receipts.front().carriedUs);
+    const u64 start = ComLineNow();
+    bool shown = false;
+    ComWaitEnd end = ComWaitEnd::Byte;
+    for (;;) {
+        ComTakeReceipts();
+        if (!gComPort.open) {
+            end = ComWaitEnd::Lost;
+            break;
+        }
+        if (gComPort.receipts.empty() || gComPort.receipts.front().mark != mark) break;
+        const u64 waited = ComLineNow() - start;
+        if (waited > u64(limitMs) * 1000) {
+            end = ComWaitEnd::Limit;
+            break;
+        }
+        if (notice && !shown && ComNoticeDelay >= 0 && waited > u64(ComNoticeDelay) * 1000) {
+            ComShowNotice();
+            shown = true;
+        }
+        if (shown && ComPortServices.escPressed()) {
+            end = ComWaitEnd::Escape;
+            break;
+        }
+        ComLineSleep(1000);
+    }
+    if (shown) ComPortServices.clearWaitNotice();
+    if (end == ComWaitEnd::Byte) return true;
+    gComPort.receipts.clear();
+    if (!notice || end == ComWaitEnd::Lost) return false;
+    // A controller that stopped answering: the bound cannot be kept.
+    gComPort.receiptQuery.clear();
+    ComError = end == ComWaitEnd::Limit ? kComTimeout : kComEscape;
+    return false;
+}
+
+// Where the controller answers a readiness query: before a command starts,
+// what was written holds less than kComQueueAheadMs of line time ahead of
+// what the controller has confirmed (less the longest command), else the
+// command waits for the answers, up to the layer's 30 s with its notice and
+// Esc; every half of that a query goes out.
+constexpr u64 kComCommandMax = 16;
+
+void ComHoldForReceipts() {
+    if (gComPort.receiptQuery.empty() || gComPort.byteUs == 0 || ComError != 0) return;
+    const u64 bound = kComLineAheadUs / gComPort.byteUs;
+    ComTakeReceipts();
+    const u64 room = bound > 2 * kComCommandMax ? bound - kComCommandMax : bound / 2 + 1;
+    while (gComPort.open && !gComPort.receipts.empty() && gComPort.written - gComPort.confirmed > room)
+        if (!ComAwaitOldestReceipt(kComInputLimitMs, true)) return;
+    if (!gComPort.open || gComPort.receiptQuery.empty()) return;
+    if (gComPort.written - gComPort.lastQuery < room / 2) return;
+    gComPort.commandStarts.push_back(gComPort.written);
+    for (char c : gComPort.receiptQuery) {
+        ComWriteByte(u8(c));
+        if (ComError != 0 || !gComPort.open) return;
+    }
+    gComPort.lastQuery = gComPort.written;
+    gComPort.receipts.push_back({gComPort.written, gComPort.lineFreeUs});
+}
+
 void ComByteDelay() {
     if (gComPort.byteDelay > 0) ComSleep(gComPort.byteDelay);
 }
@@ -450,7 +565,25 @@ bool ComDrainOutput(u32 limitMs) {
     return gComPort.open;
 }
 
+void ComStartReceipts(std::string_view query, int answerEnd) {
+    if (!gComPort.open) return;
+    gComPort.receiptQuery = std::string(query);
+    gComPort.receiptEnd = answerEnd;
+    gComPort.receipts.clear();
+    gComPort.confirmed = gComPort.written;
+    gComPort.lastQuery = gComPort.written;
+}
+
+void ComEndReceipts() {
+    gComPort.receiptQuery.clear();
+    gComPort.receipts.clear();
+}
+
+u64 ComBytesConfirmed() { return gComPort.confirmed; }
+
 void ComBeginCommand() {
+    if (!gComPort.open) return;
+    ComHoldForReceipts();
     if (!gComPort.open) return;
     if (gComPort.commandStarts.empty() || gComPort.commandStarts.back() != gComPort.written)
         gComPort.commandStarts.push_back(gComPort.written);
@@ -461,6 +594,8 @@ u64 ComBytesWritten() { return gComPort.written; }
 u32 ComDiscards() { return gComDiscards; }
 
 u64 ComDiscardUnsent() {
+    // The stop: what follows is the safe end, which waits for no answer.
+    ComEndReceipts();
     if (!gComPort.open) return gComPort.written;
     const int queued = gComOutputQueued(gComPort.fd);
     if (queued <= 0) return gComPort.written;
@@ -732,6 +867,9 @@ void ComWriteByteWaitKey(u8 b) {
 
 void ComPurgeAll() {
     if (!gComPort.open) return;
+    // Queries dropped with the output are never answered.
+    gComPort.receipts.clear();
+    gComPort.lastQuery = gComPort.written;
     SerialFlush(gComPort.fd, true, true);
     gComPort.input.clear();
     gComPort.outputStalled = false;
@@ -740,6 +878,14 @@ void ComPurgeAll() {
 
 void ComPurgeInput() {
     if (!gComPort.open) return;
+    // The answers to the layer's own queries come first, so that none is
+    // read as the reply to the driver's next question; one that does not
+    // come in time ends the receipts. The next query waits for half the
+    // bound again.
+    while (gComPort.open && !gComPort.receipts.empty())
+        if (!ComAwaitOldestReceipt(kComShortLimitMs, false)) break;
+    if (!gComPort.open) return;
+    gComPort.lastQuery = gComPort.written;
     SerialFlush(gComPort.fd, true, false);
     gComPort.input.clear();
     ComSendFlowControl();

@@ -162,6 +162,22 @@ bool ComDrainOutput(u32 limitMs);
 u64 ComLineAheadUs();
 // The line time of one byte at the open's settings, in us (0 when closed).
 u32 ComByteLineUs();
+// Receipts, for a controller that answers a readiness query: from
+// ComStartReceipts on, the layer puts the query between two commands
+// (at ComBeginCommand) whenever a quarter second of line time was written
+// since the last one, and a command starts only while what was written
+// holds less than 0.5 s of line time ahead of what the answers confirm
+// (each answer, one byte or a text ended by answerEnd, confirms what was
+// written before its query); otherwise it waits for them, up to 30 s with
+// the waiting notice and Esc (ComError 5 or 1000; the receipts then end).
+// A purge of the input first takes the answers still due (up to 500 ms
+// each), so that none is read as the reply to the driver's own question;
+// a purge of both queues forgets them. A discard (the stop)
+// and ComEndReceipts end them, as does closing the port.
+void ComStartReceipts(std::string_view query, int answerEnd);
+void ComEndReceipts();
+// The bytes written before the last answered query.
+u64 ComBytesConfirmed();
 // Bytes written but not yet sent (TIOCOUTQ) unless a test puts in its own.
 using TComOutputQueued = int (*)(int fd);
 void SetComOutputQueued(TComOutputQueued queued);

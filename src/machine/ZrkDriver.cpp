@@ -112,6 +112,8 @@ bool ZrkSafeEnd() {
     if (!ComPortWorks()) return false;
     ZrkState& st = ZrkStateRef();
     ComError = 0;
+    // The safe end waits for no answer.
+    ComEndReceipts();
     const u8 outputs[4] = {kZrkOutSpindleA, kZrkOutSpindleB, kZrkOutSpray, kZrkOutSuction};
     for (u8 o : outputs) {
         ComBeginCommand();
@@ -446,6 +448,10 @@ void ZrkConnect(TMachineSetup& setup, bool suction, bool spray) {
         return;
     }
     st.flags = u16((st.flags | kZrkTransmission) & ~kZrkLineLost);
+    // The controller answers its status query once it has read what came
+    // before: the answers hold the stream within half a second of line
+    // time of what it has taken, whatever the port reports.
+    ComStartReceipts(std::string(1, char(kZrkCmdStatus)), -1);
     ZrkSend({kZrkCmdA, 1});
     ZrkSend({kZrkCmdB, u8(setup.ZrkConnectByte & 0xFF)});
     st.speedByte = 255;
@@ -476,6 +482,7 @@ void ZrkDisconnect(TMachineSetup& setup) {
         ZrkSwitch(false, {kZrkOutSpindleA, kZrkOutSpindleB}, kZrkSpindleOn);
         if (ZrkSendsSpindleSpeeds(setup)) ZrkSendSpindleRpm(0.0f);
         if (MachineErrorState == 0) {
+            ComEndReceipts();
             ComBeginCommand();
             ComWriteByte(kZrkCmdDisconnect);
             MachineErrorFromCom();

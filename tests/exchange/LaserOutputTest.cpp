@@ -1,11 +1,13 @@
 // The laser engraver output: golden command streams into a command file, the
-// same bytes to a recorder on a pseudo-terminal, the safe end after Esc and
-// points outside the working area.
+// same bytes to a recorder on a pseudo-terminal, the safe end after Esc,
+// a laser that falls silent, answers garbage or hangs up, and points outside
+// the working area.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -212,6 +214,44 @@ TEST_F(LaserOutputTest, EscLiftsTheHeadAndSwitchesTheBeamOff) {
     const std::string sent = got.substr(0, got.size() - tail.size());
     EXPECT_EQ(ref.substr(0, sent.size()), sent);
     EXPECT_FALSE(ComPortIsOpen());
+}
+
+// A laser that falls silent, answers garbage or hangs up 300 bytes into the
+// output. The output waits for no reply, so silence and garbage change
+// nothing: the whole stream arrives, the end block last. A hang-up stops
+// it with the serial error box, once, and the port closed; nothing hangs.
+TEST_F(LaserOutputTest, SilentErringOrLostLaser) {
+    std::vector<TVectorRecord> recs{test::PlotterRec(11, 0, 0)};
+    for (int i = 1; i <= 300; ++i) recs.push_back(test::PlotterRec(10, f32(i), f32(i % 2)));
+    Job(recs);
+    const std::string ref = FileBytes(kLaserSpeedy);
+    UseSerial();
+    enum class Fault { Silent, Garbage, HangUp };
+    for (Fault f : {Fault::Silent, Fault::Garbage, Fault::HangUp}) {
+        SCOPED_TRACE(int(f));
+        const std::size_t before = peer.Received().size();
+        auto count = std::make_shared<std::size_t>(0);
+        test::PtyPeer* line = &peer;
+        peer.SetResponder([count, f, line](u8) -> std::string {
+            if (f == Fault::Silent || ++*count < 300) return "";
+            if (f == Fault::Garbage) return "\x07\xF3";
+            line->RequestHangUp();
+            return "";
+        });
+        test::BoxRecorder boxes;
+        const bool done = LaserOutput("VekAR1.TMP", kLaserSpeedy);
+        EXPECT_FALSE(ComPortIsOpen());
+        if (f == Fault::HangUp) {
+            EXPECT_FALSE(done);
+            EXPECT_EQ(CamError, 1);
+            EXPECT_EQ(boxes.Texts(), std::vector<std::string>{MessageText(1612, -kMessageTextLength)});
+            break;  // the line is gone
+        }
+        EXPECT_TRUE(done);
+        EXPECT_TRUE(boxes.Texts().empty()) << ::testing::PrintToString(boxes.Texts());
+        ASSERT_TRUE(peer.AwaitReceived(before + ref.size(), 5000)) << peer.Received().size() - before << " of " << ref.size();
+        EXPECT_EQ(peer.Received().substr(before), ref);
+    }
 }
 
 // Esc on the file route: the command file of an earlier run stays whole and

@@ -444,6 +444,9 @@ TEST_F(ComPortLine, DiscardCompletesTheCommandTheLineBegan) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Open();
+        // Counted before the writes: the peer's thread may still take a
+        // byte or two as it stops reading, and those belong to the prefix.
+        const std::size_t before = peer.Received().size();
         peer.SetReading(false);
         for (const char* command : {"AAAA", "BBBBBBBB", "CCCC"}) {
             if (c.marked) ComBeginCommand();
@@ -452,14 +455,12 @@ TEST_F(ComPortLine, DiscardCompletesTheCommandTheLineBegan) {
         ASSERT_EQ(ComBytesWritten(), 16u);
         gQueuedForTest = c.queued;
         SetComOutputQueued(QueuedForTest);
-        const std::size_t before = peer.Received().size();
         EXPECT_EQ(ComDiscardUnsent(), c.left);
         EXPECT_EQ(ComBytesWritten(), c.left);
         SetComOutputQueued(nullptr);
-        // A pty moves bytes across in batches of its own, and its flush
-        // drops what has crossed to the unread side: the peer gets a piece
-        // of the 16 bytes that was still on its way (often nothing), then
-        // the rest of the begun command.
+        // A pty's flush drops only what the kernel has not moved across
+        // yet: the peer gets a prefix of the 16 bytes, then the rest of the
+        // begun command.
         peer.SetReading(true);
         const std::string all = "AAAABBBBBBBBCCCC";
         CloseComPort();
@@ -474,7 +475,7 @@ TEST_F(ComPortLine, DiscardCompletesTheCommandTheLineBegan) {
         ASSERT_GE(got.size(), std::string(c.resent).size()) << got;
         const std::string prefix = got.substr(0, got.size() - std::string(c.resent).size());
         EXPECT_EQ(got.substr(prefix.size()), c.resent) << got;
-        EXPECT_NE(all.find(prefix), std::string::npos) << got;
+        EXPECT_EQ(all.compare(0, prefix.size(), prefix), 0) << got;
         if (c.queued == 0) {
             EXPECT_EQ(got, all);
         }

@@ -11,10 +11,15 @@
 // nothing of the answer left as input for what follows the run. Beside the
 // table: a controller that stops reading
 // halfway (no "done", the waiting notice, the position it acknowledged),
-// a PC-NC homing that answers with an error, and the job run's texts.
+// a ZRK whose input stalls for three seconds (its status answers hold the
+// stream), the answers still due when the position is read, the end box
+// over the finished run window, silent, garbage-answering and hanging-up
+// controllers for every driver, a PC-NC homing that answers with an error,
+// and the job run's texts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <csignal>
@@ -564,6 +569,92 @@ TEST_F(JobEnd, ZrkThatStopsReadingIsNotDone) {
     ComPortServices = services;
 }
 
+// A ZRK controller that takes nothing for three seconds in the middle of a
+// job (its input stalled; a pty keeps no queue the port could report, so
+// the line clock alone would go on writing): its answers to the status
+// queries between the commands hold the stream, so that never more than
+// half a second of line time (480 bytes at 9600 baud) waits beyond what it
+// has read. Then it reads on, and the job ends as usual.
+PtyPeer* gHeldPeer = nullptr;
+u64 gMostAhead = 0;
+void (*gHeldSleep)(u32) = nullptr;
+
+void NoteAheadOfTheController() {
+    const u64 got = gHeldPeer->Received().size();
+    const u64 written = ComBytesWritten();
+    if (written > got) gMostAhead = std::max(gMostAhead, written - got);
+}
+void HeldLineSleep(u32 us) {
+    NoteAheadOfTheController();
+    std::this_thread::sleep_for(std::chrono::microseconds(us));
+}
+void HeldSleep(u32 ms) {
+    NoteAheadOfTheController();
+    gHeldSleep(ms);
+}
+
+TEST_F(JobEnd, ZrkAnswersHoldTheStreamWhileTheControllerTakesNothing) {
+    BoxRecorder boxes(kIdYes);
+    TMachineSetup s = SetupFor(Ctl::Zrk);
+    zrk.Attach(peer);
+    peer.SetLineRate(9600, 10);
+    gHeldPeer = &peer;
+    gMostAhead = 0;
+    const TComClock clock = PlatformComClock();
+    TComClock watched = clock;
+    gHeldSleep = clock.sleep;
+    watched.sleep = HeldSleep;
+    watched.lineSleepUs = HeldLineSleep;
+    SetComClock(watched);
+    std::size_t stalledAt = 0;
+    std::thread stall([&] {
+        peer.AwaitTaken([&] { return zrk.Commands().size() >= 100; });
+        peer.SetReading(false);
+        stalledAt = peer.Received().size();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        peer.SetReading(true);
+    });
+    TMachineJob job = ZigzagJob(300);
+    RunMachineJob(job, true, s);
+    stall.join();
+    SetComClock(clock);
+    EXPECT_TRUE(boxes.Texts().empty()) << ::testing::PrintToString(boxes.Texts());
+    EXPECT_EQ(MachineErrorState, 0);
+    ASSERT_GT(stalledAt, 0u);
+    EXPECT_LE(gMostAhead, 480u);
+    EXPECT_GT(gMostAhead, 240u) << "the stall held the stream at its bound";
+    const LineEnd e = Received(Ctl::Zrk);
+    ASSERT_FALSE(e.commands.empty());
+    EXPECT_EQ(e.commands.back(), "T");
+    EXPECT_NEAR(e.farthestX, 70.0, 1e-6) << "the job ran to its end";
+    EXPECT_GT(std::count(e.commands.begin(), e.commands.end(), "l"), 5) << "the status queries went between the moves";
+}
+
+// The status queries of a stream are answered once the line has carried
+// them, half a second after they were written: the position read-out that
+// follows the moves takes those answers first, so that none is read as a
+// byte of the position.
+TEST_F(JobEnd, ZrkStatusAnswersDueAreNotReadAsThePosition) {
+    TMachineSetup s = SetupFor(Ctl::Zrk);
+    zrk.Attach(peer);
+    peer.SetLineRate(9600, 10);
+    MachineOpen(s);
+    ASSERT_EQ(MachineErrorState, 0);
+    for (int k = 1; k <= 300; ++k) MachineMoveTo(s, false, f32(k % 7), f32(k % 5) * 0.5f, 0.0f);
+    f32 x = -1, y = -1;
+    i16 failures = 0;
+    EXPECT_TRUE(MachineReadPosition(s, x, y, failures));
+    EXPECT_EQ(failures, 0);
+    EXPECT_NEAR(x, 300 % 7, 1e-4);
+    EXPECT_NEAR(y, (300 % 5) * 0.5, 1e-4);
+    MachineClose(s);
+    EXPECT_EQ(MachineErrorState, 0);
+    const LineEnd e = Received(Ctl::Zrk);
+    EXPECT_GE(std::count(e.commands.begin(), e.commands.end(), "l"), 3) << "the stream's status queries";
+    ASSERT_FALSE(e.commands.empty());
+    EXPECT_EQ(e.commands.back(), "T");
+}
+
 // The end box of a finished job shows over the run window standing at the
 // job's whole: the millimetres done read as the total (the two rows of the
 // value column are drawn alike), not the figure of the last update, which
@@ -639,13 +730,16 @@ TEST_F(JobEnd, PcncHomingErrorStopsBeforeAnyMove) {
 }
 
 // A controller that falls silent, answers garbage or hangs up during a job,
-// for every driver that talks to one over the line. Those that wait for
-// replies (ZRK's ready query at the end, the PC-NC homing, the Kuhlmann
-// queries) report the silence or the garbage within their 30 s time-out,
-// with the driver's safe end as the last thing on the line; the one-way
-// drivers (vhf, Gravograph, Roland, Mimaki) wait for nothing, so silence
-// and garbage change nothing for them and the job runs to its end. A
-// hang-up is reported by every driver. Nothing hangs: the run returns.
+// for every driver. Those that wait for replies (ZRK's status answers
+// during the job and its ready query at the end, the PC-NC homing, the
+// Kuhlmann queries) report the silence or the garbage within their 30 s
+// time-out, with the driver's safe end as the last thing on the line; the
+// one-way drivers (vhf, Gravograph, Roland, Mimaki) wait for nothing, so
+// silence and garbage change nothing for them and the job runs to its end.
+// A hang-up is reported by every driver that uses the line. The isel
+// driver and the DIN/ISO program (written to its file) never touch the
+// line: the job runs to its end whatever the controller does, and nothing
+// reaches it. Nothing hangs: the run returns.
 enum class LineFault { Silent, Garbage, HangUp };
 struct FaultCase {
     const char* name;
@@ -654,30 +748,51 @@ struct FaultCase {
 };
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
+// The line clock of the fault table runs twenty times as fast as the wall
+// clock: the peer takes every byte at once, and the 30 s that a silent
+// controller's answers are waited for pass in a second and a half.
+std::atomic<u64> gFastLineSkipUs{0};
+u64 FastLineNowUs() {
+    using namespace std::chrono;
+    return u64(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count()) + gFastLineSkipUs.load();
+}
+void FastLineSleepUs(u32 us) {
+    gFastLineSkipUs += us - us / 20;
+    std::this_thread::sleep_for(std::chrono::microseconds(us / 20));
+}
+
 class ControllerFaults : public JobEnd, public ::testing::WithParamInterface<FaultCase> {
 protected:
     void SetUp() override {
         JobEnd::SetUp();
+        TComClock fast = PlatformComClock();
+        fast.lineNowUs = FastLineNowUs;
+        fast.lineSleepUs = FastLineSleepUs;
+        SetComClock(fast);
         SetMachineDriver(kMachineKuhlmann, &KuhlmannDriver());
         SetMachineDriver(kMachineGravograph, &GravographDriver());
         SetMachineDriver(kMachineRoland3D, &Roland3DDriver());
         SetMachineDriver(kMachineRoland2D, &Roland2DDriver());
         SetMachineDriver(kMachineMimaki, &MimakiDriver());
+        SetMachineDriver(kMachineIsel, &IselDriver());
     }
     void TearDown() override {
-        for (u8 t : {kMachineKuhlmann, kMachineGravograph, kMachineRoland3D, kMachineRoland2D, kMachineMimaki})
+        for (u8 t : {kMachineKuhlmann, kMachineGravograph, kMachineRoland3D, kMachineRoland2D, kMachineMimaki,
+                     kMachineIsel})
             SetMachineDriver(t, nullptr);
         KuhlFreeState();
         GravoFreeState();
         RolandFreeState();
         PcncFreeState();
         VhfFreeState();
+        SetComClock(PlatformComClock());
         JobEnd::TearDown();
     }
     KuhlSim kuhl;
 };
 
 bool RepliesAwaited(u8 type) { return type == kMachineZrk || type == kMachinePcNc || type == kMachineKuhlmann; }
+bool UsesTheLine(u8 type) { return type != kMachineIsel && type != kMachineDinIso; }
 
 TEST_P(ControllerFaults, ReportedWithinTheTimeOutAndEndedSafely) {
     const FaultCase& c = GetParam();
@@ -731,11 +846,21 @@ TEST_P(ControllerFaults, ReportedWithinTheTimeOutAndEndedSafely) {
     EXPECT_EQ(MachineErrorState, 0) << "reported and cleared";
     int transport = 0;
     for (const auto& t : boxes.Texts()) transport += t.find(MessageText(kMsgMachineTransport, -39)) != std::string::npos;
-    const bool reported = c.fault == LineFault::HangUp || RepliesAwaited(c.type);
+    const bool reported = UsesTheLine(c.type) && (c.fault == LineFault::HangUp || RepliesAwaited(c.type));
     EXPECT_EQ(transport, reported ? 1 : 0) << ::testing::PrintToString(boxes.Texts());
     EXPECT_LE(boxes.Texts().size(), 1u) << ::testing::PrintToString(boxes.Texts());
     if (reported) {
         EXPECT_LE(took, 30000u + 5000u) << "within the driver's time-out";
+    }
+    if (!UsesTheLine(c.type)) {
+        EXPECT_EQ(peer.Received(), "");
+        EXPECT_EQ(MachineErrorState, 0);
+        if (c.type == kMachineDinIso) {
+            const LineEnd e = DinLineEnd(ReadAll(RunPath("AUSGABE.TXT")));
+            EXPECT_GE(e.endOfTransmission, 0) << "the program whole";
+            EXPECT_NEAR(e.farthestX, 70.0, 1e-6) << "the job ran to its end";
+        }
+        return;
     }
     if (!RepliesAwaited(c.type) || c.fault == LineFault::HangUp) return;
     // The safe end reached the line, last.
@@ -760,7 +885,8 @@ std::vector<FaultCase> FaultCases() {
     const std::pair<u8, const char*> types[] = {{kMachineZrk, "Zrk"},         {kMachinePcNc, "Pcnc"},
                                                 {kMachineKuhlmann, "Kuhlmann"}, {kMachineVhf, "Vhf"},
                                                 {kMachineGravograph, "Gravograph"}, {kMachineRoland3D, "Roland3D"},
-                                                {kMachineRoland2D, "Roland2D"}, {kMachineMimaki, "Mimaki"}};
+                                                {kMachineRoland2D, "Roland2D"}, {kMachineMimaki, "Mimaki"},
+                                                {kMachineIsel, "Isel"},         {kMachineDinIso, "DinIso"}};
     const std::pair<LineFault, const char*> faults[] = {
         {LineFault::Silent, "Silent"}, {LineFault::Garbage, "Garbage"}, {LineFault::HangUp, "HangUp"}};
     for (const auto& t : types)
