@@ -548,8 +548,9 @@ struct TStageWindow {
                           p.title ? Trimmed(MessageText(p.title, 39)) : "", p.height, p.width);
     }
 
-    // The tool number: "/" switches the stage off; Tab opens the tool table
-    // on the stage's tool (it takes the tool the table ended on).
+    // The tool number: "/" switches the stage off; Tab takes the number
+    // typed and opens the tool table on it (the stage takes the tool the
+    // table ended on).
     TFieldResult EditTool() {
         TReliefStage& s = Stage(stage);
         const i16 c = lay.column[std::size_t(stage)], r = kStageRowCells[kRowTool];
@@ -558,13 +559,8 @@ struct TStageWindow {
             const i16 was = s.tool;
             ShortStr text(IntToText(was, kStageFieldWidth));
             EditTextField(c, r, kStageFieldWidth, 2, text, kWhite, kBlack, res);
+            const bool tab = TextFieldEndedByTab;
             const std::string t = text.Str();
-            if (TextFieldEndedByTab) {
-                ChooseStageTool(s);
-                res = 0;
-                DrawAll();
-                return res;
-            }
             i16 v = was;
             if (t.find('/') != std::string::npos) {
                 v = -1;
@@ -583,6 +579,11 @@ struct TStageWindow {
                 }
             }
             s.tool = v;
+            if (tab) {
+                ChooseStageTool(s);
+                DrawAll();
+                return 0;
+            }
             return res;
         }
     }
