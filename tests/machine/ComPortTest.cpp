@@ -465,13 +465,8 @@ TEST_F(ComPortLine, DiscardCompletesTheCommandTheLineBegan) {
         const std::string all = "AAAABBBBBBBBCCCC";
         CloseComPort();
         EXPECT_TRUE(peer.AwaitReceived(before + (c.queued == 0 ? all.size() : std::string(c.resent).size())));
-        std::string got = peer.Received().substr(before);
-        for (;;) {
-            peer.AwaitReceived(before + got.size() + 1, 50);
-            const std::string now = peer.Received().substr(before);
-            if (now == got) break;
-            got = now;
-        }
+        EXPECT_TRUE(peer.AwaitDrained());
+        const std::string got = peer.Received().substr(before);
         ASSERT_GE(got.size(), std::string(c.resent).size()) << got;
         const std::string prefix = got.substr(0, got.size() - std::string(c.resent).size());
         EXPECT_EQ(got.substr(prefix.size()), c.resent) << got;

@@ -376,16 +376,9 @@ protected:
             return DinLineEnd(text);
         }
         peer.AwaitReceived(atLeast);
-        std::string before;
-        // The peer's thread catches up: the stream stops growing (for 100 ms;
-        // a peer at the line's rate takes a byte a millisecond meanwhile).
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < until) {
-            const std::string now = peer.Received();
-            if (now == before && !now.empty()) break;
-            before = now;
-            peer.AwaitReceived(now.size() + 1, 100);
-        }
+        // The peer's thread catches up: everything written into the line is
+        // taken in, however long a busy machine holds the thread up.
+        EXPECT_TRUE(peer.AwaitDrained()) << "the line's far end never took everything in";
         if (c == Ctl::Zrk) {
             peer.AwaitTaken([&] { return !zrk.InCommand(); });
             return ZrkLineEnd(zrk);

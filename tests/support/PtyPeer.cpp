@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -97,6 +98,24 @@ bool PtyPeer::AwaitSent(int ms) const {
     return changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return pending_.empty(); });
 }
 
+bool PtyPeer::AwaitDrained(int ms) const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        int waiting = 0;
+        {
+            std::lock_guard lock(mutex_);
+            if (master_ < 0) return true;
+            if (ioctl(master_, FIONREAD, &waiting) != 0) waiting = 0;
+        }
+        // Looked at after the pty: a read that emptied it counts until its
+        // bytes are in received_.
+        if (waiting == 0 && !inRead_.load()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::milliseconds(5));
+    }
+}
+
 bool PtyPeer::AwaitTaken(const std::function<bool()>& pred) const {
     for (int k = 0; k < 200; ++k) {
         if (pred()) return true;
@@ -119,10 +138,12 @@ void PtyPeer::Serve() {
     char buf[4096];
     // With a line rate: the time up to which the line has carried what was
     // taken. After a read that emptied the pty the line was idle: the next
-    // byte starts to cross when it comes (credit for one byte only); while
-    // bytes wait the line carries them back to back, however late this
-    // thread looks.
+    // bytes start to cross when they come, which is not before the last look
+    // that found the pty empty (a thread held up by a busy machine looks
+    // late, the line does not wait for it); while bytes wait the line
+    // carries them back to back, however late this thread looks.
     std::chrono::steady_clock::time_point lineAt = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point emptyAt = lineAt;
     bool lineIdle = true;
     while (!stop_) {
         bool wantOut;
@@ -136,22 +157,31 @@ void PtyPeer::Serve() {
         if (baud > 0) {
             byteTime = std::chrono::microseconds((u64(lineBits_.load()) * 1000000 + baud - 1) / baud);
             const auto now = std::chrono::steady_clock::now();
-            if (lineIdle && lineAt + byteTime < now) lineAt = now - byteTime;
+            if (lineIdle && lineAt < emptyAt) lineAt = emptyAt;
             room = now <= lineAt ? 0 : std::min<std::size_t>(sizeof buf, std::size_t((now - lineAt) / byteTime));
         }
         const bool take = reading_ && room > 0;
         pollfd p{master_, short((take ? POLLIN : 0) | (wantOut ? POLLOUT : 0)), 0};
         poll(&p, 1, take ? 2 : 1);
         if (wantOut) FlushOut();
-        if (take && !(p.revents & POLLIN)) lineIdle = true;
+        if (take && !(p.revents & POLLIN)) {
+            lineIdle = true;
+            emptyAt = std::chrono::steady_clock::now();
+        }
         if (!take || !(p.revents & POLLIN)) continue;
+        inRead_ = true;
         const ssize_t n = read(master_, buf, room);
-        if (n <= 0) continue;
+        if (n <= 0) {
+            inRead_ = false;
+            continue;
+        }
         if (baud > 0) {
             std::lock_guard lock(mutex_);
             arrivals_.push_back(Arrival{lineAt, byteTime, std::size_t(n)});
             lineAt += byteTime * n;
             lineIdle = std::size_t(n) < room;
+            // A read that emptied the pty: what comes next came after it.
+            if (lineIdle) emptyAt = std::chrono::steady_clock::now();
         }
         std::string answer;
         {
@@ -160,6 +190,7 @@ void PtyPeer::Serve() {
             if (answering_ && responder_)
                 for (ssize_t i = 0; i < n; ++i) answer += responder_(u8(buf[i]));
             pending_ += answer;
+            inRead_ = false;
             changed_.notify_all();
         }
         if (hangUpRequested_) {

@@ -73,6 +73,10 @@ public:
     bool AwaitReceived(std::size_t count, int ms = 10000) const;
     // Waits in real time until everything sent has left the peer.
     bool AwaitSent(int ms = 10000) const;
+    // Waits in real time (at most ms) until the peer has taken in every byte
+    // the system side wrote into the line (nothing left to read in the pty,
+    // no read on its way), however late the peer's thread runs.
+    bool AwaitDrained(int ms = 30000) const;
     // Waits (bounded, in real time) until pred holds of what the peer's
     // thread has taken in (a simulator fed by the responder): each round
     // waits at most 50 ms for one more byte, 200 rounds at most.
@@ -89,6 +93,7 @@ private:
     std::atomic<bool> answering_{true};
     std::atomic<bool> reading_{true};
     std::atomic<bool> hangUpRequested_{false};
+    std::atomic<bool> inRead_{false};  // a read and its bookkeeping under way
     std::atomic<u32> lineBaud_{0};
     std::atomic<u32> lineBits_{10};
     mutable std::mutex mutex_;
