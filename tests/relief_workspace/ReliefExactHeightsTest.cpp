@@ -224,7 +224,9 @@ TEST_F(ReliefExactHeightsTest, TipHeightsEqualABruteForceDrop) {
             const bool found = ToolTipHeight(th, x, y, h);
             const f64 want = brute(x, y);
             ASSERT_EQ(found, want > -1e299) << x << " " << y;
-            if (found) EXPECT_NEAR(h, want, 1e-5) << x << " " << y;
+            if (found) {
+                EXPECT_NEAR(h, want, 1e-5) << x << " " << y;
+            }
         }
         // Moves across the walls at the plateau's height less 1 mm: the dip
         // is the deepest brute-force dip along them.
