@@ -164,7 +164,10 @@ void PointTo(TVectorRecord& r, TBodyState& st, TNcExportContext& ctx) {
         RoundXY(r, ctx);
         if (tr.DrillHeadOffset) HeadOffset(r, ctx);
         r.value += ctx.ZOffset;
-        if (ctx.PendingMove) ApproachAndPlunge(ctx.PointPlungeZ, ctx);
+        // A chain of points starts at its first point: the plunge to the
+        // work's top stops above a first point that lies higher (a relief
+        // path kept above its relief plus an allowance), never below it.
+        if (ctx.PendingMove) ApproachAndPlunge(std::min(ctx.PointPlungeZ, f32(r.value)), ctx);
         AddToolPathLength(r, ctx);
         const bool repeated = !ctx.PendingMove && r.x == ctx.LastWritten.x && r.y == ctx.LastWritten.y &&
                               r.value == ctx.LastWritten.value && r.value != ctx.ZOffset;

@@ -14,7 +14,7 @@ namespace quor {
 
 namespace {
 
-constexpr i32 kThBlock = 8;
+constexpr i32 kThBlock = 4;
 constexpr f64 kThNoHeight = -std::numeric_limits<f64>::infinity();
 // Where a move is too short to be split further (mm), and how deep the
 // splitting may nest.
@@ -25,6 +25,9 @@ constexpr std::size_t kThSplitBudget = 20000;
 // The golden section search along a move ends when its bracket is this
 // short (mm).
 constexpr f64 kThSearchLength = 1e-5;
+// ... or when no point of the bracket can lie this much (mm) above the
+// best value found in it.
+constexpr f64 kThSearchValue = 1e-7;
 
 inline f64 ThSquare(f64 v) { return v * v; }
 
@@ -64,10 +67,13 @@ void ThScanBlockAtPoint(const TToolHeights& h, i32 bi, i32 bj, f64 x, f64 y, f64
     for (i32 j = r.j1; j <= r.j2; ++j) {
         const f64 ey2 = ThSquare(h.y0 + f64(j) * h.dy - y);
         if (ey2 > reach2) continue;
+        // No cell of the row lies nearer than the row itself: the cutter
+        // stands at least this high over each of them.
+        const f64 rowFloor = h.cutter.At(std::sqrt(ey2));
         const f32* row = h.cells.data() + std::size_t(j) * std::size_t(h.columns);
         for (i32 i = r.i1; i <= r.i2; ++i) {
             const f64 v = row[i];
-            if (!(v > best)) continue;
+            if (!(v - rowFloor > best)) continue;
             const f64 rho2 = ThSquare(h.x0 + f64(i) * h.dx - x) + ey2;
             if (rho2 > reach2) continue;
             const f64 t = v - h.cutter.At(std::sqrt(rho2));
@@ -117,58 +123,58 @@ struct TThDip {
     }
 };
 
-// An upper bound of a concave function over [s1, s2] from its values at
-// both ends and the middle: on each half it lies below the chord of the
-// other half, extended.
-f64 ThConcaveBound(const TThDip& f, f64 s1, f64 s2) {
-    const f64 fa = f(s1), fc = f(s2);
-    if (!(s2 - s1 > 1e-12)) return std::max(fa, fc);
-    const f64 fb = f(0.5 * (s1 + s2));
-    return std::max({fb, fa, fc, 2.0 * fb - fc, 2.0 * fb - fa});
+// An upper bound of a concave function over [a, b] from its values at
+// a < c < d < b: on [a, c] and [d, b] it lies below the chord of [c, d]
+// extended, on [c, d] below the chords of [a, c] and [d, b] extended.
+f64 ThConcaveBound(f64 a, f64 c, f64 d, f64 b, f64 fa, f64 fc, f64 fd, f64 fb) {
+    const f64 mid = (fd - fc) / (d - c);
+    const f64 left = fc + std::max(0.0, -mid) * (c - a);
+    const f64 right = fd + std::max(0.0, mid) * (b - d);
+    const f64 fromLeft = c - a > 0.0 ? fc + std::max(0.0, (fc - fa) / (c - a)) * (d - c) : fc + std::max(0.0, mid) * (d - c);
+    const f64 fromRight =
+        b - d > 0.0 ? fd + std::max(0.0, (fd - fb) / (b - d)) * (d - c) : fd + std::max(0.0, -mid) * (d - c);
+    return std::max({left, right, std::min(fromLeft, fromRight), fa, fb});
 }
 
-// The largest of the dip over [s1, s2], found by a golden section search.
-f64 ThBestAlong(const TThDip& f, f64 s1, f64 s2, f64& at) {
+// The largest of the dip over [s1, s2], found by a golden section search
+// that stops once the concave bound of the bracket cannot beat best or
+// lies within kThSearchValue of what was found. Below best the answer is
+// only some value no higher than best.
+f64 ThBestAlong(const TThDip& f, f64 s1, f64 s2, f64 best, f64& at) {
     constexpr f64 kInv = 0.6180339887498949;
-    f64 a = s1, b = s2;
+    const f64 e1 = f(s1), e2 = f(s2);
+    at = e2 > e1 ? s2 : s1;
+    f64 found = std::max(e1, e2);
+    if (!(s2 - s1 > 1e-12)) return found;
+    f64 a = s1, b = s2, fa = e1, fb = e2;
     f64 c = b - kInv * (b - a), d = a + kInv * (b - a);
     f64 fc = f(c), fd = f(d);
-    while (b - a > kThSearchLength) {
+    while (b - a > kThSearchLength && d > c) {
+        const f64 bound = ThConcaveBound(a, c, d, b, fa, fc, fd, fb);
+        if (!(bound > best) || bound - std::max(fc, fd) <= kThSearchValue) break;
         if (fc < fd) {
             a = c;
+            fa = fc;
             c = d;
             fc = fd;
             d = a + kInv * (b - a);
             fd = f(d);
         } else {
             b = d;
+            fb = fd;
             d = c;
             fd = fc;
             c = b - kInv * (b - a);
             fc = f(c);
         }
     }
-    f64 best = fc, where = c;
-    if (fd > best) best = fd, where = d;
-    const f64 e1 = f(s1), e2 = f(s2);
-    if (e1 > best) best = e1, where = s1;
-    if (e2 > best) best = e2, where = s2;
-    at = where;
-    return best;
+    if (fc > found) found = fc, at = c;
+    if (fd > found) found = fd, at = d;
+    return found;
 }
 
 }  // namespace
 
-f64 TCutterProfile::At(f64 rho) const {
-    rho -= slack;
-    if (rho <= frs) return 0.0;
-    const f64 d = rho - frs;
-    if (corner) {
-        if (!flankUpright && rho > rhoA) return d * flankTan + flankOffset;
-        return frk - std::sqrt(std::max(0.0, frk * frk - d * d));
-    }
-    return d * flankCot;
-}
 
 bool MakeCutterProfile(f32 FrS, f32 FWi, f32 FrK, f32 SnR, TCutterProfile& p) {
     p = TCutterProfile{};
@@ -266,21 +272,27 @@ bool ToolTipHeight(const TToolHeights& h, f64 x, f64 y, f64& height) {
         !ThIndexRange(y - reach, y + reach, h.y0, h.dy, h.rows, j1, j2))
         return false;
     f64 best = kThNoHeight;
-    // The block under the point first: its cells usually set a height that
-    // rules out most of the others.
+    // The block under the point first, then the rings of blocks around it
+    // outward: the near cells usually set a height that rules out most of
+    // the farther ones.
     const i32 ci = std::clamp(i32(std::lround((x - h.x0) / h.dx)), 0, h.columns - 1) / kThBlock;
     const i32 cj = std::clamp(i32(std::lround((y - h.y0) / h.dy)), 0, h.rows - 1) / kThBlock;
     ThScanBlockAtPoint(h, ci, cj, x, y, reach2, best);
-    for (i32 bj = j1 / kThBlock; bj <= j2 / kThBlock; ++bj)
-        for (i32 bi = i1 / kThBlock; bi <= i2 / kThBlock; ++bi) {
-            if (bi == ci && bj == cj) continue;
-            const f64 top = h.blockTops[std::size_t(bj) * std::size_t(h.blockColumns) + std::size_t(bi)];
-            if (!(top > best)) continue;
-            const TThBlockRect r = ThBlockRect(h, bi, bj);
-            const f64 ex = std::max({0.0, r.x1 - x, x - r.x2}), ey = std::max({0.0, r.y1 - y, y - r.y2});
-            const f64 d2 = ex * ex + ey * ey;
-            if (d2 > reach2 || !(top - h.cutter.At(std::sqrt(d2)) > best)) continue;
-            ThScanBlockAtPoint(h, bi, bj, x, y, reach2, best);
+    const i32 bi1 = i1 / kThBlock, bi2 = i2 / kThBlock, bj1 = j1 / kThBlock, bj2 = j2 / kThBlock;
+    const i32 rings = std::max({ci - bi1, bi2 - ci, cj - bj1, bj2 - cj});
+    for (i32 k = 1; k <= rings; ++k)
+        for (i32 bj = std::max(cj - k, bj1); bj <= std::min(cj + k, bj2); ++bj) {
+            const i32 across = bj == cj - k || bj == cj + k ? 1 : 2 * k;
+            for (i32 bi = ci - k; bi <= ci + k; bi += across) {
+                if (bi < bi1 || bi > bi2) continue;
+                const f64 top = h.blockTops[std::size_t(bj) * std::size_t(h.blockColumns) + std::size_t(bi)];
+                if (!(top > best)) continue;
+                const TThBlockRect r = ThBlockRect(h, bi, bj);
+                const f64 ex = std::max({0.0, r.x1 - x, x - r.x2}), ey = std::max({0.0, r.y1 - y, y - r.y2});
+                const f64 d2 = ex * ex + ey * ey;
+                if (d2 > reach2 || !(top - h.cutter.At(std::sqrt(d2)) > best)) continue;
+                ThScanBlockAtPoint(h, bi, bj, x, y, reach2, best);
+            }
         }
     height = best;
     return best > kThNoHeight;
@@ -334,9 +346,8 @@ f64 MoveDipBelow(const TToolHeights& h, const TTipPoint& a, const TTipPoint& b, 
                     const f64 qd = std::min(ThSegmentDistance(qa, qp2, length), reach);
                     if (!(v - h.cutter.At(qd) - std::min(g.ZAt(q1), g.ZAt(q2)) > best)) continue;
                     const TThDip f{h, g, v, qa, qp2};
-                    if (!(ThConcaveBound(f, q1, q2) > best)) continue;
                     f64 s = 0;
-                    const f64 dip = ThBestAlong(f, q1, q2, s);
+                    const f64 dip = ThBestAlong(f, q1, q2, best, s);
                     if (dip > best) {
                         best = dip;
                         bestS = s;

@@ -16,6 +16,8 @@
 // it out). docs/relief-milling-kernels.md holds the readings.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <vector>
 
@@ -35,7 +37,16 @@ struct TCutterProfile {
     // where it was taken (a program's coordinates are rounded).
     f64 slack = 0;
     // Height above the tip at rho (0 <= rho <= reach).
-    f64 At(f64 rho) const;
+    f64 At(f64 rho) const {
+        rho -= slack;
+        if (rho <= frs) return 0.0;
+        const f64 d = rho - frs;
+        if (corner) {
+            if (!flankUpright && rho > rhoA) return d * flankTan + flankOffset;
+            return frk - std::sqrt(std::max(0.0, frk * frk - d * d));
+        }
+        return d * flankCot;
+    }
 };
 
 // False for a cutter ToolShapeUsable refuses.
@@ -49,7 +60,7 @@ struct TToolHeights {
     f64 top = 0;                  // the highest height (the depth reference of the paths)
     std::vector<f32> cells;       // heights in mm, y index 0 first; unset cells -infinity
     i32 blockColumns = 0, blockRows = 0;
-    std::vector<f32> blockTops;   // the highest height of each block of 8 x 8 cells
+    std::vector<f32> blockTops;   // the highest height of each block of 4 x 4 cells
     TCutterProfile cutter;
     bool Loaded() const { return columns > 0 && rows > 0; }
 };

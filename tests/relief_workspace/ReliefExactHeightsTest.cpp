@@ -156,12 +156,9 @@ protected:
         long samples = -1, below = -1;
         f64 worst = 0, x = 0, y = 0;
     };
-    // The judge over the feed moves of the tool in calls.txt.
-    // plunges false leaves out the output's plunges to the work's top (Z 0)
-    // before each chain of moves: a roughing that keeps its allowance above
-    // the relief's highest points touches the top there (a limit of the
-    // output, noted in docs/relief-milling-kernels.md).
-    TVerdict Judge(i16 tool, const TToolRecord& t, f32 allowance, bool plunges = true) {
+    // The judge over the feed moves of the tool in calls.txt, the
+    // approaches to each chain of moves included.
+    TVerdict Judge(i16 tool, const TToolRecord& t, f32 allowance) {
         const ReliefSpec& s = spec_;
         const std::string cmd =
             test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
@@ -169,8 +166,7 @@ protected:
             " " + std::to_string(s.columns) + " " + ExNum(s.dx) + " " + ExNum(s.dy) + " " + ExNum(s.dz) + " " +
             ExNum(s.x0) + " " + ExNum(s.y0) + " " + ExNum(f64(s.zmax) * f64(s.dz)) + " " + ExNum(t.FrS) + " " +
             ExNum(t.FWi) + " " + ExNum(t.FrK) + " " + ExNum(t.SnR) + " '" + RunPath("calls.txt") + "' " +
-            std::to_string(tool) + " " + ExNum(allowance) + " " + ExNum(kExTolerance) + " " + kExJudgeStep +
-            (plunges ? "" : " 0") + " > '" +
+            std::to_string(tool) + " " + ExNum(allowance) + " " + ExNum(kExTolerance) + " " + kExJudgeStep + " > '" +
             RunPath("verdict.txt") + "'";
         TVerdict v;
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
@@ -298,7 +294,7 @@ TEST_F(ReliefExactHeightsTest, StagedMillingNeverCutsIntoTheRelief) {
         ReliefStagedMilling();
         ASSERT_TRUE(StagePathsFromRelief());
         Program("T1 P1 D6.0 Z0 ;flat\nT2 P2 D2.0 Z0 ;finisher\n");
-        const TVerdict rough = Judge(kExRougher, Tool(kExRougher), kExAllowance, false);
+        const TVerdict rough = Judge(kExRougher, Tool(kExRougher), kExAllowance);
         EXPECT_GT(rough.samples, 1000);
         EXPECT_EQ(rough.below, 0) << "roughing " << rough.worst << " mm at " << rough.x << " " << rough.y;
         const TVerdict finish = Judge(kExFinisher, Tool(kExFinisher), 0.0f);

@@ -1,6 +1,7 @@
 #include "pictures/raster_photo/HatchEngraveCommand.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "clearing/PathSampling.h"
@@ -18,9 +19,28 @@
 #include "relief/ReliefRasters.h"
 #include "relief/ReliefRotateMirror.h"
 #include "relief/ToolEnvelope.h"
+#include "relief/ToolHeights.h"
 #include "shell/PLayerFiles.h"
 
 namespace quor {
+
+namespace {
+
+// The envelope's cutter reaches as far as the tool's profile does at the
+// picture's depth. One narrower than half the grid's diagonal may stand
+// between the grid points touching none: the pattern then follows the blend
+// of the picture's nodes, the surface such a point-like cutter follows.
+bool HatchExactCutterRadius(const std::string& picture, const TToolRecord& tool, f32& radius) {
+    TReliefHeader h{};
+    ReadReliefFileHeader(picture, h);
+    if (ReliefIoState != 0) return false;
+    const f32 depth = f32((f64(h.zmax) - f64(h.zmin)) * f64(h.dz));
+    radius = ToolReachRadius(depth, tool.FrS, 0.0f, tool.FrK, tool.SnR);
+    const f64 half = 0.5 * std::hypot(f64(h.dx), f64(h.dy));
+    return std::isfinite(radius) && std::isfinite(half) && f64(radius) >= half;
+}
+
+}  // namespace
 
 bool HatchEngraveCommand(f32& depth, i16 variant) {
     depth = 20;
@@ -54,6 +74,12 @@ void HatchEngraveRun(f32& depth, i16 variant) {
     const bool inverted = p.InvertPicture != 0;
     if (inverted) TransformRelief(work, kInvertHeights);
     if (ReliefIoState == 0) ToolEnvelopeRelief(work, kHatchEnvelopeFile, kEnvelopeDisk, tool.FrS, 0.0f, tool.FrK, tool.SnR);
+    // The paths take the exact tip heights of the envelope's cutter over
+    // the picture (inverted as the envelope saw it).
+    TToolHeights exact;
+    f32 radius = 0;
+    if (ReliefIoState == 0 && HatchExactCutterRadius(work, tool, radius))
+        LoadToolHeights(work, tool.FrS, 0.0f, tool.FrK, radius, exact);
     // The inverted picture goes back whatever the envelope did.
     if (inverted) {
         const i16 keep = ReliefIoState;
@@ -88,6 +114,7 @@ void HatchEngraveRun(f32& depth, i16 variant) {
     b.lowerCutoff = p.LowerCutoff;
     b.upperCutoff = p.UpperCutoff;
     b.tool = tool;
+    if (exact.Loaded()) b.exact = &exact;
     HatchEngraveBuildPaths(kHatchEnvelopeFile, WLayerTmpName(0), b);
     const i16 keep = ReliefIoState;
     GuardedDeleteFile(kHatchEnvelopeFile);

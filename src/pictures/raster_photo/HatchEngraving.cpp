@@ -22,6 +22,7 @@
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefRasters.h"
+#include "relief/ToolHeights.h"
 #include "toolpath/ToolTable.h"
 
 namespace quor {
@@ -276,14 +277,22 @@ void SampleAndLevelPattern(std::string_view relief, const TReliefHeader& header,
     TExtent3D extent{};
     ReliefExtentRecords(header, extent);
     f32 scale = 0;
-    SamplePathFile(kHatchPatternFile, kHatchSampledFile, relief, header, 0.0f, header.dx, scale, b.tolerance);
+    SamplePathFile(kHatchPatternFile, kHatchSampledFile, relief, header, 0.0f, header.dx, scale, b.tolerance, b.exact);
     if (ReliefIoState > 0) return;
+    const bool exact = b.exact != nullptr && b.exact->Loaded();
+    const f64 reference = exact ? ToolHeightsDepthReference(*b.exact, PathZSignMode != 0) : 0.0;
+    if (exact && !LiftPathFileAboveRelief(kHatchSampledFile, 0, *b.exact, reference, 0.0f, b.tolerance)) return;
     GradeFileDepths(kHatchSampledFile, b.gradation, gradeScale > 0.0f ? gradeScale : scale);
     NormaliseDepthRange(extent);
-    if (b.variant == 1 || b.variant == 2)
+    if (b.variant == 1 || b.variant == 2) {
         ClampPointValues(kHatchSampledFile, target, b.lowerCutoff, b.upperCutoff);
-    else
-        SliceByZLevels(kHatchSampledFile, target, extent, b.levels, b.rampAngle, true, b.tolerance);
+        return;
+    }
+    const i64 before = PathFileRecords(target);
+    SliceByZLevels(kHatchSampledFile, target, extent, b.levels, b.rampAngle, true, b.tolerance);
+    // A graded depth is the picture's shading, not the cutter over it.
+    if (exact && !(std::fabs(b.gradation) >= kGradationNoEffect) && ReliefIoState == 0)
+        LiftPathFileAboveRelief(target, before, *b.exact, reference, 0.0f, b.tolerance);
 }
 
 }  // namespace quor

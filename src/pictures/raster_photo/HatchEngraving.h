@@ -16,6 +16,7 @@
 namespace quor {
 
 struct TReliefHeader;
+struct TToolHeights;
 
 // The clearing pattern of HatchMethod (values outside 0..9 act as 0).
 enum class THatchMethod : i16 {
@@ -101,6 +102,9 @@ struct THatchBuild {
     i16 variant = 0;
     f32 lowerCutoff = 0.01f, upperCutoff = 1.0f;
     TToolRecord tool{};
+    // The exact tip heights of the envelope's cutter over the picture, or
+    // nullptr for the blend of the envelope's nodes.
+    const TToolHeights* exact = nullptr;
 };
 // Pattern over the envelope, sampled, graded, and levelled or clamped into
 // the target (appended behind what it holds). A spacing below
@@ -109,7 +113,10 @@ void HatchEngraveBuildPaths(std::string_view envelope, std::string_view target, 
 // The flat pattern of VekAR1.TMP sampled over the relief into VekAR2.TMP,
 // its depths graded (by gradeScale, or when that is not above 0 by the
 // largest depth the sampling met), and levelled or clamped into the target
-// as HatchEngraveBuildPaths does. The line cut shares it.
+// as HatchEngraveBuildPaths does. The line cut shares it. With exact
+// heights every point takes the cutter's exact tip height and every move
+// that would pass below them by more than the tolerance is split, in the
+// sampled file and, when the depths are levelled ungraded, in the target.
 void SampleAndLevelPattern(std::string_view relief, const TReliefHeader& header, std::string_view target,
                            const THatchBuild& b, f32 gradeScale);
 // The clearing strategies under the names the hatch engraving gives them,

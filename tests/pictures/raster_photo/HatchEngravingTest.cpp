@@ -2,7 +2,8 @@
 // information panel, the value clamping of the S-word variants record by
 // record, the patterns of the methods, whole runs (tool checks, the spacing
 // refusal, the inverted picture put back after a failed envelope) and the
-// NC program of a run read back by rs274.
+// NC program of a run read back by rs274, judged over walls against the
+// exact drop of the envelope's cutter.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/VectorRecords.h"
+#include "foundation/settings/ParamStore.h"
 #include "nc/DinIsoJob.h"
 #include "nc/DinIsoWriter.h"
 #include "pictures/raster_photo/HatchEngraveCommand.h"
@@ -29,6 +32,7 @@
 #include "relief/PicturesToRelief.h"
 #include "relief/ReliefGrid.h"
 #include "support/Fixture.h"
+#include "support/OraclePython.h"
 #include "support/Recorders.h"
 #include "toolpath/ToolTable.h"
 
@@ -238,6 +242,64 @@ TEST_F(HatchEngraving, NcProgramReadsBackInRs274) {
     f64 lowest = 0;
     for (const TCanonMove& m : CanonMoves(calls)) lowest = std::min(lowest, m.to.z);
     EXPECT_NEAR(lowest, -2.55, 0.05) << program.substr(0, 1000);
+}
+
+// Walls (a raised square of grey 200, a ring of 150, a bar of 255, all on
+// 0) hatched with a V-cutter whose tip is a 1 mm ball: the program read
+// back by rs274 and judged by numpy
+// (tests/relief_workspace/oracles/exact_drop.py) with the envelope's cutter
+// (the ball; the envelope leaves the flank out) stamped along every feed
+// move every 0.02 mm: no point lies below the cutter's exact height over
+// the picture by more than the path tolerance of 0.01 mm.
+TEST_F(HatchEngraving, FeedMovesKeepAboveTheExactHeightsOverWalls) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0) << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+    constexpr i32 kSide = 151;
+    std::vector<i16> h;
+    for (i32 r = 0; r < kSide; ++r)
+        for (i32 c = 0; c < kSide; ++c) {
+            const f64 x = c * 0.1, y = (kSide - 1 - r) * 0.1, ring = std::hypot(x - 10.0, y - 10.0);
+            i16 g = 0;
+            if (x >= 2 && x <= 6 && y >= 2 && y <= 6) g = 200;
+            else if (ring >= 2.0 && ring <= 3.0) g = 150;
+            else if (x >= 3 && x <= 5 && y >= 9 && y <= 13) g = 255;
+            h.push_back(g);
+        }
+    WriteAll(RunPath("RELAR0.TMR"), RasterRelief(kSide, kSide, 0.1f, 0.1f, [&](i32 c, i32 r) {
+                 return h[std::size_t(r) * kSide + std::size_t(c)];
+             }));
+    WriteAll(RunPath("relief.raw"), std::string(reinterpret_cast<const char*>(h.data()), h.size() * 2));
+    u8 r0[165] = {};
+    ReadParamRecord(0, r0, 165);
+    const f32 tolerance = 0.01f;
+    std::memcpy(r0 + 99, &tolerance, 4);
+    WriteParamRecord(0, r0, 165);
+    TToolRecord t = BuiltInHatchTool();
+    t.FrS = 0;
+    t.FrK = 0.5f;
+    t.FWi = 10;
+    PutTool(t, 3);
+    params.ToolSlot = 3;
+    params.WidthPercent = 15;
+    Store();
+    f32 depth = 0;
+    HatchEngraveRun(depth, 0);
+    WriteDinIsoProgram(WLayerTmpName(0), RunPath("HATCH.NC"), "HATCH", true, 0);
+    std::string calls;
+    ASSERT_TRUE(InterpretWithRs274(RunDir(), ReadAll(RunPath("HATCH.NC")), "T1 P1 D4.0 Z0 ;hatch\n", calls))
+        << ReadAll(RunPath("rs274.log"));
+    WriteAll(RunPath("calls.txt"), calls);
+    const std::string cmd = OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
+                            "/tests/relief_workspace/oracles/exact_drop.py' '" + RunPath("relief.raw") + "' " +
+                            std::to_string(kSide) + " " + std::to_string(kSide) + " 0.1 0.1 0.01 0 0 2.55 " +
+                            "0 0 0.5 0.5" +
+                            " '" + RunPath("calls.txt") + "' 0 0 0.01 0.02 > '" + RunPath("verdict.txt") + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    long samples = 0, below = -1;
+    f64 worst = 0, x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(ReadAll(RunPath("verdict.txt")).c_str(), "%ld %ld %lf %lf %lf", &samples, &below, &worst, &x, &y),
+              5);
+    EXPECT_GT(samples, 10000);
+    EXPECT_EQ(below, 0) << worst << " mm at " << x << " " << y;
 }
 
 // ---- Against LinuxCNC's image-to-gcode ----------------------------------------

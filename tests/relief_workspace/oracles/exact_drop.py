@@ -3,7 +3,7 @@
 move of a program (rs274's canonical calls) and compared with the exact
 drop cutter over the relief's grid points.
 
-usage: exact_drop.py relief.raw rows columns dx dy dz x0 y0 top FrS FWi FrK SnR calls.txt tool allowance tolerance step [plunges]
+usage: exact_drop.py relief.raw rows columns dx dy dz x0 y0 top FrS FWi FrK SnR calls.txt tool allowance tolerance step
 
 relief.raw: rows x columns little-endian i16, the top row first; grid
 point (c, r) at x = x0 + c dx, y = y0 + (rows - 1 - r) dy with the height
@@ -16,10 +16,6 @@ tip height is the highest v dz - cutter(rho) over the grid points within
 the cutter's reach. Prints "samples below worst x y": the samples whose
 tip lies below the exact height plus the allowance by more than the
 tolerance, the deepest such amount (0 when none) and where it lies.
-
-With plunges 0 the program's plunges to the work's top are left out: the
-vertical feed from above Z 0 down to Z 0 that the output writes before the
-first point of every chain (the work's top, whatever that point's height).
 """
 import math
 import re
@@ -71,10 +67,9 @@ class Cutter:
         return np.where(rho <= self.frs, 0.0, t)
 
 
-def feeds(path, tool, plunges=True):
+def feeds(path, tool):
     text = open(path, encoding='latin-1').read()
     pos, current, starts, ends = None, 0, [], []
-    plunged = False
     for m in MOVE.finditer(text):
         if m.group(1):
             if m.group(1) == 'SELECT_TOOL':
@@ -82,16 +77,8 @@ def feeds(path, tool, plunges=True):
             continue
         p = (float(m.group(4)), float(m.group(5)), float(m.group(6)))
         if m.group(3) == 'STRAIGHT_FEED' and pos is not None and (tool == 0 or current == tool):
-            upright = p[0] == pos[0] and p[1] == pos[1]
-            # The plunge to the top, and the rise from there to a first point
-            # above it.
-            skip = not plunges and upright and ((pos[2] > 0 and p[2] == 0) or (plunged and p[2] > pos[2]))
-            plunged = not plunges and upright and pos[2] > 0 and p[2] == 0
-            if not skip:
-                starts.append(pos)
-                ends.append(p)
-        else:
-            plunged = False
+            starts.append(pos)
+            ends.append(p)
         pos = p
     return np.array(starts, dtype=np.float64).reshape(-1, 3), np.array(ends, dtype=np.float64).reshape(-1, 3)
 
@@ -109,7 +96,7 @@ def samples(starts, ends, step):
 
 def main():
     a = sys.argv[1:]
-    if len(a) not in (18, 19):
+    if len(a) != 18:
         raise SystemExit(__doc__)
     rows, cols = int(a[1]), int(a[2])
     dx, dy, dz, x0, y0, top, frs, fwi, frk, snr = map(float, a[3:13])
@@ -119,7 +106,7 @@ def main():
     # y index 0 first.
     grid = np.where(raw < -32766, -np.inf, raw.astype(np.float64) * dz)[::-1, :]
     cutter = Cutter(frs, fwi, frk, snr)
-    starts, ends = feeds(a[13], tool, len(a) == 18 or a[18] != '0')
+    starts, ends = feeds(a[13], tool)
     if not len(starts):
         print('0 0 0 0 0')
         return
