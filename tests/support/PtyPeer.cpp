@@ -100,6 +100,12 @@ bool PtyPeer::AwaitSent(int ms) const {
 
 bool PtyPeer::AwaitDrained(int ms) const {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    // Bytes written into the pty reach its far end through the kernel's
+    // buffer work; a poll that finds nothing waits for that work first. So
+    // two of the thread's empty polls after this call (the first may have
+    // begun before it) mean that everything written before it is readable
+    // or read.
+    const u64 looks = emptyLooks_.load();
     for (;;) {
         int waiting = 0;
         {
@@ -109,7 +115,7 @@ bool PtyPeer::AwaitDrained(int ms) const {
         }
         // Looked at after the pty: a read that emptied it counts until its
         // bytes are in received_.
-        if (waiting == 0 && !inRead_.load()) return true;
+        if (waiting == 0 && !inRead_.load() && emptyLooks_.load() >= looks + 2) return true;
         if (std::chrono::steady_clock::now() > end) return false;
         std::unique_lock lock(mutex_);
         changed_.wait_for(lock, std::chrono::milliseconds(5));
@@ -167,6 +173,7 @@ void PtyPeer::Serve() {
         if (take && !(p.revents & POLLIN)) {
             lineIdle = true;
             emptyAt = std::chrono::steady_clock::now();
+            ++emptyLooks_;
         }
         if (!take || !(p.revents & POLLIN)) continue;
         inRead_ = true;

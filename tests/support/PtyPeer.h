@@ -94,6 +94,7 @@ private:
     std::atomic<bool> reading_{true};
     std::atomic<bool> hangUpRequested_{false};
     std::atomic<bool> inRead_{false};  // a read and its bookkeeping under way
+    std::atomic<u64> emptyLooks_{0};   // polls for input that found none
     std::atomic<u32> lineBaud_{0};
     std::atomic<u32> lineBits_{10};
     mutable std::mutex mutex_;
