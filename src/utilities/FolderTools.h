@@ -34,8 +34,8 @@ std::vector<std::string> FolderFileNames(const std::string& folder, const std::s
 // A list the user keeps: the writer's lines go into a file beside path
 // (path + ".part") that takes path's place by a rename once it is whole.
 // write answers false when one of its writes failed (a pending I/O result
-// left by it counts too). A failed write or rename leaves the file that was there untouched, drops
-// the new one and shows the write error; false then.
+// left by it counts too). A failed write or rename leaves the file that was
+// there untouched, drops the new one and shows the write error; false then.
 bool WriteListBeside(const std::string& path, const std::function<bool(TFile&)>& write);
 // Writes the lines into a file, one a line, as WriteListBeside does.
 bool WriteNameList(const std::string& path, const std::vector<std::string>& lines);
