@@ -6,6 +6,7 @@
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "platform/PascalFile.h"
+#include "utilities/FolderTools.h"
 #include "utilities/UtilitySettings.h"
 
 namespace quor {
@@ -84,24 +85,25 @@ bool ForEachAddressLine(const char* outName, const std::string& firstLine, Each 
         ShowInfo(AddressText(kMsgAddressFolderNotSet) + "\r\n" + kAddressFolderSetting);
         return false;
     }
-    CamError = 0;
-    TTextFile out;
-    Assign(out, folder + outName);
-    RewriteT(out);
-    if (CamError != 0) return true;
-    if (!firstLine.empty()) sys::WriteLn(out, firstLine);
-    TTextFile in;
-    Assign(in, folder + kAddressFile);
-    if (ResetTX(in)) {
+    // Each write is judged at once: the reads of the address file take up
+    // the pending I/O result.
+    WriteListBeside(folder + outName, [&](TFile& out) {
+        if (!firstLine.empty()) sys::WriteLn(out, firstLine);
+        if (IOResult() != 0) return false;
+        TTextFile in;
+        Assign(in, folder + kAddressFile);
+        if (!ResetTX(in)) return true;
         std::string line;
-        while (!sys::Eof(in)) {
+        bool written = true;
+        while (written && !sys::Eof(in)) {
             ReadLnL(in, line);
             if (CamError != 0) break;
             if (AddressLineTakesPart(line)) each(out, line);
+            written = IOResult() == 0;
         }
         Close(in);
-    }
-    Close(out);
+        return written;
+    });
     return true;
 }
 

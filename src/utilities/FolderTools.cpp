@@ -5,7 +5,9 @@
 
 #include "foundation/base/CamState.h"
 #include "foundation/base/PlatformHelpers.h"
+#include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
+#include "foundation/files/MessageTexts.h"
 #include "platform/Cp1252.h"
 #include "platform/PascalFile.h"
 
@@ -116,22 +118,41 @@ std::vector<std::string> FolderFileNames(const std::string& folder, const std::s
     return names;
 }
 
-bool WriteNameList(const std::string& path, const std::vector<std::string>& lines) {
+bool WriteListBeside(const std::string& path, const std::function<bool(TFile&)>& write) {
+    const std::string part = path + ".part";
+    const i32 before = CamError;
     CamError = 0;
     TTextFile f;
-    Assign(f, path);
+    Assign(f, part);
     RewriteT(f);
-    if (CamError != 0) return false;
-    bool ok = true;
-    for (const std::string& l : lines) {
-        sys::WriteLn(f, l);
-        if (CheckIOResult() != 0) {
-            ok = false;
-            break;
-        }
+    bool whole = CamError == 0;
+    if (whole) {
+        whole = write(f);
+        whole = CheckIOResult() == 0 && whole;
+        sys::Close(f);
+        whole = CheckIOResult() == 0 && whole;
     }
-    sys::Close(f);
-    return CheckIOResult() == 0 && ok;
+    if (whole) {
+        ReplaceFile(part, path);
+        whole = CamError == 0;
+    }
+    if (!whole) {
+        EraseIfExists(part);
+        ShowInfo(MessageText(kMsgWriteError, -kMessageTextLength));
+        return false;
+    }
+    if (CamError == 0) CamError = before;
+    return true;
+}
+
+bool WriteNameList(const std::string& path, const std::vector<std::string>& lines) {
+    return WriteListBeside(path, [&](TFile& f) {
+        for (const std::string& l : lines) {
+            sys::WriteLn(f, l);
+            if (PendingIOResult() != 0) return false;
+        }
+        return true;
+    });
 }
 
 bool ScrambleFile(const std::string& path) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Pascal.h"
+#include "platform/PascalFile.h"
 
 namespace quor {
 
@@ -30,7 +31,13 @@ std::string MailListLine(const TMailHeaders& h, const std::string& fileName);
 // The plain and system files of a folder matching the pattern, in the
 // order the folder lists them (no folders, no hidden files).
 std::vector<std::string> FolderFileNames(const std::string& folder, const std::string& pattern);
-// Writes the lines into a file, one a line; false on a failed write.
+// A list the user keeps: the writer's lines go into a file beside path
+// (path + ".part") that takes path's place by a rename once it is whole.
+// write answers false when one of its writes failed (a pending I/O result
+// left by it counts too). A failed write or rename leaves the file that was
+// there untouched, drops the new one and shows the write error; false then.
+bool WriteListBeside(const std::string& path, const std::function<bool(TFile&)>& write);
+// Writes the lines into a file, one a line, as WriteListBeside does.
 bool WriteNameList(const std::string& path, const std::vector<std::string>& lines);
 
 // XORs every whole 4-byte word of the file with the fixed key; false when

@@ -57,13 +57,26 @@ bool MapWrite(TFile& f, const void* data, std::size_t n) {
     return CheckIOResult() == 0;
 }
 
-// Removes a map file whose writing failed: no half file is left behind.
-void DropMapFile(TFile& f, const std::string& path) {
+// A map goes into a file beside its name (output + ".part") and takes the
+// name's place by a rename once it is whole: a failure leaves the map that
+// was there, drops the new file and shows the write error.
+std::string MapBeside(const std::string& output) { return output + ".part"; }
+
+TMapResult FinishMapFile(TFile& f, const std::string& output, bool ok) {
     sys::Close(f);
-    IOResult();
+    ok = CheckIOResult() == 0 && ok;
+    if (ok) {
+        const i32 before = CamError;
+        CamError = 0;
+        ReplaceFile(MapBeside(output), output);
+        ok = CamError == 0;
+        if (ok) CamError = before;
+    }
+    if (ok) return TMapResult::Written;
     sys::Erase(f);
     IOResult();
-    (void)path;
+    ShowInfo(MessageText(kMsgWriteError, -kMessageTextLength));
+    return TMapResult::WriteFailed;
 }
 
 // The longest run of number characters from the first one at or after from.
@@ -170,7 +183,10 @@ TMapResult BuildRunLengthMap(const std::string& bitmap, const std::string& outpu
         return TMapResult::BadBitmap;
     }
     TFile out;
-    if (!OpenMapFile(out, output, true)) return TMapResult::WriteFailed;
+    if (!OpenMapFile(out, MapBeside(output), true)) {
+        ShowInfo(MessageText(kMsgWriteError, -kMessageTextLength));
+        return TMapResult::WriteFailed;
+    }
     std::vector<u32> table(std::size_t(rows) + 1, 0);
     bool ok = MapWrite(out, head.data(), head.size()) && MapWrite(out, table.data(), table.size() * 4);
     i64 length = kBmpHeadBytes + i64(table.size()) * 4;
@@ -207,12 +223,7 @@ TMapResult BuildRunLengthMap(const std::string& bitmap, const std::string& outpu
         sys::Seek(out, kBmpHeadBytes);
         ok = MapWrite(out, table.data(), table.size() * 4);
     }
-    if (!ok) {
-        DropMapFile(out, output);
-        return TMapResult::WriteFailed;
-    }
-    sys::Close(out);
-    return CheckIOResult() == 0 ? TMapResult::Written : TMapResult::WriteFailed;
+    return FinishMapFile(out, output, ok);
 }
 
 TTileLayout TileLayoutOf(i32 pictureWidth, i32 pictureHeight) {
@@ -248,7 +259,10 @@ TMapResult BuildTileMapFile(const std::string& bitmap, const std::string& output
     const TTileLayout t = TileLayoutOf(pw, ph);
     if (i64(t.across) * t.down > kMaxTiles) return TMapResult::TooManyTiles;
     TFile out;
-    if (!OpenMapFile(out, output, true)) return TMapResult::WriteFailed;
+    if (!OpenMapFile(out, MapBeside(output), true)) {
+        ShowInfo(MessageText(kMsgWriteError, -kMessageTextLength));
+        return TMapResult::WriteFailed;
+    }
     TTileMapHeader header{};
     header.width = pw;
     header.height = ph;
@@ -301,12 +315,7 @@ TMapResult BuildTileMapFile(const std::string& bitmap, const std::string& output
         if (sys::FileExists(name)) sys::Erase(f);
         IOResult();
     }
-    if (!ok) {
-        DropMapFile(out, output);
-        return TMapResult::WriteFailed;
-    }
-    sys::Close(out);
-    return CheckIOResult() == 0 ? TMapResult::Written : TMapResult::WriteFailed;
+    return FinishMapFile(out, output, ok);
 }
 
 bool TrackPointOf(const std::string& line, f64& x, f64& y) {

@@ -34,6 +34,9 @@ std::vector<u8> PackRow(const u8* row, std::size_t s);
 // Decodes until the code ends (a block cut short gives what it holds).
 std::vector<u8> UnpackRow(const u8* code, std::size_t n);
 
+// A map is written beside its name (".part" added) and takes the name's
+// place when whole; WriteFailed: the write error was shown and the map that
+// was there is kept.
 enum class TMapResult : u8 { Written, BadBitmap, TooManyTiles, WriteFailed };
 // The .tkp of an 8-bit uncompressed BMP: "Falsches BMP-Format!" for any
 // other file, one whose rows lie past its end included (nothing written).

@@ -190,24 +190,25 @@ bool FindDuplicatesIn(const std::string& referenceFolder, const std::string& sea
     });
     if (reference.empty()) return false;
     std::sort(reference.begin(), reference.end());
-    CamError = 0;
-    TTextFile list;
-    Assign(list, referenceFolder + kDuplicateListFile);
-    RewriteT(list);
-    if (CamError != 0) return true;
     i64 examined = 0;
-    WalkPictureTree(searchFolder, false, [&](const std::string& folder, const auto& files) {
-        if (watch.folderShown) watch.folderShown(folder, examined);
-        for (const auto& e : files) {
-            ++examined;
-            const TFingerprint fp = FileFingerprint(folder + e.Name, e.Size);
-            if (!std::binary_search(reference.begin(), reference.end(), fp)) continue;
-            ++hits;
-            if (watch.hitShown) watch.hitShown(e.Name);
-            sys::WriteLn(list, folder + e.Name);
-        }
+    WriteListBeside(referenceFolder + kDuplicateListFile, [&](TFile& list) {
+        // The fingerprints clear the pending I/O result: each line is judged
+        // at once.
+        bool written = true;
+        WalkPictureTree(searchFolder, false, [&](const std::string& folder, const auto& files) {
+            if (watch.folderShown) watch.folderShown(folder, examined);
+            for (const auto& e : files) {
+                ++examined;
+                const TFingerprint fp = FileFingerprint(folder + e.Name, e.Size);
+                if (!std::binary_search(reference.begin(), reference.end(), fp)) continue;
+                ++hits;
+                if (watch.hitShown) watch.hitShown(e.Name);
+                sys::WriteLn(list, folder + e.Name);
+                written = IOResult() == 0 && written;
+            }
+        });
+        return written;
     });
-    Close(list);
     return true;
 }
 

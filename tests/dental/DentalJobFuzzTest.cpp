@@ -1,6 +1,7 @@
 // The .PAT reader and the tool-block load over damaged files: seeds written
 // by the writer, then bit flips, cuts, values that are no number or lie
-// outside their tables, long lines, lost line ends and the end marker gone.
+// outside their tables, long lines, lost line ends and the end marker gone,
+// after the seeds' cut files, 0xFF headers and count bombs.
 // Whatever the file holds, nothing outside record 75 and tool slots 0..5 is
 // written, record 75 holds no faulting value afterwards, and every tool
 // taken is a plausible one (the sanitizer build watches the reads).
@@ -87,9 +88,19 @@ TEST_F(DentalJobFuzz, DamagedFilesWriteOnlyTheJobAndTheSixTools) {
     const int cases = test::FuzzCases("QUOR_DENTAL_FUZZ_CASES", 250);
     const std::string name = WorkDir + "F.PAT";
     const i32 r75 = ParamRecordOffset(kDentalJobParamRecord), r15 = ParamRecordOffset(kToolTableRecord);
-    for (int k = 0; k < cases; ++k) {
-        std::string bytes = seeds[k % 2];
-        for (int r = 0, n = 1 + int(rng() % 3); r < n; ++r) bytes = MutatePatText(bytes, rng);
+    // The seeds' edge files (cut files, 0xFF headers, count bombs) first.
+    std::vector<std::string> edges;
+    for (const std::string& seed : seeds)
+        for (const test::TFuzzEdgeFile& e : test::FuzzEdgeFiles(seed)) edges.push_back(e.bytes);
+    const int edgeCount = int(edges.size());
+    for (int k = 0; k < edgeCount + cases; ++k) {
+        std::string bytes;
+        if (k < edgeCount) {
+            bytes = edges[std::size_t(k)];
+        } else {
+            bytes = seeds[(k - edgeCount) % 2];
+            for (int r = 0, n = 1 + int(rng() % 3); r < n; ++r) bytes = MutatePatText(bytes, rng);
+        }
         WriteAll(RunPath("F.PAT"), bytes);
         const std::string block(reinterpret_cast<const char*>(ParamBlock), std::size_t(kParamBlockSize));
         // The working copy is the stored job, as in the workspace.

@@ -2,6 +2,7 @@
 // hand-written) read into Scan0.TMP bit for bit, damaged headers refused
 // with the raster kept, the loader's extension rules, record 8, the PCX copy
 // read back by PIL, and mutated pictures that must never crash a reader.
+// A picture whose data end before its rows is kept with the cut-file notice.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,13 +10,16 @@
 #include <string>
 
 #include "drawing/ScanFixtures.h"
+#include "exchange/FileExchangeServices.h"
 #include "drawing/ScanRaster.h"
 #include "foundation/base/CamState.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamStore.h"
 #include "pictures/ScanTestSupport.h"
 #include "pictures/scan/ScanPictureCommands.h"
 #include "pictures/scan/ScanPictures.h"
 #include "support/Fixture.h"
+#include "support/FuzzMutation.h"
 #include "support/Recorders.h"
 
 namespace quor::test {
@@ -28,6 +32,14 @@ protected:
         NewParamBlock();
         ScanDpi = 300;
         CamError = 0;
+    }
+    // Whether a box showed the cut-file notice.
+    static bool ToldCut(const BoxRecorder& boxes) {
+        const std::string notice = MessageText(kMsgFileCut, -39);
+        EXPECT_FALSE(notice.empty());
+        for (const std::string& t : boxes.Texts())
+            if (t.find(notice) != std::string::npos) return true;
+        return false;
     }
     // A known raster in place before a reader runs.
     std::string PlaceOldRaster() {
@@ -59,8 +71,10 @@ TEST_F(ScanPictures, ReadersGiveTheRasterBitForBit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = ScanPictureDir() + c.file;
+        BoxRecorder boxes;
         const i16 r = c.pcx ? ReadScanPcx(path) : ReadScanBmp(path);
         EXPECT_EQ(r, kScanReadDone);
+        EXPECT_EQ(ToldCut(boxes), std::string(c.file).find("_cut") != std::string::npos);
         const std::string want = ReadAll(ScanPictureDir() + c.bits);
         EXPECT_EQ(ScanWidth * ScanHeight / 8, i32(want.size()));
         EXPECT_TRUE(ReadAll(RunPath("Scan0.TMP")) == want);
@@ -73,7 +87,9 @@ TEST_F(ScanPictures, ReadersGiveTheRasterBitForBit) {
 }
 
 TEST_F(ScanPictures, APcxWhoseDataEndEarlyReadsWhiteBeyond) {
+    BoxRecorder boxes;
     ASSERT_EQ(ReadScanPcx(ScanPictureDir() + "w13_cut.pcx"), 0);
+    EXPECT_TRUE(ToldCut(boxes));
     EXPECT_EQ(ScanHeight, 9);
     const std::string got = ReadAll(RunPath("Scan0.TMP"));
     const std::string full = ReadAll(ScanPictureDir() + "w13.bits");
@@ -114,6 +130,8 @@ TEST_F(ScanPictures, DamagedHeadersAreRefusedAndTheRasterStays) {
         {"bmp 4 bits", put16(bmp, 28, 4), false, kScanReadRefused},
         {"bmp higher than 65535", put32(bmp, 22, 70000), false, kScanReadTooLarge},
         {"bmp wider than 65535", put32(bmp, 18, 70000), false, kScanReadTooLarge},
+        {"pcx header cut short", pcx.substr(0, 100), true, kScanReadRefused},
+        {"bmp header cut short", bmp.substr(0, 30), false, kScanReadRefused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,6 +228,25 @@ TEST_F(ScanPictures, MutatedPicturesNeverCrashAReader) {
     const int cases = env ? std::atoi(env) : 300;
     const std::string seeds[] = {ReadAll(ScanPictureDir() + "w203.pcx"), ReadAll(ScanPictureDir() + "w13.pcx"),
                                  ReadAll(ScanPictureDir() + "w203.bmp"), ReadAll(ScanPictureDir() + "w13_white0.bmp")};
+    // The seeds cut at 10, 50, 75 and 90 % (kept with the notice or
+    // refused), their 0xFF headers and count bombs.
+    for (std::size_t which = 0; which < 4; ++which)
+        for (const TFuzzEdgeFile& edge : FuzzEdgeFiles(seeds[which], 70)) {
+            SCOPED_TRACE(edge.what);
+            const std::string old = PlaceOldRaster();
+            const bool pcx = which < 2;
+            WriteAll(RunPath(pcx ? "fuzz.pcx" : "fuzz.bmp"), edge.bytes);
+            CamError = 0;
+            BoxRecorder boxes;
+            const i16 r = pcx ? ReadScanPcx(RunPath("fuzz.pcx")) : ReadScanBmp(RunPath("fuzz.bmp"));
+            ASSERT_TRUE(r == 0 || r == 1 || r == 2);
+            if (r != 0) {
+                EXPECT_TRUE(ReadAll(RunPath("Scan0.TMP")) == old);
+            } else {
+                EXPECT_EQ(i64(ReadAll(RunPath("Scan0.TMP")).size()), i64(ScanWidth / 8) * ScanHeight);
+                if (edge.cut) { EXPECT_TRUE(ToldCut(boxes)); }
+            }
+        }
     std::mt19937 rng(20261214);
     for (int n = 0; n < cases; ++n) {
         const std::size_t which = std::size_t(n) % 4;

@@ -2,7 +2,8 @@
 // tools, the path stampers, and whole files milled into a new working relief
 // against a numpy stamp of the cutter profile
 // (tests/relief/oracles/path_stamp.py), with the aborts that must keep the
-// user's relief.
+// user's relief, and a path file cut at 10, 50, 75 and 90 %, with headers of
+// 0xFF and count bombs in the tool's header records.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "relief/ReliefLayerTestSupport.h"
 #include "relief/ReliefTestFiles.h"
 #include "support/Fixture.h"
+#include "support/FuzzMutation.h"
 #include "support/RecordBuilders.h"
 #include "toolpath/ToolTable.h"
 
@@ -376,6 +378,41 @@ TEST_F(PathMilling, AbortsKeepTheUsersRelief) {
         EXPECT_FALSE(aborted);
         EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), mine);
         EXPECT_FALSE(Exists(RunPath("RELAR0.BAK")));
+    }
+}
+
+// A path file as cut files, 0xFF headers and count bombs in its tool header
+// (the first 65 bytes): milled into a whole working relief, or aborted with
+// the user's relief back or kept in the backup.
+TEST_F(PathMilling, EdgeFilesEndInAWholeReliefOrKeepTheUsers) {
+    const TToolRecord ball = PmillTestTool(0, 0, 1, 1, 0.4f);
+    std::vector<TVectorRecord> path = PmillHeader(ball);
+    for (const TVectorRecord& r : {test::R(11, 2, 3, -5), test::L(7, 5.5f), test::R(11, 3, 4, -5),
+                                   test::R(12, 3, 4, -2.6f), test::R(12, 7, 4, -2.6f)})
+        path.push_back(r);
+    path.push_back(test::R(9, 0, 0, 0));
+    const std::string seed(reinterpret_cast<const char*>(path.data()), path.size() * 13);
+    // The whole file mills.
+    WriteAll(RunPath("EDGE.TMP"), seed);
+    PutTool(PmillTestTool(0, 0, 0, 0, 0, 0), CurrentLayer);
+    bool wholeAborted = true;
+    MillPathFile(RunPath("EDGE.TMP"), false, 2, 0, wholeAborted);
+    ASSERT_FALSE(wholeAborted);
+    for (const test::TFuzzEdgeFile& edge : test::FuzzEdgeFiles(seed, 65)) {
+        SCOPED_TRACE(edge.what);
+        const std::string mine = UserRelief();
+        WriteAll(RunPath("EDGE.TMP"), edge.bytes);
+        PutTool(PmillTestTool(0, 0, 0, 0, 0, 0), CurrentLayer);
+        CamError = 0;
+        ReliefIoState = 0;
+        bool aborted = false;
+        MillPathFile(RunPath("EDGE.TMP"), false, 2, 0, aborted);
+        if (!aborted) {
+            EXPECT_EQ(CheckReliefFile(RunPath("RELAR0.TMR")), TReliefCheck::Ok);
+        } else {
+            EXPECT_TRUE(ReadAll(RunPath("RELAR0.TMR")) == mine || ReadAll(RunPath("RELAR0.BAK")) == mine);
+        }
+        if (HasFailure()) break;
     }
 }
 

@@ -237,10 +237,8 @@ TEST_F(ProfileFileHeader, FuzzHeaderReaderOverMutatedFiles) {
     ASSERT_TRUE(WriteProfileFileByMode(DefaultProfileValues(1), 1, true, "SEED.TM1"));
     const std::string seeds[2] = {ReadAll(RunPath("SEED.PLI")), ReadAll(RunPath("SEED.TM1"))};
     const char* names[2] = {"FUZZ.PLI", "FUZZ.TM1"};
-    std::mt19937 rng(135);
-    for (i32 n = 0; n < PhFuzzCases(); ++n) {
-        const int s = n % 2;
-        WriteAll(RunPath(names[s]), test::MutateOutsideBytes(seeds[s], rng, s == 0 ? 9 : 13));
+    auto readBack = [&](int s, const std::string& bytes) {
+        WriteAll(RunPath(names[s]), bytes);
         for (u8 kind : {u8(0), u8(1), u8(3)}) {
             TProfileValues v = DefaultProfileValues(kind);
             bool ok = true;
@@ -253,6 +251,18 @@ TEST_F(ProfileFileHeader, FuzzHeaderReaderOverMutatedFiles) {
         }
         CamError = 0;
         ReliefIoState = 0;
+    };
+    // The seeds cut at 10, 50, 75 and 90 %, with 0xFF headers and count
+    // bombs, then the mutations.
+    for (int s = 0; s < 2; ++s)
+        for (const test::TFuzzEdgeFile& edge : test::FuzzEdgeFiles(seeds[s])) {
+            SCOPED_TRACE(edge.what);
+            readBack(s, edge.bytes);
+        }
+    std::mt19937 rng(135);
+    for (i32 n = 0; n < PhFuzzCases(); ++n) {
+        const int s = n % 2;
+        readBack(s, test::MutateOutsideBytes(seeds[s], rng, s == 0 ? 9 : 13));
     }
 }
 

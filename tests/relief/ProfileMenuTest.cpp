@@ -241,10 +241,9 @@ TEST_F(ProfileMenu, FuzzProfileFilesAndSelectionCuts) {
     const std::string seeds[3] = {PmBytes(pli), PmBytes(tm1), PmBytes(joined)};
     const char* names[3] = {"fuzz.PLI", "fuzz.TM1", "fuzz.TMP"};
     const std::size_t sizes[3] = {9, 13, 13};
-    std::mt19937 rng(4711);
-    for (i32 n = 0; n < PmFuzzCases(); ++n) {
-        const int s = n % 3;
-        const std::string bytes = test::MutateOutsideBytes(seeds[s], rng, sizes[s]);
+    // One file through its reader: the profile files into the work file,
+    // the selection split.
+    auto readBack = [&](int s, const std::string& bytes, i32 n) {
         WriteAll(RunPath(names[s]), bytes);
         if (s < 2) {
             ProfileFileToWork(names[s], "OUT.TMP");
@@ -265,6 +264,21 @@ TEST_F(ProfileMenu, FuzzProfileFilesAndSelectionCuts) {
         }
         ReliefIoState = 0;
         CamError = 0;
+    };
+    // The seeds cut at 10, 50, 75 and 90 %, with 0xFF headers and count
+    // bombs (numbered from -1000 down), then the mutations.
+    i32 edgeNumber = -1000;
+    for (int s = 0; s < 3; ++s)
+        for (const test::TFuzzEdgeFile& edge : test::FuzzEdgeFiles(seeds[s])) {
+            SCOPED_TRACE(edge.what);
+            readBack(s, edge.bytes, edgeNumber--);
+            if (HasFatalFailure()) return;
+        }
+    std::mt19937 rng(4711);
+    for (i32 n = 0; n < PmFuzzCases(); ++n) {
+        const int s = n % 3;
+        readBack(s, test::MutateOutsideBytes(seeds[s], rng, sizes[s]), n);
+        if (HasFatalFailure()) return;
     }
 }
 

@@ -4,7 +4,9 @@
 // lone carriage returns, very long lines and broken numbers. Every case
 // ends with a named ReliefIoState, a target that still holds exactly its
 // grid, and a vector file of whole records whose count the reader gave;
-// the sanitizer build watches for reads beyond the buffers.
+// the sanitizer build watches for reads beyond the buffers. Both readers
+// also meet their seeds cut at 10, 50, 75 and 90 %, headers of 0xFF and
+// count bombs; a path file cut inside a record is refused as damaged.
 // QUOR_PATH_FILES_FUZZ_CASES sets the number of cases (default 300, fixed
 // seed).
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 #include "relief/ReliefPathFiles.h"
 #include "relief/ReliefTestFiles.h"
 #include "support/Fixture.h"
+#include "support/FuzzMutation.h"
 
 namespace quor {
 namespace {
@@ -113,6 +116,62 @@ TEST_F(ReliefPathFilesFuzz, DamagedPointLists) {
             EXPECT_EQ(i32(out.size() / sizeof(TVectorRecord)), count) << n;
         } else {
             EXPECT_EQ(count, 0) << n;
+        }
+    }
+}
+
+// A path of whole records (two contours) and a point list, each through its
+// reader as cut files, 0xFF headers and count bombs: the same ends as the
+// mutated files, and a path file that ends inside a record is damaged.
+TEST_F(ReliefPathFilesFuzz, EdgeFilesOfPathsAndPointLists) {
+    const std::string target = test::ReliefFileBytes(ReliefSpec{.rows = 8, .columns = 9, .dz = 0.001f},
+                                                     std::vector<i16>(std::size_t(8 * 9), 0));
+    std::vector<TVectorRecord> path = {{11, 0.5f, 0.5f, 1.0f}, {10, 7.5f, 0.5f, 2.0f}, {10, 7.5f, 6.5f, 3.0f},
+                                       {10, 0.5f, 6.5f, 2.0f}, {12, 0.5f, 0.5f, 1.0f}, {11, 2.0f, 2.0f, 4.0f},
+                                       {10, 6.0f, 2.0f, 4.0f}, {10, 6.0f, 5.0f, 5.0f}, {27, 2.0f, 5.0f, 5.0f}};
+    const std::string pathSeed(reinterpret_cast<const char*>(path.data()), path.size() * sizeof(TVectorRecord));
+    TExtent3D e{};
+    e.min = TVectorRecord{1, 0.0f, 0.0f, 0.0f};
+    e.max = TVectorRecord{5, 8.0f, 7.0f, 6.0f};
+    // The whole path draws.
+    WriteAll(RunPath("T.TMR"), target);
+    WriteAll(RunPath("P.VEK"), pathSeed);
+    ReliefIoState = 0;
+    ReliefFromPathFile(RunPath("P.VEK"), e, RunPath("T.TMR"), "EDGE", -32767.0f, 2, 2, kPathKeepHigher);
+    ASSERT_EQ(ReliefIoState, 0);
+    ASSERT_NE(ReadAll(RunPath("T.TMR")), target);
+    for (const test::TFuzzEdgeFile& edge : test::FuzzEdgeFiles(pathSeed)) {
+        SCOPED_TRACE(edge.what);
+        WriteAll(RunPath("T.TMR"), target);
+        WriteAll(RunPath("P.VEK"), edge.bytes);
+        ReliefIoState = 0;
+        ReliefFromPathFile(RunPath("P.VEK"), e, RunPath("T.TMR"), "EDGE", -32767.0f, 2, 2, kPathKeepHigher);
+        const i16 state = ReliefIoState;
+        EXPECT_TRUE(state == 0 || state == kPathIoRefused || state == kPathIoDamaged) << state;
+        if (edge.bytes.size() % sizeof(TVectorRecord) != 0) { EXPECT_EQ(state, kPathIoDamaged); }
+        const std::string after = ReadAll(RunPath("T.TMR"));
+        EXPECT_EQ(after.size(), target.size());
+        if (state != 0) { EXPECT_EQ(after, target); }
+    }
+    const std::string points = "1.5 2.5 0.5\r\n2.5 2.5 0.75\r\n2.5 1.5 1\r\n1 1 1.25\r\n3 3 1.5\r\n-2 4.5 2\r\n";
+    for (const test::TFuzzEdgeFile& edge : test::FuzzEdgeFiles(points)) {
+        SCOPED_TRACE(edge.what);
+        for (const bool grid : {false, true}) {
+            WriteAll(RunPath("P.TXT"), edge.bytes);
+            i32 count = -1, contours = -1;
+            ReliefIoState = 0;
+            if (grid) PointGridFileToVectors(RunPath("P.TXT"), RunPath("P.VEK"), 1, 10.0f, count, contours);
+            else PointFileToVectors(RunPath("P.TXT"), RunPath("P.VEK"), 2, 1.0f, 2.0f, 0.5f, count);
+            const i16 state = ReliefIoState;
+            EXPECT_TRUE(state == 0 || state == kPathIoDamaged || state == kPointIoFormat) << state;
+            if (state == kPathIoDamaged) continue;
+            const std::string out = ReadAll(RunPath("P.VEK"));
+            EXPECT_EQ(out.size() % sizeof(TVectorRecord), 0u);
+            if (state == 0) {
+                EXPECT_EQ(i32(out.size() / sizeof(TVectorRecord)), count);
+            } else {
+                EXPECT_EQ(count, 0);
+            }
         }
     }
 }

@@ -17,6 +17,7 @@
 #include "relief/ReliefTestFiles.h"
 #include "relief/TiffRelief.h"
 #include "support/Fixture.h"
+#include "support/FuzzMutation.h"
 #include "support/OraclePython.h"
 
 namespace quor::test {
@@ -330,7 +331,8 @@ TEST_F(TiffReliefTest, RawPicturesBothWays) {
     }
 }
 
-// Mutated pictures: a result code, and a relief that is whole or empty.
+// Mutated pictures: a result code, and a relief that is whole or empty; the
+// seeds cut short are refused.
 TEST_F(TiffReliefTest, FuzzedPictures) {
     const char* env = std::getenv("QUOR_FUZZ_ITERATIONS");
     const int iterations = env ? std::atoi(env) : 300;
@@ -340,6 +342,23 @@ TEST_F(TiffReliefTest, FuzzedPictures) {
     MakeGrey("seed16.tif", TiffSamples(24 * 16, 16, 6), 24, 16, 16, "minisblack");
     const std::string seeds[] = {ReadAll(RunPath("seed.tif")), ReadAll(RunPath("seed_lzw.tif")),
                                  ReadAll(RunPath("seed16.tif"))};
+    // Each seed cut at 10, 50, 75 and 90 % (refused: nothing of it taken),
+    // with 0xFF headers and count bombs.
+    for (const std::string& seed : seeds)
+        for (const TFuzzEdgeFile& edge : FuzzEdgeFiles(seed)) {
+            SCOPED_TRACE(edge.what);
+            WriteAll(RunPath("f.tif"), edge.bytes);
+            i16 result = 0;
+            ImportTiffAsRelief("f.tif", "F.TMR", 1, result);
+            EXPECT_GE(result, -4);
+            EXPECT_LE(result, 0);
+            if (edge.cut) { EXPECT_NE(result, 0); }
+            if (result == 0) {
+                EXPECT_EQ(CheckReliefFile("F.TMR"), TReliefCheck::Ok);
+            } else {
+                EXPECT_EQ(ReadAll(RunPath("F.TMR")), "");
+            }
+        }
     std::mt19937 rng(99);
     for (int it = 0; it < iterations; ++it) {
         std::string s = seeds[it % 3];

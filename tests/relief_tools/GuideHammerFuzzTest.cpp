@@ -10,6 +10,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/base/CamState.h"
@@ -35,10 +36,23 @@ TEST_F(GuideHammerFuzz, DamagedProfilesReadWithinTheLimits) {
     for (std::size_t k = 0; k + 9 <= pli.size(); k += 9) tm1 += pli.substr(k, 9) + std::string(4, '\0');
     std::mt19937 rng(20261217);
     const int cases = test::FuzzCases("QUOR_RELIEF_FUZZ_CASES", 400);
-    for (int k = 0; k < cases; ++k) {
-        const bool nine = k % 2 == 0;
-        std::string bytes = test::MutateOutsideBytes(nine ? pli : tm1, rng, nine ? 9 : 13);
-        if (k % 7 == 0) bytes = bytes.substr(0, rng() % 30);
+    // The seeds cut at 10, 50, 75 and 90 %, with 0xFF headers and count
+    // bombs, first (numbered from -1000 down), then the mutations.
+    std::vector<std::pair<bool, std::string>> edges;
+    for (const bool nine : {true, false})
+        for (const test::TFuzzEdgeFile& e : test::FuzzEdgeFiles(nine ? pli : tm1)) edges.emplace_back(nine, e.bytes);
+    const int edgeCount = int(edges.size());
+    for (int n = 0; n < edgeCount + cases; ++n) {
+        const int k = n < edgeCount ? -1000 - n : n - edgeCount;
+        bool nine = k % 2 == 0;
+        std::string bytes;
+        if (n < edgeCount) {
+            nine = edges[std::size_t(n)].first;
+            bytes = edges[std::size_t(n)].second;
+        } else {
+            bytes = test::MutateOutsideBytes(nine ? pli : tm1, rng, nine ? 9 : 13);
+            if (k % 7 == 0) bytes = bytes.substr(0, rng() % 30);
+        }
         const std::string file = RunPath(nine ? "f.PLI" : "f.TM1");
         WriteAll(file, bytes);
         TGuideProfileValues got = GuideProfileDefaults();

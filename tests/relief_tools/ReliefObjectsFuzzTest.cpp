@@ -48,14 +48,13 @@ TEST_F(ReliefObjectsFuzz, MutatedLayersAndStoresRebuildWithoutHarm) {
     std::mt19937 rng(20261217);
     const int cases = test::FuzzCases("QUOR_RELIEF_FUZZ_CASES", 60);
     test::BoxRecorder boxes(kIdYes);
-    for (int k = 0; k < cases; ++k) {
-        std::string layer = layerSeed, store = storeSeed;
-        for (int r = 0, n = 1 + int(rng() % 3); r < n; ++r) layer = test::MutateOutsideBytes(layer, rng);
-        if (rng() % 2) store = test::MutateOutsideBytes(store, rng, 1);
+    // The layer and the store through the reader and the rebuild (a cached
+    // object relief, when given, is written first).
+    auto rebuild = [&](const std::string& layer, const std::string& store, const std::string* cached, int k) {
         WriteAll(RunPath("Layer3.TMP"), layer);
         WriteAll(RunPath("EIGENSCH.TMP"), store);
         WriteAll(RunPath("RELAR0.TMR"), relief);
-        if (rng() % 3 == 0) WriteAll(RunPath("RO000002.TMR"), relief.substr(0, std::size_t(rng() % relief.size())));
+        if (cached) WriteAll(RunPath("RO000002.TMR"), *cached);
         // The reader: whole records only, always to the end.
         const i32 whole = i32(layer.size() / 13);
         i32 pos = 0, n = 0, objectsRead = 0;
@@ -73,6 +72,24 @@ TEST_F(ReliefObjectsFuzz, MutatedLayersAndStoresRebuildWithoutHarm) {
         CamError = 0;
         ReliefIoState = 0;
         ASSERT_EQ(CheckReliefFile(CurrentReliefFile), TReliefCheck::Ok) << "case " << k;
+    };
+    // Each seed cut at 10, 50, 75 and 90 %, with 0xFF headers and count
+    // bombs (numbered from -1000 down), the other file whole.
+    int edgeNumber = -1000;
+    for (const bool layerDamaged : {true, false})
+        for (const test::TFuzzEdgeFile& e : test::FuzzEdgeFiles(layerDamaged ? layerSeed : storeSeed)) {
+            SCOPED_TRACE(e.what);
+            rebuild(layerDamaged ? e.bytes : layerSeed, layerDamaged ? storeSeed : e.bytes, nullptr, edgeNumber--);
+            if (HasFatalFailure()) break;
+        }
+    for (int k = 0; k < cases && !HasFatalFailure(); ++k) {
+        std::string layer = layerSeed, store = storeSeed;
+        for (int r = 0, n = 1 + int(rng() % 3); r < n; ++r) layer = test::MutateOutsideBytes(layer, rng);
+        if (rng() % 2) store = test::MutateOutsideBytes(store, rng, 1);
+        std::string cached;
+        const bool cachedCut = rng() % 3 == 0;
+        if (cachedCut) cached = relief.substr(0, std::size_t(rng() % relief.size()));
+        rebuild(layer, store, cachedCut ? &cached : nullptr, k);
     }
     ReliefObjectLayerFile = objects;
     ClearReliefObjectTypes();

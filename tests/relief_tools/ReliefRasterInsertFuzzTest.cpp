@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "exchange/FileExchangeServices.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/MessageTexts.h"
 #include "relief/QRL_Pack.h"
 #include "relief/ReliefLayers.h"
 #include "relief/ReliefTestFiles.h"
@@ -66,13 +68,12 @@ TEST_F(ReliefRasterInsertFuzz, MutatedFormsArePlacedOrRefusedWithoutHarm) {
     test::BoxRecorder boxes;
     std::mt19937 rng(20261216);
     const int cases = test::FuzzCases("QUOR_RELIEF_FUZZ_CASES", 120);
-    for (int k = 0; k < cases; ++k) {
-        const bool qrp = rng() % 3 == 0;
-        std::string bytes = qrp ? packed : seed;
-        for (int r = 0, n = 1 + int(rng() % 2); r < n; ++r)
-            bytes = rng() % 2 ? MutateHeaderField(bytes, rng) : test::MutateOutsideBytes(bytes, rng, 2);
+    // One form placed: the working relief is never touched. A form taken
+    // for the work copy answers true.
+    auto place = [&](bool qrp, const std::string& bytes, std::mt19937& rng) {
         const std::string file = qrp ? "F.qrp" : "F.QRL";
         WriteAll(RunPath(file), bytes);
+        bool taken = false;
         TReliefRaster layer;
         i32 row = 0;
         OpenLayer(layer, row);
@@ -81,6 +82,7 @@ TEST_F(ReliefRasterInsertFuzz, MutatedFormsArePlacedOrRefusedWithoutHarm) {
         const f32 angle = f32(rng() % 7) * 0.5f;
         std::string name = file;
         if (PrepareReliefWorkCopy(name, 255)) {
+            taken = true;
             MirrorReliefFile(name, u8(rng() % 8));
             TExtent3D extent{};
             ReliefFileExtentAtOrigin(name, extent);
@@ -90,7 +92,34 @@ TEST_F(ReliefRasterInsertFuzz, MutatedFormsArePlacedOrRefusedWithoutHarm) {
         ReliefFileExtentAtOrigin(file, extent);
         RasterReliefFile(layer, row, P, angle, S, file, extent, 0);
         FreeLayer(layer);
-        ASSERT_EQ(ReadAll(RunPath("RELAR0.TMR")), relief) << "case " << k;
+        EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), relief);
+        return taken;
+    };
+    // The seeds cut at 10, 50, 75 and 90 % (refused or told), with 0xFF
+    // headers and count bombs.
+    const std::string cutNotice = MessageText(kMsgFileCut, -39);
+    ASSERT_FALSE(cutNotice.empty());
+    std::mt19937 edgeRng(1216);
+    ASSERT_TRUE(place(false, seed, edgeRng));
+    ASSERT_TRUE(place(true, packed, edgeRng));
+    for (const bool qrp : {false, true})
+        for (const test::TFuzzEdgeFile& edge : test::FuzzEdgeFiles(qrp ? packed : seed)) {
+            SCOPED_TRACE(std::string(qrp ? "packed, " : "plain, ") + edge.what);
+            boxes.Clear();
+            const bool taken = place(qrp, edge.bytes, edgeRng);
+            bool told = false;
+            for (const std::string& t : boxes.Texts()) told = told || t.find(cutNotice) != std::string::npos;
+            if (edge.cut) { EXPECT_TRUE(!taken || told); }
+            if (HasFailure()) return;
+        }
+    for (int k = 0; k < cases; ++k) {
+        SCOPED_TRACE(k);
+        const bool qrp = rng() % 3 == 0;
+        std::string bytes = qrp ? packed : seed;
+        for (int r = 0, n = 1 + int(rng() % 2); r < n; ++r)
+            bytes = rng() % 2 ? MutateHeaderField(bytes, rng) : test::MutateOutsideBytes(bytes, rng, 2);
+        place(qrp, bytes, rng);
+        if (HasFailure()) return;
     }
 }
 

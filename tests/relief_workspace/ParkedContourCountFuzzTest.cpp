@@ -2,13 +2,15 @@
 // selections: mutated VekArZw.TMP files (bit flips, cut records, values
 // that are no number, stray kinds, appended bytes) are counted whole
 // records only, every contour once, and nothing is read outside the file
-// (the sanitizer build watches). QUOR_RELIEF_FUZZ_CASES sets the number of
-// cases for long runs (default 300, fixed seed).
+// (the sanitizer build watches); so are the seed cut at 10, 50, 75 and
+// 90 %, its 0xFF headers and count bombs. QUOR_RELIEF_FUZZ_CASES sets the
+// number of cases for long runs (default 300, fixed seed).
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "relief_workspace/ParkedContourCount.h"
 #include "support/Fixture.h"
@@ -40,9 +42,16 @@ TEST_F(ParkedContourCountFuzz, MutatedParkedSelectionsCountWholeRecordsOnly) {
     std::mt19937 rng(20261216);
     const std::string seed = ParkedSeed();
     const int cases = test::FuzzCases("QUOR_RELIEF_FUZZ_CASES", 300);
-    for (int k = 0; k < cases; ++k) {
+    // The seed cut at 10, 50, 75 and 90 %, with 0xFF headers and count
+    // bombs, first (numbered from -1000 down), then the mutations.
+    const std::vector<test::TFuzzEdgeFile> edges = test::FuzzEdgeFiles(seed);
+    const int edgeCount = int(edges.size());
+    for (int m = 0; m < edgeCount + cases; ++m) {
+        const int k = m < edgeCount ? -1000 - m : m - edgeCount;
         std::string bytes = seed;
-        for (int r = 0, n = 1 + int(rng() % 3); r < n; ++r) bytes = test::MutateOutsideBytes(bytes, rng);
+        if (m < edgeCount) bytes = edges[std::size_t(m)].bytes;
+        else
+            for (int r = 0, n = 1 + int(rng() % 3); r < n; ++r) bytes = test::MutateOutsideBytes(bytes, rng);
         WriteAll(RunPath("VekArZw.TMP"), bytes);
         // What the whole records hold, counted apart.
         i64 points = 0, starts = 0;

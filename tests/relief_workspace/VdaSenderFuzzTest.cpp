@@ -1,6 +1,7 @@
 // Damaged address files through the sender reader of the VDA-FS export:
 // lines cut, joined, made long, bytes flipped, control characters and
-// NUL bytes put in. Nothing crashes; the firm and address lines keep at
+// NUL bytes put in, after the seed cut at 10, 50, 75 and 90 %, its 0xFF
+// headers and count bombs. Nothing crashes; the firm and address lines keep at
 // most 255 characters without a control character, and the VDA file
 // written with them keeps every line at 80 columns. QUOR_VDA_FUZZ_CASES
 // sets the number of cases.
@@ -38,13 +39,20 @@ TEST_F(VdaSenderFuzz, MutatedAddressFiles) {
     ReadRaster("R.TMR", raster);
     const int cases = FuzzCases("QUOR_VDA_FUZZ_CASES", 300);
     std::mt19937 rng(20261217);
-    for (int k = 0; k < cases; ++k) {
+    // The seed cut at 10, 50, 75 and 90 %, with 0xFF headers and count
+    // bombs, first (numbered from -1000 down), then the mutations.
+    const std::vector<TFuzzEdgeFile> edges = FuzzEdgeFiles(seed);
+    const int edgeCount = int(edges.size());
+    for (int n = 0; n < edgeCount + cases; ++n) {
+        const int k = n < edgeCount ? -1000 - n : n - edgeCount;
         std::string bytes = seed;
-        for (int m = 0; m < 1 + int(rng() % 4); ++m) {
-            const std::size_t at = bytes.empty() ? 0 : rng() % bytes.size();
-            if (rng() % 3 == 0) bytes = MutateOutsideBytes(std::move(bytes), rng, 0);
-            else bytes.insert(std::min(at, bytes.size()), pieces[rng() % pieces.size()]);
-        }
+        if (n < edgeCount) bytes = edges[std::size_t(n)].bytes;
+        else
+            for (int m = 0; m < 1 + int(rng() % 4); ++m) {
+                const std::size_t at = bytes.empty() ? 0 : rng() % bytes.size();
+                if (rng() % 3 == 0) bytes = MutateOutsideBytes(std::move(bytes), rng, 0);
+                else bytes.insert(std::min(at, bytes.size()), pieces[rng() % pieces.size()]);
+            }
         WriteAll(RunPath(kVdaSenderFile), bytes);
         TVdaSender s;
         const bool firm = ReadVdaSender(RunPath(kVdaSenderFile), s);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "exchange/FileExchangeServices.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileChannels.h"
@@ -132,7 +133,9 @@ bool ScanTraceSizeOk(i32 width, i32 height) {
 i16 ReadScanPcx(const std::string& fileName) {
     TScanPictureFile in(fileName);
     u8 header[kPcxHeaderBytes];
-    if (!in.Open() || in.ReadAt(0, header, kPcxHeaderBytes) < kPcxHeaderBytes) return kScanReadDone;
+    if (!in.Open()) return kScanReadDone;
+    // A header cut short is refused: nothing of the file is taken.
+    if (in.ReadAt(0, header, kPcxHeaderBytes) < kPcxHeaderBytes) return kScanReadRefused;
     if (header[2] != 1 || header[3] != 1 || header[65] != 1) return kScanReadRefused;
     const i32 width = i32(ScanPicU16(header + 8)) - i32(ScanPicU16(header + 4)) + 1;
     const i32 rows = i32(ScanPicU16(header + 10)) - i32(ScanPicU16(header + 6)) + 1;
@@ -145,13 +148,17 @@ i16 ReadScanPcx(const std::string& fileName) {
     std::vector<u8> buffer(kPcxBufferBytes);
     i64 filePos = kPcxHeaderBytes;
     i32 bufLen = 0, bufPos = 0;
+    bool exhausted = false;
     auto next = [&]() -> u8 {
         if (bufPos >= bufLen) {
             const i64 got = in.ReadAt(filePos, buffer.data(), kPcxBufferBytes);
             filePos += got;
             bufLen = i32(got);
             bufPos = 0;
-            if (bufLen <= 0) return 255;  // the file is exhausted: white
+            if (bufLen <= 0) {  // the file is exhausted: white
+                exhausted = true;
+                return 255;
+            }
         }
         return buffer[std::size_t(bufPos++)];
     };
@@ -179,13 +186,17 @@ i16 ReadScanPcx(const std::string& fileName) {
     if (!out.Finish()) return kScanReadRefused;
     ScanWidth = 8 * B;
     ScanHeight = rows;
+    // Rows the file ended before are white; the picture is kept and the
+    // user told it was cut.
+    if (exhausted) ShowFileCutNotice(fileName, in.Size(), TCutAt::Byte);
     return kScanReadDone;
 }
 
 i16 ReadScanBmp(const std::string& fileName) {
     TScanPictureFile in(fileName);
     u8 header[kBmpHeaderBytes];
-    if (!in.Open() || in.ReadAt(0, header, kBmpHeaderBytes) < kBmpHeaderBytes) return kScanReadDone;
+    if (!in.Open()) return kScanReadDone;
+    if (in.ReadAt(0, header, kBmpHeaderBytes) < kBmpHeaderBytes) return kScanReadRefused;
     if (ScanPicU16(header) != 19778 || ScanPicU16(header + 28) != 1 || ScanPicU32(header + 30) != 0)
         return kScanReadRefused;
     const i64 dataOffset = ScanPicU32(header + 10);
@@ -205,6 +216,7 @@ i16 ReadScanBmp(const std::string& fileName) {
     const i32 B = (width + 7) / 8;
     std::vector<u8> stored(std::size_t(S), 0), row(std::size_t(B), 0);
     TScanRasterWriter out(B);
+    bool cut = false;  // a row lies past the end of the file
     for (i32 y = 0; y < rows; ++y) {
         const i64 t = topDown ? y : rows - 1 - y;
         if (in.ReadAt(dataOffset + S * t, stored.data(), S) == S) {
@@ -212,12 +224,14 @@ i16 ReadScanBmp(const std::string& fileName) {
             row[std::size_t(B - 1)] &= u8(255 << (8 * B - width));
         } else {
             std::fill(row.begin(), row.end(), u8(0));
+            cut = true;
         }
         out.Row(row.data());
     }
     if (!out.Finish()) return kScanReadRefused;
     ScanWidth = 8 * B;
     ScanHeight = rows;
+    if (cut) ShowFileCutNotice(fileName, in.Size(), TCutAt::Byte);
     return kScanReadDone;
 }
 

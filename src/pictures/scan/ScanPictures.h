@@ -78,11 +78,12 @@ void PutScanSettings();
 
 // 1-bit, one-plane, run-length coded PCX into Scan0.TMP; sets ScanWidth
 // (8 x bytes per line) and ScanHeight. Runs past a row's end are cut;
-// data missing at the end read as white.
+// data missing at the end read as white, and the cut-file notice shown; a
+// header cut short is refused.
 i16 ReadScanPcx(const std::string& fileName);
 // 1-bit uncompressed BMP into Scan0.TMP (bottom-up or top-down); rows
-// that cannot be read whole are white; dark pixels are 1 whatever palette
-// entry 0 holds.
+// that cannot be read whole are white (the cut-file notice shown), a header
+// cut short is refused; dark pixels are 1 whatever palette entry 0 holds.
 i16 ReadScanBmp(const std::string& fileName);
 
 // The raster operation protocol's last step: Scan1.TMP replaces
