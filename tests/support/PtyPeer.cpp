@@ -141,63 +141,79 @@ void PtyPeer::FlushOut() {
 }
 
 void PtyPeer::Serve() {
+    using Clock = std::chrono::steady_clock;
     char buf[4096];
-    // With a line rate: the time up to which the line has carried what was
-    // taken. After a read that emptied the pty the line was idle: the next
-    // bytes start to cross when they come, which is not before the last look
-    // that found the pty empty (a thread held up by a busy machine looks
-    // late, the line does not wait for it); while bytes wait the line
-    // carries them back to back, however late this thread looks.
-    std::chrono::steady_clock::time_point lineAt = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point emptyAt = lineAt;
-    bool lineIdle = true;
+    // With a line rate the peer takes what the pty holds at once and lets it
+    // arrive at the line's pace: a byte arrives (is received, answered,
+    // counted by ReceivedBy) one byte time after the one before it, or after
+    // the line fell idle. A pty gives what it holds whenever this thread
+    // gets to it; reading it at once keeps a busy machine's delays of this
+    // thread out of what the line carries (a flush by the system side would
+    // otherwise drop bytes a real line had carried meanwhile). The line
+    // falls idle when everything taken has arrived; bytes taken next start
+    // to cross at the last look that found the pty empty, not later than
+    // they came. While the peer is not reading, the line carries nothing.
+    std::string line;                   // taken, not arrived yet
+    Clock::time_point lineAt = Clock::now();  // when line[0] starts to cross
+    Clock::time_point emptyAt = lineAt;
+    bool wasReading = true;
     while (!stop_) {
         bool wantOut;
         {
             std::lock_guard lock(mutex_);
             wantOut = !pending_.empty();
         }
-        std::size_t room = sizeof buf;
         const u32 baud = lineBaud_.load();
+        const bool reading = reading_.load();
         std::chrono::microseconds byteTime{0};
-        if (baud > 0) {
-            byteTime = std::chrono::microseconds((u64(lineBits_.load()) * 1000000 + baud - 1) / baud);
-            const auto now = std::chrono::steady_clock::now();
-            if (lineIdle && lineAt < emptyAt) lineAt = emptyAt;
-            room = now <= lineAt ? 0 : std::min<std::size_t>(sizeof buf, std::size_t((now - lineAt) / byteTime));
-        }
-        const bool take = reading_ && room > 0;
-        pollfd p{master_, short((take ? POLLIN : 0) | (wantOut ? POLLOUT : 0)), 0};
-        poll(&p, 1, take ? 2 : 1);
+        if (baud > 0) byteTime = std::chrono::microseconds((u64(lineBits_.load()) * 1000000 + baud - 1) / baud);
+        if (reading && !wasReading && lineAt < Clock::now()) lineAt = Clock::now();
+        wasReading = reading;
+        pollfd p{master_, short((reading ? POLLIN : 0) | (wantOut ? POLLOUT : 0)), 0};
+        poll(&p, 1, reading ? (line.empty() ? 2 : 1) : 1);
         if (wantOut) FlushOut();
-        if (take && !(p.revents & POLLIN)) {
-            lineIdle = true;
-            emptyAt = std::chrono::steady_clock::now();
+        std::string arrived;
+        if (reading && (p.revents & POLLIN)) {
+            inRead_ = true;
+            const ssize_t n = read(master_, buf, sizeof buf);
+            if (n > 0) {
+                if (baud > 0) {
+                    if (line.empty()) lineAt = std::max(lineAt, emptyAt);
+                    line.append(buf, std::size_t(n));
+                } else {
+                    arrived.assign(buf, std::size_t(n));
+                }
+            }
+            if (n <= 0 && arrived.empty()) inRead_ = false;
+        } else if (reading) {
+            emptyAt = Clock::now();
             ++emptyLooks_;
         }
-        if (!take || !(p.revents & POLLIN)) continue;
-        inRead_ = true;
-        const ssize_t n = read(master_, buf, room);
-        if (n <= 0) {
-            inRead_ = false;
-            continue;
+        if (baud > 0 && reading && !line.empty()) {
+            const auto now = Clock::now();
+            const std::size_t due =
+                now <= lineAt ? 0 : std::min<std::size_t>(line.size(), std::size_t((now - lineAt) / byteTime));
+            if (due > 0) {
+                std::lock_guard lock(mutex_);
+                arrivals_.push_back(Arrival{lineAt, byteTime, due});
+                arrived.assign(line, 0, due);
+                line.erase(0, due);
+                lineAt += byteTime * i64(due);
+            }
         }
-        if (baud > 0) {
-            std::lock_guard lock(mutex_);
-            arrivals_.push_back(Arrival{lineAt, byteTime, std::size_t(n)});
-            lineAt += byteTime * n;
-            lineIdle = std::size_t(n) < room;
-            // A read that emptied the pty: what comes next came after it.
-            if (lineIdle) emptyAt = std::chrono::steady_clock::now();
+        if (arrived.empty()) {
+            // Bytes taken but still crossing count as a read under way.
+            inRead_ = !line.empty();
+            continue;
         }
         std::string answer;
         {
             std::lock_guard lock(mutex_);
-            received_.append(buf, std::size_t(n));
+            received_ += arrived;
             if (answering_ && responder_)
-                for (ssize_t i = 0; i < n; ++i) answer += responder_(u8(buf[i]));
+                for (char c : arrived) answer += responder_(u8(c));
             pending_ += answer;
-            inRead_ = false;
+            inRead_ = !line.empty();
             changed_.notify_all();
         }
         if (hangUpRequested_) {

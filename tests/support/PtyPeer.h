@@ -47,9 +47,10 @@ public:
     void SetAnswering(bool on) { answering_ = on; }
     // Off: leaves what the system writes in the pty, which fills up.
     void SetReading(bool on) { reading_ = on; }
-    // Takes what the system writes no faster than a serial line carries it
-    // at baud with bitsPerByte (start, data, parity and stop bits), as a
-    // controller at the line's far end gets it; 0: as fast as it comes.
+    // Lets what the system writes arrive no faster than a serial line
+    // carries it at baud with bitsPerByte (start, data, parity and stop
+    // bits), as a controller at the line's far end gets it (the pty itself
+    // is read at once); 0: as fast as it comes.
     void SetLineRate(u32 baud, u32 bitsPerByte = 10) {
         lineBits_ = bitsPerByte;
         lineBaud_ = baud;
