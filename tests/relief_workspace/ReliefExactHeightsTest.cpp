@@ -155,6 +155,7 @@ protected:
     struct TVerdict {
         long samples = -1, below = -1;
         f64 worst = 0, x = 0, y = 0;
+        long unreached = -1;  // grid points no sample's cutter reaches
     };
     // The judge over the feed moves of the tool in calls.txt, the
     // approaches to each chain of moves included.
@@ -171,7 +172,7 @@ protected:
         TVerdict v;
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         std::istringstream in(ReadAll(RunPath("verdict.txt")));
-        in >> v.samples >> v.below >> v.worst >> v.x >> v.y;
+        in >> v.samples >> v.below >> v.worst >> v.x >> v.y >> v.unreached;
         return v;
     }
     static TToolRecord Tool(i16 slot) {
@@ -300,6 +301,7 @@ TEST_F(ReliefExactHeightsTest, StagedMillingNeverCutsIntoTheRelief) {
         const TVerdict finish = Judge(kExFinisher, Tool(kExFinisher), 0.0f);
         EXPECT_GT(finish.samples, 10000);
         EXPECT_EQ(finish.below, 0) << "finishing " << finish.worst << " mm at " << finish.x << " " << finish.y;
+        EXPECT_EQ(finish.unreached, 0) << "every point of the picture's area is reached by the finisher";
     }
 }
 

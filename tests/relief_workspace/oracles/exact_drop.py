@@ -13,9 +13,10 @@ relief's top at Z 0). The cutter: flat radius FrS, flank angle FWi
 profile). Every STRAIGHT_FEED move of the tool (0: every tool) is sampled
 at steps of at most `step` mm, its ends included; at each sample the exact
 tip height is the highest v dz - cutter(rho) over the grid points within
-the cutter's reach. Prints "samples below worst x y": the samples whose
-tip lies below the exact height plus the allowance by more than the
-tolerance, the deepest such amount (0 when none) and where it lies.
+the cutter's reach. Prints "samples below worst x y unreached": the samples
+whose tip lies below the exact height plus the allowance by more than the
+tolerance, the deepest such amount (0 when none) and where it lies, and the
+grid points of the relief that no sample's cutter reaches.
 """
 import math
 import re
@@ -108,7 +109,7 @@ def main():
     cutter = Cutter(frs, fwi, frk, snr)
     starts, ends = feeds(a[13], tool)
     if not len(starts):
-        print('0 0 0 0 0')
+        print('0 0 0 0 0 %d' % (rows * cols))
         return
     x, y, z = samples(starts, ends, step)
     tip = z + top
@@ -116,6 +117,8 @@ def main():
     v0 = np.floor((y - y0) / dy).astype(np.int64)
     spanx, spany = int(cutter.reach / dx) + 1, int(cutter.reach / dy) + 1
     exact = np.full(len(x), -np.inf)
+    # The grid points the cutter reaches from some sample of the moves.
+    reached = np.zeros((rows, cols), dtype=bool)
     for j in range(-spany, spany + 1):
         vv = v0 + j
         okv = (vv >= 0) & (vv < rows)
@@ -127,6 +130,7 @@ def main():
             ok &= rho <= cutter.reach
             if not ok.any():
                 continue
+            reached[vv[ok], cc[ok]] = True
             h = grid[np.clip(vv, 0, rows - 1), np.clip(cc, 0, cols - 1)]
             val = np.where(ok, h - cutter.height(np.minimum(rho, cutter.reach)), -np.inf)
             np.maximum(exact, val, out=exact)
@@ -134,7 +138,8 @@ def main():
     below = dip > tol
     worst = int(np.argmax(np.where(np.isfinite(dip), dip, -np.inf)))
     w = max(0.0, float(dip[worst])) if np.isfinite(dip[worst]) else 0.0
-    print('%d %d %.6f %.4f %.4f' % (len(x), int(below.sum()), w, x[worst], y[worst]))
+    unreached = int((~reached & np.isfinite(grid)).sum())
+    print('%d %d %.6f %.4f %.4f %d' % (len(x), int(below.sum()), w, x[worst], y[worst], unreached))
 
 
 if __name__ == '__main__':
