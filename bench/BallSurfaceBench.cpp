@@ -12,7 +12,7 @@
 
 #include "relief/HeightProfiles.h"
 #include "relief/ReliefLayers.h"
-#include "relief_forms/RelBallF.h"
+#include "relief_forms/BallSurfaceForm.h"
 #include "relief_forms/ReliefFormFrame.h"
 
 namespace {

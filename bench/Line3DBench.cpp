@@ -13,7 +13,7 @@
 #include "relief/HeightProfiles.h"
 #include "relief/ProfileStamper.h"
 #include "relief/ReliefLayers.h"
-#include "relief_forms/RelLine3D.h"
+#include "relief_forms/Line3DForm.h"
 
 namespace {
 

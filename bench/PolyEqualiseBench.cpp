@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "relief_forms/RelPolyAusgl.h"
+#include "relief_forms/PolyEqualiseForm.h"
 
 namespace {
 

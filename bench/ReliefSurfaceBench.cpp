@@ -17,7 +17,7 @@
 
 #include "foundation/base/CamState.h"
 #include "relief/ReliefLayers.h"
-#include "relief_forms/RelSurf.h"
+#include "relief_forms/SupportPointSurfaceForm.h"
 #include "relief_tools/ReliefObjectTable.h"
 
 namespace {

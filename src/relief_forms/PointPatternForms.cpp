@@ -11,7 +11,7 @@
 #include "foundation/geometry/Geometry2D.h"
 #include "relief/ContourFill.h"
 #include "relief/ProfileStamper.h"
-#include "relief_forms/RelEllip.h"
+#include "relief_forms/EllipseForm.h"
 #include "relief_tools/MirrorSurface.h"
 #include "relief_tools/ProfileGradient.h"
 

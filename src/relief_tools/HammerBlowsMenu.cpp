@@ -8,7 +8,7 @@
 #include "relief/ProjectProfilePanel.h"
 #include "relief/ReliefDisplay.h"
 #include "relief/ReliefToolMenus.h"
-#include "relief_forms/RelRand.h"
+#include "relief_forms/EdgePlaneForm.h"
 #include "relief_tools/HammerBlows.h"
 #include "relief_tools/ReliefToolPatternMenu.h"
 #include "ui/Steppers.h"

@@ -14,8 +14,8 @@
 
 #include "foundation/base/CamState.h"
 #include "relief_forms/PatternToolTestSupport.h"
-#include "relief_forms/RelKetteMenu.h"
-#include "relief_forms/RelKette.h"
+#include "relief_forms/ChainFormMenu.h"
+#include "relief_forms/ChainForm.h"
 #include "toolpath/ReliefObjectProps.h"
 
 namespace quor {

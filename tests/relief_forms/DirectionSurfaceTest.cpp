@@ -12,8 +12,8 @@
 
 #include "relief/HeightProfiles.h"
 #include "relief/LayerGaps.h"
-#include "relief_forms/RelSurfDir.h"
-#include "relief_forms/RelSurfDirMenu.h"
+#include "relief_forms/DirectionSurfaceForm.h"
+#include "relief_forms/DirectionSurfaceFormMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "support/Recorders.h"
 #include "toolpath/ReliefObjectProps.h"

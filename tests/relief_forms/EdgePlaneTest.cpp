@@ -14,8 +14,8 @@
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "relief_forms/PatternToolTestSupport.h"
-#include "relief_forms/RelRandMenu.h"
-#include "relief_forms/RelRand.h"
+#include "relief_forms/EdgePlaneFormMenu.h"
+#include "relief_forms/EdgePlaneForm.h"
 #include "toolpath/ReliefObjectProps.h"
 
 namespace quor {

@@ -15,7 +15,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "relief/NewReliefDialog.h"
-#include "relief_forms/RelEllipMenu.h"
+#include "relief_forms/EllipseFormMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "relief_tools/ReliefObjectCommands.h"
 #include "relief_tools/ReliefObjectMenus.h"

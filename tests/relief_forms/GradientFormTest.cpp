@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "relief_forms/RelVerl.h"
-#include "relief_forms/RelVerlMenu.h"
+#include "relief_forms/GradientForm.h"
+#include "relief_forms/GradientFormMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "toolpath/ReliefObjectProps.h"
 

@@ -18,10 +18,10 @@
 #include "relief/ReliefGuardedIo.h"
 #include "relief_forms/PatternLines.h"
 #include "relief_forms/PatternToolTestSupport.h"
-#include "relief_forms/RelGittMenu.h"
-#include "relief_forms/RelMauerMenu.h"
-#include "relief_forms/RelGitt.h"
-#include "relief_forms/RelMauer.h"
+#include "relief_forms/LatticeFormMenu.h"
+#include "relief_forms/WallFormMenu.h"
+#include "relief_forms/LatticeForm.h"
+#include "relief_forms/WallForm.h"
 #include "toolpath/ReliefObjectProps.h"
 
 namespace quor {

@@ -14,8 +14,8 @@
 #include "foundation/files/MessageTexts.h"
 #include "relief/NewReliefDialog.h"
 #include "relief/ReliefGrid.h"
-#include "relief_forms/RLayEinfMenu.h"
-#include "relief_forms/RelKoZyl.h"
+#include "relief_forms/LayerInsertMenu.h"
+#include "relief_forms/CylinderContourForm.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "toolpath/ReliefObjectProps.h"
 

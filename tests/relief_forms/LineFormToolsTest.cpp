@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "foundation/files/MessageTexts.h"
-#include "relief_forms/RelKoZylMenu.h"
-#include "relief_forms/RelLinGrMenu.h"
+#include "relief_forms/CylinderContourFormMenu.h"
+#include "relief_forms/LineGradientFormMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "relief_tools/ReliefObjectMenus.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "relief/ReliefGrid.h"
-#include "relief_forms/RelKoZyl.h"
-#include "relief_forms/RelLinGr.h"
+#include "relief_forms/CylinderContourForm.h"
+#include "relief_forms/LineGradientForm.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "toolpath/ReliefObjectProps.h"
 

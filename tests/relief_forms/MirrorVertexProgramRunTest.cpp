@@ -16,7 +16,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/view/View.h"
-#include "relief_forms/RelSurf3Menu.h"
+#include "relief_forms/MirrorVertexFormMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "relief_forms/SurfaceRunScripts.h"
 #include "relief_tools/ReliefObjectCommands.h"

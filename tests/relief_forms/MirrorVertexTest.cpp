@@ -13,8 +13,8 @@
 
 #include "relief/ProjectNames.h"
 #include "relief/ReliefToolKit.h"
-#include "relief_forms/RelSurf3.h"
-#include "relief_forms/RelSurf3Menu.h"
+#include "relief_forms/MirrorVertexForm.h"
+#include "relief_forms/MirrorVertexFormMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "toolpath/ReliefObjectProps.h"
 

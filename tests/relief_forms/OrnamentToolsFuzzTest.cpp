@@ -17,8 +17,8 @@
 
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
-#include "relief_forms/RelBallF.h"
-#include "relief_forms/RelKordel.h"
+#include "relief_forms/BallSurfaceForm.h"
+#include "relief_forms/TwistedCordForm.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "support/FuzzMutation.h"
 #include "support/Recorders.h"

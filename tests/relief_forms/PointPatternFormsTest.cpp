@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "relief_forms/PointPatternForms.h"
-#include "relief_forms/RelEllip.h"
+#include "relief_forms/EllipseForm.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "foundation/files/MessageTexts.h"
 #include "support/Recorders.h"

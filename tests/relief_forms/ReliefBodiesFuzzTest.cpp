@@ -16,8 +16,8 @@
 
 #include "relief/ProjectNames.h"
 #include "relief/ReliefLayerTestSupport.h"
-#include "relief_forms/Rel3DForm.h"
-#include "relief_forms/RelPolyAusgl.h"
+#include "relief_forms/Body3DForm.h"
+#include "relief_forms/PolyEqualiseForm.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "support/FuzzMutation.h"
 #include "toolpath/PropertyContours.h"

@@ -17,7 +17,7 @@
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefGrid.h"
 #include "relief_forms/PointPatternForms.h"
-#include "relief_forms/RelEllip.h"
+#include "relief_forms/EllipseForm.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "support/FuzzMutation.h"
 #include "support/Recorders.h"

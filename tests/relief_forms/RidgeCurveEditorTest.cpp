@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "foundation/view/View.h"
-#include "relief_forms/RelPolyAusgl.h"
-#include "relief_forms/RelRidgeCurveEditor.h"
+#include "relief_forms/PolyEqualiseForm.h"
+#include "relief_forms/RidgeCurveEditor.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "relief_forms/SurfaceRunScripts.h"
 

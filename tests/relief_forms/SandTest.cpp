@@ -11,7 +11,7 @@
 
 #include "foundation/base/RandomGenerator.h"
 #include "relief_forms/PatternToolTestSupport.h"
-#include "relief_forms/RelSand.h"
+#include "relief_forms/SandForm.h"
 
 namespace quor {
 namespace {

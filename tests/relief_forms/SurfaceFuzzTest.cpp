@@ -13,8 +13,8 @@
 
 #include "relief/ProjectNames.h"
 #include "relief/ReliefGuardedIo.h"
-#include "relief_forms/RelSurf.h"
-#include "relief_forms/RelSurfMenu.h"
+#include "relief_forms/SupportPointSurfaceForm.h"
+#include "relief_forms/SupportPointSurfaceFormMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "support/FuzzMutation.h"
 #include "support/Recorders.h"

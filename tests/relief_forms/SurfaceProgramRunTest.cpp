@@ -19,7 +19,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/view/View.h"
-#include "relief_forms/RelSurfMenu.h"
+#include "relief_forms/SupportPointSurfaceFormMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "relief_forms/SurfaceRunScripts.h"
 #include "relief_tools/ReliefObjectCommands.h"

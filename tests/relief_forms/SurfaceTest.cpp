@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "relief/ProjectNames.h"
-#include "relief_forms/RelSurf.h"
-#include "relief_forms/RelSurfGridEditor.h"
-#include "relief_forms/RelSurfMenu.h"
+#include "relief_forms/SupportPointSurfaceForm.h"
+#include "relief_forms/SupportPointGridEditor.h"
+#include "relief_forms/SupportPointSurfaceFormMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "foundation/view/View.h"
 #include "relief_tools/ReliefObjectTable.h"

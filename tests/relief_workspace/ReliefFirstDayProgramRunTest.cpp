@@ -45,7 +45,7 @@
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefInfoPanel.h"
 #include "relief/ReliefTestFiles.h"
-#include "relief_forms/RelEllipMenu.h"
+#include "relief_forms/EllipseFormMenu.h"
 #include "relief_tools/ReliefRebuildCommands.h"
 #include "relief_tools/ReliefView3DDisplay.h"
 #include "relief_workspace/ReliefMilling.h"
