@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unordered_map>
 
 #include "clearing/CircleSpiral.h"
+#include "clearing/ClearingPointLists.h"
 #include "clearing/SideEngagement.h"
 #include "cycles/CentreSpiral.h"
 #include "cycles/ContourDirection.h"
@@ -55,32 +55,19 @@ constexpr f32 kBenchSizeFactor = 1.0101f;
 // Repeated points: |dx| + |dy| within this counts as the same point.
 constexpr f64 kBenchRepeatDistance = 0.0001;
 
-bool BenchKindIsPoint(u8 kind) { return kind == 10 || kind == 11 || kind == 12; }
-
-// Reads a work file into a record list, cut to the strategies' limit.
-std::vector<TVectorRecord> BenchRead(const std::string& file) {
-    std::vector<TVectorRecord> r;
-    LoadRecordList(file, r);
-    if (i32(r.size()) > kClearingReadLimit) r.resize(std::size_t(kClearingReadLimit));
-    return r;
-}
-
-// Records of a file; 0 for a missing one (without the file-error box).
-i32 BenchRecordCount(const std::string& file) { return FileExistsWild(file) ? FileRecordCount(file) : 0; }
-
 void BenchAppendToLayer(i32 layer, const std::vector<TVectorRecord>& recs) {
-    if (!recs.empty()) SaveRecordList(LayerTmpName(layer), recs, true);
+    AppendClearingList(LayerTmpName(layer), recs);
     CountLayerRecordsOf(layer);
 }
 
 void BenchAppendFileToLayer(i32 layer, const std::string& file) {
-    if (BenchRecordCount(file) > 0) CopyFileBlocks(file, LayerTmpName(layer), true);
+    AppendClearingFile(file, LayerTmpName(layer));
     CountLayerRecordsOf(layer);
 }
 
 // A layer that holds records is replaced only when the user says so.
 bool BenchMayReplace(i32 layer) {
-    if (BenchRecordCount(LayerTmpName(layer)) <= 0) return true;
+    if (ClearingFileRecords(LayerTmpName(layer)) <= 0) return true;
     return AskQuestion(MessageText(i16(kMsgClearingReplaceLayer), -39) + " " + std::to_string(layer) + "?");
 }
 
@@ -91,22 +78,6 @@ void BenchReplaceLayer(i32 layer, const std::vector<TVectorRecord>& recs) {
 }
 
 i16 BenchColour(i32 layer) { return i16(LayerColor(i16(layer))); }
-
-// The extent of the finite point records.
-TExtent2D BenchExtent(const std::vector<TVectorRecord>& recs) {
-    TExtent2D e{};
-    e.min.x = e.min.y = 1e30f;
-    e.max.x = e.max.y = -1e30f;
-    for (const TVectorRecord& r : recs) {
-        const f32 x = r.x, y = r.y;
-        if (!BenchKindIsPoint(r.kind) || !std::isfinite(x) || !std::isfinite(y)) continue;
-        e.min.x = std::min(f32(e.min.x), x);
-        e.min.y = std::min(f32(e.min.y), y);
-        e.max.x = std::max(f32(e.max.x), x);
-        e.max.y = std::max(f32(e.max.y), y);
-    }
-    return e;
-}
 
 // Signed area of a closed ring of points (counter-clockwise > 0).
 f64 BenchRingArea(const std::vector<TVectorRecord>& ring) {
@@ -158,7 +129,7 @@ void RunClearingEntry(i32 entry, f32 x, const std::string& frame) {
 
 void LineClearStrategy(i32 layer, bool reorder, bool rounding, bool marking, f32 x) {
     const i16 colour = BenchColour(layer);
-    std::vector<TVectorRecord> contourList = BenchRead(kBenchInput);
+    std::vector<TVectorRecord> contourList = ReadClearingList(kBenchInput);
     SaveRecordList(kBenchWork9, contourList, false);
     const TRecordBuffer contours = RecordBufferOver(contourList);
     LineClearContours(kBenchWork9, "", 1, x, 0.0f, LayoutLimits, colour);
@@ -176,7 +147,7 @@ void LineClearStrategy(i32 layer, bool reorder, bool rounding, bool marking, f32
     }
     if (rounding) SmoothCornersInPlace(kBenchWork10, 5, x / 2);
     if (marking) {
-        std::vector<TVectorRecord> recs = BenchRead(kBenchWork10);
+        std::vector<TVectorRecord> recs = ReadClearingList(kBenchWork10);
         MarkSideEngagement(recs, false, x, x / 5, 1.0f, kClearingMarkPercent, true);
         if (CamError != 0) return;
         BenchReplaceLayer(layer, recs);
@@ -207,7 +178,7 @@ void PathParallelStrategy(i32 layer, bool diameterRule, bool reorder, bool round
         BuildPathRetry(kBenchInput, kBenchWork8, 1, t, x, colour, 1);
         if (CamError == 0) CopyFileBlocks(kBenchWork8, kBenchWork3, false);
     }
-    std::vector<TVectorRecord> firstList = BenchRead(kBenchWork3);
+    std::vector<TVectorRecord> firstList = ReadClearingList(kBenchWork3);
     const TRecordBuffer first = RecordBufferOver(firstList);
     // Whatever an earlier command left in the link file does not belong in
     // front of the passes.
@@ -236,7 +207,7 @@ void PathParallelStrategy(i32 layer, bool diameterRule, bool reorder, bool round
     }
 
     if (reorder) {
-        std::vector<TVectorRecord> contourList = BenchRead(kBenchInput);
+        std::vector<TVectorRecord> contourList = ReadClearingList(kBenchInput);
         const TRecordBuffer contours = RecordBufferOver(contourList);
         OrderContoursByTravel(kBenchWork9);
         if (CamError != 0) return;
@@ -256,7 +227,7 @@ void ContourSpiralStrategy(i32 layer, bool rounding, f32 x) {
         ShowInfo(MessageText(i16(kMsgClearingOneContour), -39));
         return;
     }
-    std::vector<TVectorRecord> contour = BenchRead(kBenchInput);
+    std::vector<TVectorRecord> contour = ReadClearingList(kBenchInput);
     std::vector<TVectorRecord> spiral;
     i32 n = 0;
     TVectorRecord entry{};
@@ -311,7 +282,7 @@ void CircleSpiralStrategy(i32 layer, bool links, f32 x) {
 
 void TrochoidRectangle(const std::vector<TVectorRecord>& contour, i32 shape, f32 step, f32 corner,
                        std::vector<TVectorRecord>& out) {
-    const TExtent2D e = BenchExtent(contour);
+    const TExtent2D e = PointListExtent(contour);
     const f64 w = f64(e.max.x) - e.min.x, h = f64(e.max.y) - e.min.y;
     const f64 S = std::min(w, h);
     if (!(S > 0)) return;
@@ -345,13 +316,13 @@ void TrochoidRectangle(const std::vector<TVectorRecord>& contour, i32 shape, f32
 }
 
 void TrochoidRoundShape(std::vector<TVectorRecord>& contour, f32 step, std::vector<TVectorRecord>& out) {
-    const TExtent2D e = BenchExtent(contour);
+    const TExtent2D e = PointListExtent(contour);
     const f32 size = std::min(e.max.x - e.min.x, e.max.y - e.min.y) / 4;
     // The loops are shifted to the left of the travel: the contour runs
     // counter-clockwise so that they lie inside it.
     std::vector<TVectorRecord> ring;
     for (const TVectorRecord& r : contour)
-        if (BenchKindIsPoint(r.kind)) ring.push_back(r);
+        if (IsClearingPoint(r.kind)) ring.push_back(r);
     if (BenchRingArea(ring) < 0) {
         std::reverse(ring.begin(), ring.end());
         if (!ring.empty()) {
@@ -379,7 +350,7 @@ bool TrochoidGeneral(i32 shape, f32 step, std::vector<TVectorRecord>& out, i16 c
     if (CamError != 0) return false;
     MakeEmptyFile(kBenchWork3);
     MarkPathSizes(kBenchWork2, kBenchWork3, 0, colour, kBenchCentreValue, kBenchSizeFactor);
-    std::vector<TVectorRecord> sized = BenchRead(kBenchWork3);
+    std::vector<TVectorRecord> sized = ReadClearingList(kBenchWork3);
     std::vector<TVectorRecord> copied;
     DropRepeatedPoints(sized, copied);
     copied = WithTrochoidStartSizes(copied);
@@ -392,7 +363,7 @@ bool TrochoidGeneral(i32 shape, f32 step, std::vector<TVectorRecord>& out, i16 c
 
 void TrochoidalStrategy(i32 layer, i32 shape, f32 x) {
     const f32 step = x * kBenchTrochoidStep;
-    std::vector<TVectorRecord> contour = BenchRead(kBenchInput);
+    std::vector<TVectorRecord> contour = ReadClearingList(kBenchInput);
     TRecordBuffer buffer = RecordBufferOver(contour);
     std::vector<TVectorRecord> out;
     if (IsSingleContour(buffer) && IsAxisRectangle(buffer)) {
@@ -406,7 +377,7 @@ void TrochoidalStrategy(i32 layer, i32 shape, f32 x) {
 }
 
 void TrochoidAlongLines(i32 shape) {
-    std::vector<TVectorRecord> recs = BenchRead(kBenchInput);
+    std::vector<TVectorRecord> recs = ReadClearingList(kBenchInput);
     for (TVectorRecord& r : recs) r.value = 1.0f;
     std::vector<TVectorRecord> out;
     i32 n = 0;
@@ -419,63 +390,22 @@ void TrochoidAlongLines(i32 shape) {
 // ---- Helpers of the layouts ------------------------------------------------------------------
 
 void DropRepeatedPoints(const std::vector<TVectorRecord>& in, std::vector<TVectorRecord>& out) {
-    out.clear();
-    // Cells of the repeat distance: a repeat lies in the cell or one of its
-    // eight neighbours.
-    std::unordered_map<u64, std::vector<i32>> cells;
-    cells.reserve(in.size());
-    auto cellOf = [](f32 v) {
-        const f64 c = std::floor(f64(v) / kBenchRepeatDistance);
-        // Far-out or non-finite values share the end cells; the exact test
-        // decides.
-        return i64(std::isfinite(c) ? std::clamp(c, -1e12, 1e12) : 1e12);
+    const THoldBack holdBack = [](const TVectorRecord& r, const NearPointCells& copied, std::size_t count) {
+        return r.kind != 11 && count > 3 && copied.NearestDistance(r) <= kBenchRepeatDistance;
     };
-    auto keyOf = [](i64 cx, i64 cy) { return (u64(cx) * 0x9E3779B97F4A7C15ull) ^ u64(cy); };
-    auto add = [&](const TVectorRecord& r) {
-        cells[keyOf(cellOf(r.x), cellOf(r.y))].push_back(i32(out.size()));
-        out.push_back(r);
-    };
-    auto repeats = [&](const TVectorRecord& r) {
-        const i64 cx = cellOf(r.x), cy = cellOf(r.y);
-        for (i64 i = -1; i <= 1; ++i)
-            for (i64 j = -1; j <= 1; ++j) {
-                const auto it = cells.find(keyOf(cx + i, cy + j));
-                if (it == cells.end()) continue;
-                for (i32 k : it->second) {
-                    const TVectorRecord& c = out[std::size_t(k)];
-                    if (std::fabs(f64(c.x) - r.x) + std::fabs(f64(c.y) - r.y) <= kBenchRepeatDistance) return true;
-                }
-            }
-        return false;
-    };
-    bool pending = false;
-    TVectorRecord held{};
-    for (const TVectorRecord& r : in) {
-        if (!BenchKindIsPoint(r.kind)) continue;
-        if (r.kind != 11 && out.size() > 3 && repeats(r)) {
-            pending = true;
-            held = r;
-            continue;
-        }
-        if (pending) {
-            if (held.kind != 11) add(MakeRecord(11, held.x, held.y, 0.0f));
-            add(held);
-            pending = false;
-        }
-        add(r);
-    }
+    CopyPointsHoldingBack(in, out, kBenchRepeatDistance, holdBack);
 }
 
 void MarkPathSizes(const std::string& source, const std::string& destination, u8 /*flag*/, i16 /*colour*/,
                    f32 scale, f32 factor) {
-    const std::vector<TVectorRecord> in = BenchRead(source);
+    const std::vector<TVectorRecord> in = ReadClearingList(source);
     std::vector<TVectorRecord> out;
     bool open = false;  // a stretch is being written
     bool havePrev = false;
     TVectorRecord prev{};
     f64 prevSize = 0;
     for (const TVectorRecord& r : in) {
-        if (!BenchKindIsPoint(r.kind)) continue;
+        if (!IsClearingPoint(r.kind)) continue;
         const f64 size = ((f64(r.value) - 1.0) * factor + 1.0) * scale;
         if (r.kind == 11 || !havePrev) {
             open = false;
@@ -518,7 +448,7 @@ void CutBackContourCorners(const std::vector<TVectorRecord>& in, std::vector<TVe
         while (end < in.size() && in[end].kind != 11) ++end;
         std::vector<TVectorRecord> ring;
         for (std::size_t i = k; i < end; ++i)
-            if (BenchKindIsPoint(in[i].kind)) ring.push_back(in[i]);
+            if (IsClearingPoint(in[i].kind)) ring.push_back(in[i]);
         const bool closed = ring.size() > 3 && std::fabs(ring.front().x - ring.back().x) < 0.001f &&
                             std::fabs(ring.front().y - ring.back().y) < 0.001f;
         if (!closed) {

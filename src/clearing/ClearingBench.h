@@ -32,8 +32,6 @@ constexpr u16 kMsgClearingCutRatio = 4234;
 constexpr u16 kMsgClearingReplaceLayer = 4235;
 // The title of the strategy list.
 inline const char* const kClearingListTitle = "savvo - CAM";
-// The most records a strategy reads into memory from a work file.
-constexpr i32 kClearingReadLimit = 200000;
 // The feed of the marked (conventional) stretches of entries 2 and 3, in
 // per cent of the start feed.
 constexpr f32 kClearingMarkPercent = 80.0f;

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "clearing/CircleSpiral.h"
 #include "clearing/ClearingBench.h"
+#include "clearing/ClearingPointLists.h"
 #include "clearing/SideEngagement.h"
 #include "clearing/ToolLoad.h"
 #include "cycles/CentreSpiral.h"
@@ -52,48 +52,14 @@ constexpr f32 kMillCornerLimit = 0.6283f;
 constexpr f32 kMillSwirlAngle = 0.43633232f;
 // Colour code of the thinned and reversed input.
 constexpr i16 kMillThinColour = 12;
-// The most records a strategy reads into memory.
-constexpr i32 kMillReadLimit = 200000;
 // Move records of a region start carry a value above this after nesting.
 constexpr f32 kMillRegionMark = 10000.0f;
 constexpr f64 kMillRevisitDistance = 0.0001;
-
-bool MillIsPoint(u8 kind) { return kind == 10 || kind == 11 || kind == 12; }
-
-std::vector<TVectorRecord> MillRead(const std::string& file) {
-    std::vector<TVectorRecord> r;
-    if (FileExistsWild(file)) LoadRecordList(file, r);
-    if (i32(r.size()) > kMillReadLimit) r.resize(std::size_t(kMillReadLimit));
-    return r;
-}
-
-void MillAppendFile(const std::string& source, const std::string& dest) {
-    if (FileExistsWild(source) && FileRecordCount(source) > 0) CopyFileBlocks(source, dest, true);
-}
-
-void MillAppend(const std::string& dest, const std::vector<TVectorRecord>& recs) {
-    if (!recs.empty()) SaveRecordList(dest, recs, true);
-}
 
 // A file failure of the guarded wrappers becomes the run's error.
 void MillTakeFileFailure() {
     if (CorrIoState != 0 && CamError == 0) CamError = CorrIoState;
     CorrIoState = 0;
-}
-
-TExtent2D MillExtentOf(const std::vector<TVectorRecord>& recs) {
-    TExtent2D e{};
-    e.min.x = e.min.y = 1e30f;
-    e.max.x = e.max.y = -1e30f;
-    for (const TVectorRecord& r : recs) {
-        const f32 x = r.x, y = r.y;
-        if (!MillIsPoint(r.kind) || !std::isfinite(x) || !std::isfinite(y)) continue;
-        e.min.x = std::min(f32(e.min.x), x);
-        e.min.y = std::min(f32(e.min.y), y);
-        e.max.x = std::max(f32(e.max.x), x);
-        e.max.y = std::max(f32(e.max.y), y);
-    }
-    return e;
 }
 
 f32 MillSmallerSide(const TExtent2D& e) {
@@ -147,13 +113,13 @@ void ClearLinesToFile(const TContourMillContext& ctx, bool zigZag, const std::st
     }
     if (CamError != 0) return;
     if (s.conventionalFeed < 99.99f) {
-        std::vector<TVectorRecord> recs = MillRead(kMillBoundary);
+        std::vector<TVectorRecord> recs = ReadClearingList(kMillBoundary);
         MarkSideEngagement(recs, false, ctx.s1 * ctx.e, ctx.s1 * ctx.e / 5, ctx.tool.VXY, s.conventionalFeed, true);
         if (CamError != 0) return;
         SetFeedRecordDepths(recs, ctx.tool);
-        MillAppend(output, recs);
+        AppendClearingList(output, recs);
     } else {
-        MillAppendFile(kMillBoundary, output);
+        AppendClearingFile(kMillBoundary, output);
     }
 }
 
@@ -180,7 +146,7 @@ void ClearOffsetsToFile(const TContourMillContext& ctx, bool offsetPocket, const
     std::vector<TVectorRecord> pass = ctx.contourPass;
     if (CamError == 0) LinkNearestPieces(kMillWork10, kMillBoundary, RecordBufferOver(pass), 0, rec7.AV, -1, 2 * ctx.e);
     if (CamError == 0) SmoothCornersInPlace(kMillBoundary, 5, (1.0f - s.overlap / 100.0f) * ctx.e / 2);
-    if (CamError == 0) MillAppendFile(kMillBoundary, output);
+    if (CamError == 0) AppendClearingFile(kMillBoundary, output);
     MakeEmptyFile(kMillWork10);
 }
 
@@ -188,10 +154,10 @@ void ClearOffsetsToFile(const TContourMillContext& ctx, bool offsetPocket, const
 
 void RegionCircleSpiral(std::vector<TVectorRecord>& region, i32 contours, i16 direction,
                         const std::string& output, bool circleLinks, f32 g) {
-    const f32 link = circleLinks && contours == 1 ? MillSmallerSide(MillExtentOf(region)) : 0.0f;
+    const f32 link = circleLinks && contours == 1 ? MillSmallerSide(PointListExtent(region)) : 0.0f;
     MakeEmptyFile(kMillWork8);
     CircleSpiralClear(kMillWork9, kMillWork8, direction, g, 0.3f * g, 3.0f, 0.0f, 0.0f, link);
-    MillAppendFile(kMillWork8, output);
+    AppendClearingFile(kMillWork8, output);
     MakeEmptyFile(kMillWork8);
     MakeEmptyFile(kMillWork7);
     MakeEmptyFile(kMillWork10);
@@ -226,7 +192,7 @@ void RegionContourSpiral(std::vector<TVectorRecord>& region, bool side, const st
     path.resize(std::size_t(std::clamp<i32>(written, 0, i32(path.size()))));
     if (path.empty()) return;
     path[0].kind = 11;
-    MillAppend(output, path);
+    AppendClearingList(output, path);
 }
 
 void RegionSpiral(std::vector<TVectorRecord>& region, i32 contours, i16 direction, bool side,
@@ -254,7 +220,7 @@ void RegionSpirals(const std::string& boundary, i16 direction, bool side, const 
     CopyFileBlocks(boundary, kMillWork6, false);
     OrderByNesting(kMillWork6, "", 3);
     if (CamError != 0) return;
-    std::vector<TVectorRecord> recs = MillRead(kMillWork6);
+    std::vector<TVectorRecord> recs = ReadClearingList(kMillWork6);
     std::vector<TVectorRecord> region;
     i32 contours = 0;
     i32 firstError = 0;
@@ -267,7 +233,7 @@ void RegionSpirals(const std::string& boundary, i16 direction, bool side, const 
         contours = 0;
     };
     for (TVectorRecord r : recs) {
-        if (!MillIsPoint(r.kind)) continue;
+        if (!IsClearingPoint(r.kind)) continue;
         if (r.kind == 11) {
             if (r.value > kMillRegionMark) {
                 flush();
@@ -310,47 +276,10 @@ void MorphOffsets(f32 r, f32 w) {
 }
 
 void DropRevisitedPoints(const std::vector<TVectorRecord>& in, std::vector<TVectorRecord>& out) {
-    out.clear();
-    std::unordered_map<u64, std::vector<i32>> cells;
-    cells.reserve(in.size());
-    auto cellOf = [](f32 v) {
-        const f64 c = std::floor(f64(v) / kMillRevisitDistance);
-        return i64(std::isfinite(c) ? std::clamp(c, -1e12, 1e12) : 1e12);
+    const THoldBack holdBack = [](const TVectorRecord& r, const NearPointCells& copied, std::size_t count) {
+        return r.kind == 11 || (count > 3 && copied.NearestDistance(r) < kMillRevisitDistance);
     };
-    auto keyOf = [](i64 cx, i64 cy) { return (u64(cx) * 0x9E3779B97F4A7C15ull) ^ u64(cy); };
-    auto add = [&](const TVectorRecord& r) {
-        cells[keyOf(cellOf(r.x), cellOf(r.y))].push_back(i32(out.size()));
-        out.push_back(r);
-    };
-    auto revisits = [&](const TVectorRecord& r) {
-        const i64 cx = cellOf(r.x), cy = cellOf(r.y);
-        for (i64 i = -1; i <= 1; ++i)
-            for (i64 j = -1; j <= 1; ++j) {
-                const auto it = cells.find(keyOf(cx + i, cy + j));
-                if (it == cells.end()) continue;
-                for (i32 k : it->second) {
-                    const TVectorRecord& c = out[std::size_t(k)];
-                    if (std::fabs(f64(c.x) - r.x) + std::fabs(f64(c.y) - r.y) < kMillRevisitDistance) return true;
-                }
-            }
-        return false;
-    };
-    bool pending = false;
-    TVectorRecord held{};
-    for (const TVectorRecord& r : in) {
-        if (!MillIsPoint(r.kind)) continue;
-        if (r.kind == 11 || (out.size() > 3 && revisits(r))) {
-            pending = true;
-            held = r;
-            continue;
-        }
-        if (pending) {
-            if (held.kind != 11) add(MakeRecord(11, held.x, held.y, 0.0f));
-            add(held);
-            pending = false;
-        }
-        add(r);
-    }
+    CopyPointsHoldingBack(in, out, kMillRevisitDistance, holdBack);
 }
 
 // A stretch of the sized centre line that is shorter than its loops are
@@ -424,7 +353,7 @@ void MorphSwirl(const std::string& boundary, const std::string& output, f32 g, f
     }
     if (!MorphCore(boundary, r)) return;
     MorphOffsets(r, w);
-    std::vector<TVectorRecord> sized = MillRead(kMillBoundary);
+    std::vector<TVectorRecord> sized = ReadClearingList(kMillBoundary);
     std::vector<TVectorRecord> revisited;
     DropRevisitedPoints(sized, revisited);
     // A start on a corner of size 0 would otherwise get the full size of the
@@ -451,7 +380,7 @@ void MorphSwirl(const std::string& boundary, const std::string& output, f32 g, f
         }
         swirl.push_back(r);
     }
-    MillAppend(output, swirl);
+    AppendClearingList(output, swirl);
 }
 
 // ---- Tool load -------------------------------------------------------------------------------------
@@ -464,7 +393,7 @@ void ToolLoadFile(const TClearingLayerSettings& settings, const TToolRecord& too
     s.feedBelow = settings.loadFeedBelow;
     s.targetFile = pathFile;
     WriteToolLoadSettings(s);
-    std::vector<TVectorRecord> recs = MillRead(pathFile);
+    std::vector<TVectorRecord> recs = ReadClearingList(pathFile);
     MakeEmptyFile(pathFile);
     if (recs.size() < 2) return;
     ToolLoadControlBlock(recs.data(), i32(recs.size()) - 1, tool);
@@ -537,7 +466,7 @@ void ClearingAutomat(const TContourMillContext& ctx, const std::string& output) 
         ToolLoadFile(s, ctx.tool, kMillBest);
         settle(kMillBest);
     }
-    MillAppendFile(kMillBest, output);
+    AppendClearingFile(kMillBest, output);
     EraseIfExists(kMillBest);
     EraseIfExists(kMillCandidate);
     EraseIfExists(kMillBoundaryCopy);
@@ -570,7 +499,7 @@ void ContourMillPaths(TContourMillContext& ctx, TExtent2D& extent, i16 colour, c
     MakeEmptyFile(kMillBoundary);
     if (CamError == 0) BuildPathRetry(kMillInput, kMillWork8, side, ctx.f, ctx.e, colour, 0);
     if (CamError != 0) return;
-    ctx.contourPass = MillRead(kMillWork8);
+    ctx.contourPass = ReadClearingList(kMillWork8);
     SaveRecordList(kMillBoundary, ctx.contourPass, false);
     if (ctx.contourPass.empty()) {
         CamError = 100;
@@ -600,12 +529,12 @@ void ContourMillPaths(TContourMillContext& ctx, TExtent2D& extent, i16 colour, c
     if (loadControl) {
         if (CamError == 0 && s.strategy >= 3 && s.strategy <= 7) {
             ToolLoadFile(s, ctx.tool, kMillStaging);
-            if (CamError == 0) MillAppendFile(kMillStaging, output);
+            if (CamError == 0) AppendClearingFile(kMillStaging, output);
         }
         EraseIfExists(kMillStaging);
     }
     if (CamError != 0) return;
-    MillAppend(output, finalPass);
+    AppendClearingList(output, finalPass);
 }
 
 }  // namespace quor

@@ -22,11 +22,8 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/WorkFileNames.h"
-#include "foundation/screen/CharCells.h"
 #include "foundation/screen/DrawLayer.h"
-#include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
-#include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/settings/ToolRecord.h"
 #include "foundation/view/View.h"
@@ -45,7 +42,7 @@
 #include "toolpath/CamFiles.h"
 #include "toolpath/ToolTable.h"
 #include "ui/ButtonBox.h"
-#include "ui/Frames.h"
+#include "ui/FieldRowsWindow.h"
 #include "ui/NumberFields.h"
 #include "ui/Palettes.h"
 #include "ui/ParamDialog.h"
@@ -67,7 +64,7 @@ constexpr i16 kMsgRasterMarkDist = 4035, kMsgRasterMarkKind = 4036, kMsgRasterMa
 constexpr i16 kMsgRasterMarkHoles = 4038;
 constexpr i16 kMsgRasterWinTitle = 1748, kMsgRasterKeep = 1063, kMsgRasterWinX = 1742, kMsgRasterWinY = 1743;
 constexpr i16 kRasterPreviewWidth = 242, kRasterPreviewHeight = 282;
-constexpr i16 kRasterWinWidth = 280, kRasterWinTitleColour = 261, kRasterWinLabelColour = 274;
+constexpr i16 kRasterWinWidth = 280;
 constexpr TUndoParts kRasterUndoParts = kUndoSelection | kUndoAllLayers;
 constexpr i32 kRasterPolygonMax = 100;
 
@@ -117,57 +114,24 @@ constexpr TRasterMenuRow kRasterRows[10] = {
 };
 
 // The size window: keep proportions, X and Y.
-struct TRasterSizeWin {
+class TRasterSizeWin : public FieldRowsWindow {
+public:
+    TRasterSizeWin() : FieldRowsWindow(3, 1, 24) {}
     f32 v[2] = {};
     char keep = 'J';
-    TScreenWindow win;
-    TButtonRec ok{}, cancel{};
-    int focus = 0;
 
-    i32 Row(int field) const { return win.top / 16 + 2 + field; }
-    i32 LabelColumn() const { return win.left / 8 + 1; }
-    i32 ValueColumn() const { return win.left / 8 + 24; }
-    void Place() {
-        win = TScreenWindow{};
-        i16 cx = 0, cy = 0;
-        ScreenCentre(cx, cy);
-        win.left = i16(std::max(0, (cx - kRasterWinWidth / 2) / 8 * 8));
-        win.right = i16(win.left + kRasterWinWidth);
-        win.top = i16(std::max(0, (cy - 48) / 16 * 16));
-        win.bottom = i16(win.top + 6 * 16);
-        win.rows = 6;
-        win.rowSized = 1;
-    }
-    void PlaceButtons() {
-        cancel = ButtonRec(1, win.right - 26, win.top + 4, win.right - 4, win.top + 26);
-        ok = ButtonRec(1, win.right - 48, win.top + 4, win.right - 26, win.top + 26);
-    }
-    void Cell(int field) {
-        const std::string text = field == 0 ? YesNoText(keep) : FormatReal(8, 3, v[field - 1]);
-        CellText(ValueColumn(), Row(field), text, 261, kRasterWinLabelColour, false);
-        CopyPenMode();
-    }
-    void Draw() {
-        HideMouseCursor();
-        OpenScreenWindow(win);
-        FillGradientRect(win.left, win.top, win.right, win.bottom);
-        DrawRaisedFrame(win.left, win.top, win.right, win.bottom);
-        FillGradientBar(win.left + 4, win.top + 4, win.right - 50, win.top + 25);
-        SetDrawColor(kRasterWinTitleColour);
-        SetBkOpaque(false);
-        TextOutSmall(win.left + 8, win.top + 11, RasterText(kMsgRasterWinTitle, 20));
-        PlaceCancelButton(win.right - 26, win.top + 4, cancel);
-        PlaceOkButton(win.right - 48, win.top + 4, ok);
-        PlaceButtons();
-        SetDrawColor(kRasterWinLabelColour);
-        TextOutSmall(8 * LabelColumn(), 16 * Row(0) + 5, RasterText(kMsgRasterKeep, 20));
-        TextOutSmall(8 * LabelColumn(), 16 * Row(1) + 5, RasterText(kMsgRasterWinX, 20));
-        TextOutSmall(8 * LabelColumn(), 16 * Row(2) + 5, RasterText(kMsgRasterWinY, 20));
+protected:
+    void Cell(int field) { DrawValue(field, field == 0 ? YesNoText(keep) : FormatReal(8, 3, v[field - 1])); }
+    void Show() override {
+        DrawFrame(RasterText(kMsgRasterWinTitle, 20));
+        DrawLabel(0, RasterText(kMsgRasterKeep, 20));
+        DrawLabel(1, RasterText(kMsgRasterWinX, 20));
+        DrawLabel(2, RasterText(kMsgRasterWinY, 20));
         for (int f = 0; f < 3; ++f) Cell(f);
         CopyPenMode();
         ShowArrowCursor();
     }
-    TFieldResult Edit() {
+    TFieldResult EditFocus() override {
         TFieldResult r = 0;
         if (focus == 0) {
             EditLetterField(keep, "JNY", i16(ValueColumn()), i16(Row(0)), r);
@@ -185,30 +149,6 @@ struct TRasterSizeWin {
         Cell(1);
         Cell(2);
         return r;
-    }
-    bool Mouse(u8& result) {
-        i16 mx = 0, my = 0;
-        ReadMouse(mx, my);
-        if (ButtonCode == 4) {
-            result = 3;
-            return true;
-        }
-        if (ButtonCode != 2) return false;
-        if (MouseInRect(ok)) {
-            result = 8;
-        } else if (MouseInRect(cancel)) {
-            result = 3;
-        } else if (mx >= win.left && mx <= win.right && my >= win.top && my <= win.top + 22) {
-            TrackViewCursorPlain();
-            DragScreenWindow(win);
-            PlaceButtons();
-        } else if (mx > win.left && mx < win.right && my >= 16 * Row(0) && my < 16 * Row(3)) {
-            focus = std::clamp<int>(my / 16 - Row(0), 0, 2);
-            WaitMouseRelease();
-        } else {
-            return false;
-        }
-        return true;
     }
 };
 
@@ -485,35 +425,12 @@ bool RasterSizeWindow(f32& x, f32& y) {
     TRasterSizeWin d;
     d.v[0] = x;
     d.v[1] = y;
-    d.Place();
-    d.Draw();
-    WaitMouseRelease();
-    u8 result = 0;
-    while (result != 3 && result != 8) {
-        if (!ActiveBackend()) {
-            result = 3;
-            break;
-        }
-        if (RedrawRequest != 0) {
-            RedrawRequest = 0;
-            CloseScreenWindow(d.win);
-            d.Draw();
-        }
-        const TFieldResult r = d.Edit();
-        // Edits take effect at once, also when the window is cancelled.
-        x = d.v[0];
-        y = d.v[1];
-        if (r == 3 || r == 8) result = r;
-        MouseButtonState();
-        if (result == 0 && d.Mouse(result)) continue;
-        if (result != 0) break;
-        if (r == 2 || r == 5) d.focus = std::min(d.focus + 1, 2);
-        else if (r == 4) d.focus = std::max(d.focus - 1, 0);
-    }
-    CloseScreenWindow(d.win);
+    d.PlaceCentred(kRasterWinWidth, 6);
+    const bool ok = d.Run();
+    // What was typed stays, also when the window is cancelled.
     x = d.v[0];
     y = d.v[1];
-    return result == 8;
+    return ok;
 }
 
 bool RasterPitchDialog(TRhinestoneParams& p) {

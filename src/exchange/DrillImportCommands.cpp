@@ -10,6 +10,7 @@
 #include "exchange/FileExchangeServices.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileNames.h"
+#include "foundation/files/FileNotices.h"
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"

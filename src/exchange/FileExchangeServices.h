@@ -160,14 +160,6 @@ void PointFileExtent(const std::string& name, TExtent2D& out);
 // number is never outside. False for a file without points.
 bool VectorFileOutsideBox(const std::string& name, const TExtent2D& box);
 
-// A file of the outside world that ends before its end mark (a cut copy,
-// a transfer broken off): the importers keep what they read and say so in
-// a box that names the file and the last line (or byte) read, and in the
-// session log.
-constexpr i16 kMsgFileCut = 27640, kMsgFileCutLine = 27641, kMsgFileCutByte = 27642, kMsgFileCutKept = 27643;
-enum class TCutAt : u8 { Line, Byte };
-void ShowFileCutNotice(std::string_view fileName, i64 lastRead, TCutAt unit);
-
 // MakeEmptyFile: CreateEmptyFile (checked create, length 0).
 inline void MakeEmptyFile(std::string_view name) { CreateEmptyFile(name); }
 // FileOrPatternExists: a pending I/O result is cleared (CheckIOResult),

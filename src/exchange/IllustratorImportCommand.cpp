@@ -10,6 +10,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/FileNames.h"
+#include "foundation/files/FileNotices.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"

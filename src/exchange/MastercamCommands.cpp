@@ -17,6 +17,7 @@
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/FileNames.h"
+#include "foundation/files/FileNotices.h"
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "exchange/ExchangeServices.h"
-#include "exchange/FileExchangeServices.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/FileNames.h"
+#include "foundation/files/FileNotices.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"

@@ -7,11 +7,11 @@
 
 #include "drawing/Redraw.h"
 #include "drawing/RedrawCommands.h"
-#include "exchange/FileExchangeServices.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/CommandState.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/FileNames.h"
+#include "foundation/files/FileNotices.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/WorkFileNames.h"

@@ -8,7 +8,6 @@
 
 #include "drawing/Redraw.h"
 #include "drawing/RedrawCommands.h"
-#include "exchange/FileExchangeServices.h"
 #include "exchange/Stl.h"
 #include "drawing/TriangleRelief.h"
 #include "foundation/base/DisplayText.h"
@@ -17,6 +16,7 @@
 #include "foundation/base/ScreenColours.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/FileNames.h"
+#include "foundation/files/FileNotices.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"

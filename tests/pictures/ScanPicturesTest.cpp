@@ -10,9 +10,9 @@
 #include <string>
 
 #include "drawing/ScanFixtures.h"
-#include "exchange/FileExchangeServices.h"
 #include "drawing/ScanRaster.h"
 #include "foundation/base/CamState.h"
+#include "foundation/files/FileNotices.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamStore.h"
 #include "pictures/ScanTestSupport.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "exchange/ExchangeArgv.h"
-#include "exchange/FileExchangeServices.h"
 #include "foundation/base/CamState.h"
+#include "foundation/files/FileNotices.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/WorkFileNames.h"
 #include "relief/PicturesToRelief.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "exchange/FileExchangeServices.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/FileNotices.h"
 #include "foundation/files/MessageTexts.h"
 #include "relief/QRL_Pack.h"
 #include "relief/ReliefLayers.h"

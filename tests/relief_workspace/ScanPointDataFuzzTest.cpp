@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "exchange/FileExchangeServices.h"
 #include "foundation/base/CamState.h"
+#include "foundation/files/FileNotices.h"
 #include "foundation/files/MessageTexts.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"

@@ -21,7 +21,7 @@
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefScaling.h"
 #include "relief/ReliefSizeDialog.h"
-#include "ui/Frames.h"
+#include "ui/FieldRowsWindow.h"
 #include "ui/NumberFields.h"
 #include "ui/OwnButtons.h"
 
@@ -29,7 +29,6 @@ namespace quor {
 
 namespace {
 
-constexpr i16 kSizeTitleColour = 261, kSizeLabelColour = 274;
 constexpr u8 kSizeRedrawMode = 7;
 
 TSizeWindow* SizeShown = nullptr;  // the open window, for its repaint
@@ -38,7 +37,7 @@ i32 SizeRowOf(const TSizeWindow& w, int row) { return w.fieldRow - 1 + row; }
 
 void SizeCell(const TSizeWindow& w, int row) {
     const std::string text = row == 0 ? YesNoText(w.keepProportions) : FormatReal(8, 3, row == 1 ? w.width : w.height);
-    CellText(w.fieldColumn, SizeRowOf(w, row), text, kSizeTitleColour, kSizeLabelColour, false);
+    CellText(w.fieldColumn, SizeRowOf(w, row), text, kFieldRowsTitleColour, kFieldRowsLabelColour, false);
     CopyPenMode();
 }
 
@@ -46,16 +45,9 @@ void DrawSizeWindow() {
     if (SizeShown == nullptr) return;
     TSizeWindow& w = *SizeShown;
     const TScreenWindow& win = w.window;
-    FillGradientRect(win.left, win.top, win.right, win.bottom);
-    DrawRaisedFrame(win.left, win.top, win.right, win.bottom);
-    FillGradientBar(win.left + 4, win.top + 4, win.right - 50, win.top + 25);
-    SetDrawColor(kSizeTitleColour);
-    SetBkOpaque(false);
-    TextOutSmall(win.left + 8, win.top + 11, w.caption);
-    PlaceCancelButton(win.right - 26, win.top + 4, w.buttons[0]);
-    PlaceOkButton(win.right - 48, win.top + 4, w.buttons[1]);
+    DrawFieldWindowFrame(win, w.caption, w.buttons[1], w.buttons[0]);
     PlaceSizeWindow(w);
-    SetDrawColor(kSizeLabelColour);
+    SetDrawColor(kFieldRowsLabelColour);
     const i32 labelX = (win.left / 8) * 8 + 8;
     const i16 labels[3] = {kMsgSizeProportions, kMsgSizeWidth, kMsgSizeHeight};
     for (int k = 0; k < 3; ++k) TextOutSmall(labelX, 16 * SizeRowOf(w, k) + 5, MessageText(labels[k], -30));

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "exchange/FileExchangeServices.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/FileNotices.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/settings/ParamStore.h"
 #include "platform/PascalFile.h"
