@@ -34,17 +34,22 @@ public:
         buf_.resize(kRadiusExtractBlock);
     }
     bool Open() { return file_.Reset(); }
-    // False at the end or on a failed read (then failed() is set).
-    bool Next(Rec& r) {
+    // The next record where it lies in the buffer, valid until the next
+    // call; null at the end or on a failed read (then failed() is set).
+    const Rec* Next() {
         if (pos_ == fill_) {
-            if (failed_) return false;
+            if (failed_) return nullptr;
             fill_ = file_.BlockRead(buf_.data(), kRadiusExtractBlock);
             pos_ = 0;
             if (CorrIoState != 0 && fill_ == 0) failed_ = true;
-            if (fill_ == 0) return false;
+            if (fill_ == 0) return nullptr;
         }
-        r = buf_[std::size_t(pos_++)];
-        return true;
+        return &buf_[std::size_t(pos_++)];
+    }
+    bool Next(Rec& r) {
+        const Rec* p = Next();
+        if (p) r = *p;
+        return p != nullptr;
     }
     bool failed() const { return failed_; }
     void Close() { file_.Close(); }
@@ -66,14 +71,22 @@ public:
     // Written over: the path of the last run is about as long, and a file
     // cut to nothing before it is written again is sent to the disk at once.
     bool Open() { return file_.RewriteOver(); }
-    void Put(const TVectorRecord& r, f32 tol, bool keepRepeats) {
-        if (any_ && !keepRepeats && std::fabs(r.x - last_.x) <= tol && std::fabs(r.y - last_.y) <= tol) return;
-        last_ = r;
+    // The fields are written one by one where they go: a record put
+    // together on the stack and copied whole is read back across the
+    // narrower stores that made it, and the copy waits for them.
+    void Put(u8 kind, f32 x, f32 y, f32 value, f32 tol, bool keepRepeats) {
+        if (any_ && !keepRepeats && std::fabs(x - lastX_) <= tol && std::fabs(y - lastY_) <= tol) return;
+        lastX_ = x;
+        lastY_ = y;
         any_ = true;
-        buf_.push_back(r);
+        TVectorRecord& r = buf_.emplace_back();
+        r.kind = kind;
+        r.x = x;
+        r.y = y;
+        r.value = value;
         if (draw_) {
-            if (r.kind == 11) CorrMoveTo(r.x, r.y);
-            else CorrLineTo(r.x, r.y);
+            if (kind == 11) CorrMoveTo(x, y);
+            else CorrLineTo(x, y);
         }
         if (i32(buf_.size()) >= kRadiusExtractBlock) Flush(false);
     }
@@ -90,7 +103,7 @@ public:
 private:
     WorkFile file_;
     std::vector<TVectorRecord> buf_;
-    TVectorRecord last_{};
+    f32 lastX_ = 0.0f, lastY_ = 0.0f;
     bool any_ = false;
     bool draw_;
     bool failed_ = false;
@@ -112,10 +125,6 @@ struct SecondRecord {
     u8 kind;
     CorrPoint p;
 };
-
-TVectorRecord PathRecord(u8 kind, CorrPoint p, f64 value) {
-    return MakeRecord(kind, f32(p.x), f32(p.y), f32(value));
-}
 
 TCorrVertex LineBetween(CorrPoint a, CorrPoint b) {
     TCorrVertex v{};
@@ -140,10 +149,15 @@ CorrPoint Lerp(const RatioPoint& p, const RatioPoint& q, f64 u) {
 // the apex where its room closes), and there it lies in the room of
 // another segment. Such a point is taken as it is.
 CorrPoint RadiusExtractOnOffsetLine(CorrPoint from, const RatioPoint& q, const TCorrVertex& g, f64 r) {
-    CorrPoint x{q.x, q.y};
-    if (f64(q.ratio) < r) return x;
-    TryIntersectLines(LineBetween(from, x), g, x);
-    return x;
+    if (f64(q.ratio) < r) return {q.x, q.y};
+    // TryIntersectLines of the line from -> q with g, written out on
+    // locals (the same operations in the same order).
+    const f64 adx = q.x - from.x, ady = q.y - from.y;
+    const f64 gx = g.x, gy = g.y, gdx = g.dx, gdy = g.dy;
+    const f64 cross = adx * gdy - ady * gdx;
+    if (cross == 0.0) return {q.x, q.y};
+    const f64 t = ((gx - from.x) * gdy - (gy - from.y) * gdx) / cross;
+    return {from.x + t * adx, from.y + t * ady};
 }
 
 // The walk of one segment at ratio limit r along the offset line g: emits
@@ -228,11 +242,11 @@ struct Extraction {
     std::vector<SecondRecord> pieces;             // a-pieces of this segment
     std::vector<std::size_t> segIndex;            // index into entering/leaving
 
-    void WritePathPoint(const TVectorRecord& r) {
+    void WritePathPoint(u8 kind, CorrPoint p, f64 value) {
         if (secondMode) return;
-        out->Put(r, kRadiusExtractDuplicate, firstOfContour);
+        out->Put(kind, f32(p.x), f32(p.y), f32(value), kRadiusExtractDuplicate, firstOfContour);
     }
-    void WriteSecondPathPoint(u8 kind, CorrPoint p) { second->Put(PathRecord(kind, p, 1.0), tol, false); }
+    void WriteSecondPathPoint(u8 kind, CorrPoint p) { second->Put(kind, f32(p.x), f32(p.y), 1.0f, tol, false); }
 
     void Segment(const TCorrVertex& p);
     void RestPieces(const TCorrVertex& p, bool startedOutside);
@@ -241,9 +255,10 @@ struct Extraction {
 
 void Extraction::Segment(const TCorrVertex& p) {
     TCorrVertex g = p;
-    CorrPoint ov = SegmentOffsetVector(p, sideFlag, b);
-    g.x += ov.x;
-    g.y += ov.y;
+    const CorrPoint ov = SegmentOffsetVector(p, sideFlag, b);
+    const f64 ovx = ov.x, ovy = ov.y;
+    g.x = p.x + ovx;
+    g.y = p.y + ovy;
     const f64 r = b / c;
     const f64 shallow = r - kShallow / c;
     if (!secondMode) {
@@ -252,7 +267,7 @@ void Extraction::Segment(const TCorrVertex& p) {
             // The path runs on from the previous segment's end: its start
             // is a line, however small the gap the two pieces leave.
             if (ev == Ev::StartOut && joins) kind = 10;
-            WritePathPoint(PathRecord(kind, x, value));
+            WritePathPoint(kind, x, value);
         });
         return;
     }
@@ -262,7 +277,7 @@ void Extraction::Segment(const TCorrVertex& p) {
     WalkSegment(pts, p, g, r, shallow, true, inside, [&](u8, CorrPoint x, f64, Ev ev) {
         if (ev == Ev::StartOut) startedOutside = true;
         if (ev != Ev::Enter && ev != Ev::Leave) return;
-        CorrPoint f{x.x - ov.x, x.y - ov.y};
+        CorrPoint f{x.x - ovx, x.y - ovy};
         cross.push_back({ev == Ev::Enter, TRadiusExtractCrossing{x, ClampToSegment(f, p)}});
     });
     segIndex.clear();
@@ -502,9 +517,13 @@ void ExtractRadiusPath(const std::string& secondName, const std::string& outName
             if (i1 < i0) { fail(kReadFailed); break; }
             x.pts.clear();
             for (i32 k = i0; k < i1; ++k) {
-                TCorrFileRecord r;
-                if (!points.Next(r)) { fail(points.failed() ? CorrIoState : kReadFailed); break; }
-                x.pts.push_back({r.x, r.y, f32(r.value)});
+                const TCorrFileRecord* r = points.Next();
+                if (!r) { fail(points.failed() ? CorrIoState : kReadFailed); break; }
+                // Field by field: see PathWriter::Put.
+                RatioPoint& q = x.pts.emplace_back();
+                q.x = r->x;
+                q.y = r->y;
+                q.ratio = f32(r->value);
             }
             if (failure != 0) break;
             x.firstOfContour = startOfContour;
