@@ -114,6 +114,12 @@ struct RatioPoint {
     f32 ratio;
 };
 
+// The offset line of a segment: its start moved by the offset, its
+// direction the segment's own.
+struct OffsetLine {
+    f64 x, y, dx, dy;
+};
+
 struct TRadiusExtractCrossing {
     CorrPoint at;    // on the b offset
     CorrPoint foot;  // on the segment, later the rest piece's end
@@ -148,16 +154,16 @@ CorrPoint Lerp(const RatioPoint& p, const RatioPoint& q, f64 u) {
 // runs nearly along a long segment (from the far end of a sliver toward
 // the apex where its room closes), and there it lies in the room of
 // another segment. Such a point is taken as it is.
-CorrPoint RadiusExtractOnOffsetLine(CorrPoint from, const RatioPoint& q, const TCorrVertex& g, f64 r) {
+// (TryIntersectLines of the line from the end through q with g, written
+// out on scalars: the same operations in the same order. A point passed as
+// a pair is stored in halves and loaded whole, and the load waits.)
+CorrPoint RadiusExtractOnOffsetLine(f64 fromX, f64 fromY, const RatioPoint& q, const OffsetLine& g, f64 r) {
     if (f64(q.ratio) < r) return {q.x, q.y};
-    // TryIntersectLines of the line from -> q with g, written out on
-    // locals (the same operations in the same order).
-    const f64 adx = q.x - from.x, ady = q.y - from.y;
-    const f64 gx = g.x, gy = g.y, gdx = g.dx, gdy = g.dy;
-    const f64 cross = adx * gdy - ady * gdx;
+    const f64 adx = q.x - fromX, ady = q.y - fromY;
+    const f64 cross = adx * g.dy - ady * g.dx;
     if (cross == 0.0) return {q.x, q.y};
-    const f64 t = ((gx - from.x) * gdy - (gy - from.y) * gdx) / cross;
-    return {from.x + t * adx, from.y + t * ady};
+    const f64 t = ((g.x - fromX) * g.dy - (g.y - fromY) * g.dx) / cross;
+    return {fromX + t * adx, fromY + t * ady};
 }
 
 // The walk of one segment at ratio limit r along the offset line g: emits
@@ -169,7 +175,7 @@ CorrPoint RadiusExtractOnOffsetLine(CorrPoint from, const RatioPoint& q, const T
 inline f64 Fraction(f64 ratio, f64 r) { return r > 0.0 ? ratio / r : 1.0; }
 
 template <class Emit>
-bool WalkSegment(const std::vector<RatioPoint>& pts, const TCorrVertex& p, const TCorrVertex& g, f64 r, f64 shallow,
+bool WalkSegment(const std::vector<RatioPoint>& pts, const TCorrVertex& p, const OffsetLine& g, f64 r, f64 shallow,
                  bool skip, std::vector<u8>& in, Emit&& emit) {
     const i32 v = i32(pts.size()) - 1;
     in.assign(pts.size(), 0);
@@ -188,7 +194,7 @@ bool WalkSegment(const std::vector<RatioPoint>& pts, const TCorrVertex& p, const
     bool outside;
     const RatioPoint& p0 = pts[0];
     if (!in[0]) {
-        emit(u8(11), RadiusExtractOnOffsetLine(StartOf(p), p0, g, r), 1.0, Ev::StartOut);
+        emit(u8(11), RadiusExtractOnOffsetLine(p.x, p.y, p0, g, r), 1.0, Ev::StartOut);
         outside = true;
     } else {
         if (!skip) emit(u8(11), CorrPoint{p0.x, p0.y}, Fraction(p0.ratio, r), Ev::StartIn);
@@ -213,9 +219,9 @@ bool WalkSegment(const std::vector<RatioPoint>& pts, const TCorrVertex& p, const
     }
     const RatioPoint& last = pts[std::size_t(v)];
     if (outside) {
-        CorrPoint e = SegmentEnd(p);
-        if (std::fabs(last.x - e.x) > kEndNear || std::fabs(last.y - e.y) > kEndNear)
-            emit(u8(10), RadiusExtractOnOffsetLine(e, last, g, r), 1.0, Ev::EndOut);
+        const f64 ex = p.x + p.dx, ey = p.y + p.dy;
+        if (std::fabs(last.x - ex) > kEndNear || std::fabs(last.y - ey) > kEndNear)
+            emit(u8(10), RadiusExtractOnOffsetLine(ex, ey, last, g, r), 1.0, Ev::EndOut);
     } else if (!skip) {
         emit(u8(10), CorrPoint{last.x, last.y}, Fraction(last.ratio, r), Ev::EndIn);
     }
@@ -254,11 +260,11 @@ struct Extraction {
 };
 
 void Extraction::Segment(const TCorrVertex& p) {
-    TCorrVertex g = p;
     const CorrPoint ov = SegmentOffsetVector(p, sideFlag, b);
     const f64 ovx = ov.x, ovy = ov.y;
-    g.x = p.x + ovx;
-    g.y = p.y + ovy;
+    // Field by field: a copy of the whole record would be read across the
+    // stores that made it.
+    const OffsetLine g{p.x + ovx, p.y + ovy, p.dx, p.dy};
     const f64 r = b / c;
     const f64 shallow = r - kShallow / c;
     if (!secondMode) {
@@ -292,10 +298,8 @@ void Extraction::Segment(const TCorrVertex& p) {
 }
 
 void Extraction::RestPieces(const TCorrVertex& p, bool startedOutside) {
-    TCorrVertex g2 = p;
-    CorrPoint ov = SegmentOffsetVector(p, sideFlag, a);
-    g2.x += ov.x;
-    g2.y += ov.y;
+    const CorrPoint ov = SegmentOffsetVector(p, sideFlag, a);
+    const OffsetLine g2{p.x + ov.x, p.y + ov.y, p.dx, p.dy};
     pieces.clear();
     WalkSegment(pts, p, g2, a / c, (a - kShallow) / c, true, inside, [&](u8 kind, CorrPoint x, f64, Ev) { pieces.push_back({kind, x}); });
     if (segIndex.empty()) {
@@ -488,21 +492,23 @@ void ExtractRadiusPath(const std::string& secondName, const std::string& outName
         // The prepared contours are read once: the room test and the walks
         // both go through them.
         std::vector<TCorrFileRecord> contours;
-        for (TCorrFileRecord rec{}; prepared.Next(rec);) contours.push_back(rec);
+        while (const TCorrFileRecord* rec = prepared.Next()) contours.push_back(*rec);
         if (prepared.failed()) fail(CorrIoState);
         // Contours too small for the tool give no path.
         const f32 fit = room < 0.0f ? (x.secondMode ? a : b) : room;
         const std::vector<u8> roomless = RoomlessContours(x.sideFlag, fit, contours);
         std::size_t contour = 0;
         std::size_t nextContourRecord = 0;
-        auto nextPrepared = [&](TCorrFileRecord& rec) {
-            if (nextContourRecord >= contours.size()) return false;
-            rec = contours[nextContourRecord++];
-            return true;
+        // The records are read where they lie (a copy of a packed record is
+        // read back across the stores that made it).
+        auto nextPrepared = [&]() -> const TCorrFileRecord* {
+            if (nextContourRecord >= contours.size()) return nullptr;
+            return &contours[nextContourRecord++];
         };
-        TCorrFileRecord first{}, cur{}, next{};
-        bool haveVertex = nextPrepared(first);
-        cur = first;
+        const TCorrFileRecord* first = nextPrepared();
+        const TCorrFileRecord* cur = first;
+        const TCorrFileRecord* next = nullptr;
+        bool haveVertex = first != nullptr;
         i32 i0 = 0, i1 = 0;
         bool haveIndex = index.Next(i0);
         bool startOfContour = true;
@@ -510,10 +516,12 @@ void ExtractRadiusPath(const std::string& secondName, const std::string& outName
             if (!index.Next(i1)) break;  // i0 was the total
             // The segment runs from the current vertex to the next one, or
             // back to the contour's first vertex at the contour's end.
-            bool more = nextPrepared(next);
-            bool closes = !more || next.kind == 11;
-            CorrPoint end = closes ? CorrPoint{first.x, first.y} : CorrPoint{next.x, next.y};
-            TCorrVertex p = LineBetween({cur.x, cur.y}, end);
+            const TCorrFileRecord* following = nextPrepared();
+            bool more = following != nullptr;
+            if (more) next = following;
+            bool closes = !more || next->kind == 11;
+            CorrPoint end = closes ? CorrPoint{first->x, first->y} : CorrPoint{next->x, next->y};
+            TCorrVertex p = LineBetween({cur->x, cur->y}, end);
             if (i1 < i0) { fail(kReadFailed); break; }
             x.pts.clear();
             for (i32 k = i0; k < i1; ++k) {
