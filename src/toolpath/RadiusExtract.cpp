@@ -52,6 +52,8 @@ public:
         return p != nullptr;
     }
     bool failed() const { return failed_; }
+    // Records in the file; 0 when it cannot be told.
+    i64 Size() { return file_.Size(); }
     void Close() { file_.Close(); }
 
 private:
@@ -492,6 +494,7 @@ void ExtractRadiusPath(const std::string& secondName, const std::string& outName
         // The prepared contours are read once: the room test and the walks
         // both go through them.
         std::vector<TCorrFileRecord> contours;
+        contours.reserve(std::size_t(std::max<i64>(prepared.Size(), 0)));
         while (const TCorrFileRecord* rec = prepared.Next()) contours.push_back(*rec);
         if (prepared.failed()) fail(CorrIoState);
         // Contours too small for the tool give no path.
