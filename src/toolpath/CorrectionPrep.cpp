@@ -716,18 +716,12 @@ void PrepareCorrectionContours(const std::string& fileName, u8 side, f32 roundAn
 }
 
 void AllocateCorrectionStores() {
-    // The memory a run parked is taken again: made afresh at every run, the
-    // store and the contour copies came as new pages from the system, each
-    // one a page fault and a page cleared.
-    if (!gStoreMemory) gStoreMemory = std::make_unique_for_overwrite<TCorrVertexStore>();
-    if (!gPreparedMemory) gPreparedMemory = std::make_unique<TCorrContourList>();
-    if (!gOffsetMemory) gOffsetMemory = std::make_unique<TCorrContourList>();
+    gStoreMemory = std::make_unique_for_overwrite<TCorrVertexStore>();
+    gPreparedMemory = std::make_unique<TCorrContourList>();
+    gOffsetMemory = std::make_unique<TCorrContourList>();
     for (TCorrContourList* l : {gPreparedMemory.get(), gOffsetMemory.get()}) {
-        l->count = 0;
         l->first.assign(kMaxCorrContours + 1, 0);
-        // The blocks grow with the contours kept; a parked run left them
-        // empty, with their memory.
-        for (std::vector<TCorrVertex>& b : l->block) b.clear();
+        l->block.clear();  // grows with the contours kept
     }
     CorrVertexStore = gStoreMemory.get();
     PreparedContours = gPreparedMemory.get();
@@ -741,16 +735,6 @@ void FreeContourCopies() {
             // Only the contours kept (below count) hold a block.
             for (std::size_t k = 0; k < std::min(l->block.size(), std::size_t(std::max<i32>(l->count, 0))); ++k)
                 std::vector<TCorrVertex>().swap(l->block[k]);
-}
-
-void ParkCorrectionStores() {
-    for (TCorrContourList* l : {PreparedContours, OffsetContourList})
-        if (l)
-            for (std::size_t k = 0; k < std::min(l->block.size(), std::size_t(std::max<i32>(l->count, 0))); ++k)
-                l->block[k].clear();
-    CorrVertexStore = nullptr;
-    PreparedContours = nullptr;
-    OffsetContourList = nullptr;
 }
 
 void ReleaseCorrectionStores() {

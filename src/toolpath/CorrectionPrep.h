@@ -168,12 +168,9 @@ void PrepareCorrectionRecords(const TVectorRecord* records, i32 count, u8 side, 
 void ClassifyCorners();
 void ThinCorrectionContour(f32 tolerance);
 
-// Allocation and release of the stores of one run. Parked stores keep
-// their memory for the next run (ReleaseCorrectionStores gives it back);
-// their pointers are cleared either way.
+// Allocation and release of the stores of one run.
 void AllocateCorrectionStores();
 void FreeContourCopies();
-void ParkCorrectionStores();
 void ReleaseCorrectionStores();
 
 void InitCorrectionPrep();

@@ -1784,11 +1784,12 @@ void RunRadiusCorrectionOn(const TVectorRecord* records, i32 count, u8 side, f32
         gPointSink = nullptr;
         gIndexSink = nullptr;
     }
+    FreeContourCopies();
     if (CorrOverflowMade) gOverflow->Discard();
     CorrOverflowMade = 0;
     gOverflow = nullptr;
     ClearCoreBuffers();
-    ParkCorrectionStores();
+    ReleaseCorrectionStores();
     // A walk that ran past its bound (8) or found no vector where a piece
     // starts or ends (13) on prepared contours is the core's own failure,
     // not the input's: the extraction takes the buffered offset instead.
