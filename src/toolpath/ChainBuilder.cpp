@@ -122,6 +122,11 @@ private:
         if (p < 0 || n < 0) return false;
         const Q2 a = pt_[std::size_t(p)], b = pt_[std::size_t(i)], c = pt_[std::size_t(n)];
         const f64 ux = b.x - a.x, uy = b.y - a.y, vx = c.x - b.x, vy = c.y - b.y;
+        // Both steps clearly longer than a tiny loop (their squares above it
+        // by far more than the rounding of a square and of hypot): no spike,
+        // and no hypot taken for nearly every point of a chain.
+        constexpr f64 kLongStep2 = kTinyLoop * kTinyLoop * 1.001;
+        if (ux * ux + uy * uy > kLongStep2 && vx * vx + vy * vy > kLongStep2) return false;
         const f64 lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
         if (lu == 0.0 || lv == 0.0 || std::min(lu, lv) > kTinyLoop) return false;
         if (ux * vx + uy * vy >= 0.0 || std::fabs(ux * vy - uy * vx) > kSpikeSine * lu * lv) return false;

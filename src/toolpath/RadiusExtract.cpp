@@ -34,19 +34,26 @@ public:
         buf_.resize(kRadiusExtractBlock);
     }
     bool Open() { return file_.Reset(); }
-    // False at the end or on a failed read (then failed() is set).
-    bool Next(Rec& r) {
+    // The next record where it lies in the buffer, valid until the next
+    // call; null at the end or on a failed read (then failed() is set).
+    const Rec* Next() {
         if (pos_ == fill_) {
-            if (failed_) return false;
+            if (failed_) return nullptr;
             fill_ = file_.BlockRead(buf_.data(), kRadiusExtractBlock);
             pos_ = 0;
             if (CorrIoState != 0 && fill_ == 0) failed_ = true;
-            if (fill_ == 0) return false;
+            if (fill_ == 0) return nullptr;
         }
-        r = buf_[std::size_t(pos_++)];
-        return true;
+        return &buf_[std::size_t(pos_++)];
+    }
+    bool Next(Rec& r) {
+        const Rec* p = Next();
+        if (p) r = *p;
+        return p != nullptr;
     }
     bool failed() const { return failed_; }
+    // Records in the file; 0 when it cannot be told.
+    i64 Size() { return file_.Size(); }
     void Close() { file_.Close(); }
 
 private:
@@ -66,14 +73,22 @@ public:
     // Written over: the path of the last run is about as long, and a file
     // cut to nothing before it is written again is sent to the disk at once.
     bool Open() { return file_.RewriteOver(); }
-    void Put(const TVectorRecord& r, f32 tol, bool keepRepeats) {
-        if (any_ && !keepRepeats && std::fabs(r.x - last_.x) <= tol && std::fabs(r.y - last_.y) <= tol) return;
-        last_ = r;
+    // The fields are written one by one where they go: a record put
+    // together on the stack and copied whole is read back across the
+    // narrower stores that made it, and the copy waits for them.
+    void Put(u8 kind, f32 x, f32 y, f32 value, f32 tol, bool keepRepeats) {
+        if (any_ && !keepRepeats && std::fabs(x - lastX_) <= tol && std::fabs(y - lastY_) <= tol) return;
+        lastX_ = x;
+        lastY_ = y;
         any_ = true;
-        buf_.push_back(r);
+        TVectorRecord& r = buf_.emplace_back();
+        r.kind = kind;
+        r.x = x;
+        r.y = y;
+        r.value = value;
         if (draw_) {
-            if (r.kind == 11) CorrMoveTo(r.x, r.y);
-            else CorrLineTo(r.x, r.y);
+            if (kind == 11) CorrMoveTo(x, y);
+            else CorrLineTo(x, y);
         }
         if (i32(buf_.size()) >= kRadiusExtractBlock) Flush(false);
     }
@@ -90,7 +105,7 @@ public:
 private:
     WorkFile file_;
     std::vector<TVectorRecord> buf_;
-    TVectorRecord last_{};
+    f32 lastX_ = 0.0f, lastY_ = 0.0f;
     bool any_ = false;
     bool draw_;
     bool failed_ = false;
@@ -99,6 +114,12 @@ private:
 struct RatioPoint {
     f64 x, y;
     f32 ratio;
+};
+
+// The offset line of a segment: its start moved by the offset, its
+// direction the segment's own.
+struct OffsetLine {
+    f64 x, y, dx, dy;
 };
 
 struct TRadiusExtractCrossing {
@@ -112,10 +133,6 @@ struct SecondRecord {
     u8 kind;
     CorrPoint p;
 };
-
-TVectorRecord PathRecord(u8 kind, CorrPoint p, f64 value) {
-    return MakeRecord(kind, f32(p.x), f32(p.y), f32(value));
-}
 
 TCorrVertex LineBetween(CorrPoint a, CorrPoint b) {
     TCorrVertex v{};
@@ -139,11 +156,16 @@ CorrPoint Lerp(const RatioPoint& p, const RatioPoint& q, f64 u) {
 // runs nearly along a long segment (from the far end of a sliver toward
 // the apex where its room closes), and there it lies in the room of
 // another segment. Such a point is taken as it is.
-CorrPoint RadiusExtractOnOffsetLine(CorrPoint from, const RatioPoint& q, const TCorrVertex& g, f64 r) {
-    CorrPoint x{q.x, q.y};
-    if (f64(q.ratio) < r) return x;
-    TryIntersectLines(LineBetween(from, x), g, x);
-    return x;
+// (TryIntersectLines of the line from the end through q with g, written
+// out on scalars: the same operations in the same order. A point passed as
+// a pair is stored in halves and loaded whole, and the load waits.)
+CorrPoint RadiusExtractOnOffsetLine(f64 fromX, f64 fromY, const RatioPoint& q, const OffsetLine& g, f64 r) {
+    if (f64(q.ratio) < r) return {q.x, q.y};
+    const f64 adx = q.x - fromX, ady = q.y - fromY;
+    const f64 cross = adx * g.dy - ady * g.dx;
+    if (cross == 0.0) return {q.x, q.y};
+    const f64 t = ((g.x - fromX) * g.dy - (g.y - fromY) * g.dx) / cross;
+    return {fromX + t * adx, fromY + t * ady};
 }
 
 // The walk of one segment at ratio limit r along the offset line g: emits
@@ -155,7 +177,7 @@ CorrPoint RadiusExtractOnOffsetLine(CorrPoint from, const RatioPoint& q, const T
 inline f64 Fraction(f64 ratio, f64 r) { return r > 0.0 ? ratio / r : 1.0; }
 
 template <class Emit>
-bool WalkSegment(const std::vector<RatioPoint>& pts, const TCorrVertex& p, const TCorrVertex& g, f64 r, f64 shallow,
+bool WalkSegment(const std::vector<RatioPoint>& pts, const TCorrVertex& p, const OffsetLine& g, f64 r, f64 shallow,
                  bool skip, std::vector<u8>& in, Emit&& emit) {
     const i32 v = i32(pts.size()) - 1;
     in.assign(pts.size(), 0);
@@ -174,7 +196,7 @@ bool WalkSegment(const std::vector<RatioPoint>& pts, const TCorrVertex& p, const
     bool outside;
     const RatioPoint& p0 = pts[0];
     if (!in[0]) {
-        emit(u8(11), RadiusExtractOnOffsetLine(StartOf(p), p0, g, r), 1.0, Ev::StartOut);
+        emit(u8(11), RadiusExtractOnOffsetLine(p.x, p.y, p0, g, r), 1.0, Ev::StartOut);
         outside = true;
     } else {
         if (!skip) emit(u8(11), CorrPoint{p0.x, p0.y}, Fraction(p0.ratio, r), Ev::StartIn);
@@ -199,9 +221,9 @@ bool WalkSegment(const std::vector<RatioPoint>& pts, const TCorrVertex& p, const
     }
     const RatioPoint& last = pts[std::size_t(v)];
     if (outside) {
-        CorrPoint e = SegmentEnd(p);
-        if (std::fabs(last.x - e.x) > kEndNear || std::fabs(last.y - e.y) > kEndNear)
-            emit(u8(10), RadiusExtractOnOffsetLine(e, last, g, r), 1.0, Ev::EndOut);
+        const f64 ex = p.x + p.dx, ey = p.y + p.dy;
+        if (std::fabs(last.x - ex) > kEndNear || std::fabs(last.y - ey) > kEndNear)
+            emit(u8(10), RadiusExtractOnOffsetLine(ex, ey, last, g, r), 1.0, Ev::EndOut);
     } else if (!skip) {
         emit(u8(10), CorrPoint{last.x, last.y}, Fraction(last.ratio, r), Ev::EndIn);
     }
@@ -228,11 +250,11 @@ struct Extraction {
     std::vector<SecondRecord> pieces;             // a-pieces of this segment
     std::vector<std::size_t> segIndex;            // index into entering/leaving
 
-    void WritePathPoint(const TVectorRecord& r) {
+    void WritePathPoint(u8 kind, CorrPoint p, f64 value) {
         if (secondMode) return;
-        out->Put(r, kRadiusExtractDuplicate, firstOfContour);
+        out->Put(kind, f32(p.x), f32(p.y), f32(value), kRadiusExtractDuplicate, firstOfContour);
     }
-    void WriteSecondPathPoint(u8 kind, CorrPoint p) { second->Put(PathRecord(kind, p, 1.0), tol, false); }
+    void WriteSecondPathPoint(u8 kind, CorrPoint p) { second->Put(kind, f32(p.x), f32(p.y), 1.0f, tol, false); }
 
     void Segment(const TCorrVertex& p);
     void RestPieces(const TCorrVertex& p, bool startedOutside);
@@ -240,10 +262,11 @@ struct Extraction {
 };
 
 void Extraction::Segment(const TCorrVertex& p) {
-    TCorrVertex g = p;
-    CorrPoint ov = SegmentOffsetVector(p, sideFlag, b);
-    g.x += ov.x;
-    g.y += ov.y;
+    const CorrPoint ov = SegmentOffsetVector(p, sideFlag, b);
+    const f64 ovx = ov.x, ovy = ov.y;
+    // Field by field: a copy of the whole record would be read across the
+    // stores that made it.
+    const OffsetLine g{p.x + ovx, p.y + ovy, p.dx, p.dy};
     const f64 r = b / c;
     const f64 shallow = r - kShallow / c;
     if (!secondMode) {
@@ -252,7 +275,7 @@ void Extraction::Segment(const TCorrVertex& p) {
             // The path runs on from the previous segment's end: its start
             // is a line, however small the gap the two pieces leave.
             if (ev == Ev::StartOut && joins) kind = 10;
-            WritePathPoint(PathRecord(kind, x, value));
+            WritePathPoint(kind, x, value);
         });
         return;
     }
@@ -262,7 +285,7 @@ void Extraction::Segment(const TCorrVertex& p) {
     WalkSegment(pts, p, g, r, shallow, true, inside, [&](u8, CorrPoint x, f64, Ev ev) {
         if (ev == Ev::StartOut) startedOutside = true;
         if (ev != Ev::Enter && ev != Ev::Leave) return;
-        CorrPoint f{x.x - ov.x, x.y - ov.y};
+        CorrPoint f{x.x - ovx, x.y - ovy};
         cross.push_back({ev == Ev::Enter, TRadiusExtractCrossing{x, ClampToSegment(f, p)}});
     });
     segIndex.clear();
@@ -277,10 +300,8 @@ void Extraction::Segment(const TCorrVertex& p) {
 }
 
 void Extraction::RestPieces(const TCorrVertex& p, bool startedOutside) {
-    TCorrVertex g2 = p;
-    CorrPoint ov = SegmentOffsetVector(p, sideFlag, a);
-    g2.x += ov.x;
-    g2.y += ov.y;
+    const CorrPoint ov = SegmentOffsetVector(p, sideFlag, a);
+    const OffsetLine g2{p.x + ov.x, p.y + ov.y, p.dx, p.dy};
     pieces.clear();
     WalkSegment(pts, p, g2, a / c, (a - kShallow) / c, true, inside, [&](u8 kind, CorrPoint x, f64, Ev) { pieces.push_back({kind, x}); });
     if (segIndex.empty()) {
@@ -473,21 +494,24 @@ void ExtractRadiusPath(const std::string& secondName, const std::string& outName
         // The prepared contours are read once: the room test and the walks
         // both go through them.
         std::vector<TCorrFileRecord> contours;
-        for (TCorrFileRecord rec{}; prepared.Next(rec);) contours.push_back(rec);
+        contours.reserve(std::size_t(std::max<i64>(prepared.Size(), 0)));
+        while (const TCorrFileRecord* rec = prepared.Next()) contours.push_back(*rec);
         if (prepared.failed()) fail(CorrIoState);
         // Contours too small for the tool give no path.
         const f32 fit = room < 0.0f ? (x.secondMode ? a : b) : room;
         const std::vector<u8> roomless = RoomlessContours(x.sideFlag, fit, contours);
         std::size_t contour = 0;
         std::size_t nextContourRecord = 0;
-        auto nextPrepared = [&](TCorrFileRecord& rec) {
-            if (nextContourRecord >= contours.size()) return false;
-            rec = contours[nextContourRecord++];
-            return true;
+        // The records are read where they lie (a copy of a packed record is
+        // read back across the stores that made it).
+        auto nextPrepared = [&]() -> const TCorrFileRecord* {
+            if (nextContourRecord >= contours.size()) return nullptr;
+            return &contours[nextContourRecord++];
         };
-        TCorrFileRecord first{}, cur{}, next{};
-        bool haveVertex = nextPrepared(first);
-        cur = first;
+        const TCorrFileRecord* first = nextPrepared();
+        const TCorrFileRecord* cur = first;
+        const TCorrFileRecord* next = nullptr;
+        bool haveVertex = first != nullptr;
         i32 i0 = 0, i1 = 0;
         bool haveIndex = index.Next(i0);
         bool startOfContour = true;
@@ -495,16 +519,22 @@ void ExtractRadiusPath(const std::string& secondName, const std::string& outName
             if (!index.Next(i1)) break;  // i0 was the total
             // The segment runs from the current vertex to the next one, or
             // back to the contour's first vertex at the contour's end.
-            bool more = nextPrepared(next);
-            bool closes = !more || next.kind == 11;
-            CorrPoint end = closes ? CorrPoint{first.x, first.y} : CorrPoint{next.x, next.y};
-            TCorrVertex p = LineBetween({cur.x, cur.y}, end);
+            const TCorrFileRecord* following = nextPrepared();
+            bool more = following != nullptr;
+            if (more) next = following;
+            bool closes = !more || next->kind == 11;
+            CorrPoint end = closes ? CorrPoint{first->x, first->y} : CorrPoint{next->x, next->y};
+            TCorrVertex p = LineBetween({cur->x, cur->y}, end);
             if (i1 < i0) { fail(kReadFailed); break; }
             x.pts.clear();
             for (i32 k = i0; k < i1; ++k) {
-                TCorrFileRecord r;
-                if (!points.Next(r)) { fail(points.failed() ? CorrIoState : kReadFailed); break; }
-                x.pts.push_back({r.x, r.y, f32(r.value)});
+                const TCorrFileRecord* r = points.Next();
+                if (!r) { fail(points.failed() ? CorrIoState : kReadFailed); break; }
+                // Field by field: see PathWriter::Put.
+                RatioPoint& q = x.pts.emplace_back();
+                q.x = r->x;
+                q.y = r->y;
+                q.ratio = f32(r->value);
             }
             if (failure != 0) break;
             x.firstOfContour = startOfContour;

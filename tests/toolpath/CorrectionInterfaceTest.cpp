@@ -309,6 +309,34 @@ TEST_F(CorrectionInterfaceTest, ChainsJoinNearestStartsAndClose) {
     }
 }
 
+// A spike is cut where one of its two steps is at most a tiny loop
+// (0.02 mm) long, on either side of that length: the builder passes over
+// the steps it knows to be longer without measuring them exactly.
+TEST_F(CorrectionInterfaceTest, SpikesAtTheTinyLoopLength) {
+    struct Case {
+        const char* name;
+        Pt tip, back;  // the spike runs from (5, 0) to its tip and back
+        bool cut;
+    };
+    const Case cases[] = {
+        {"both steps just under a tiny loop", {5.0199, 0}, {5.0002, 0.00001}, true},
+        {"the step out under, the step back far over", {5.0199, 0}, {4.9, 0.00001}, true},
+        {"both steps over a tiny loop", {5.025, 0}, {5.004, 0.00001}, false},
+        {"the back step just under", {5.025, 0}, {5.0051, 0.00001}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CamError = 0;
+        Write("PCS.TMP", Piece({{0, 0}, {5, 0}, c.tip, c.back, {5, 5}}));
+        BuildCorrectedChains("PCS.TMP", "CH.TMP", 0, 1.0f);
+        ASSERT_EQ(CamError, 0);
+        bool tip = false;
+        for (const auto& chain : Chains("CH.TMP"))
+            for (const TVectorRecord& r : chain) tip = tip || (f32(r.x) == float(c.tip.x) && f32(r.y) == 0.0f);
+        EXPECT_EQ(tip, !c.cut);
+    }
+}
+
 TEST_F(CorrectionInterfaceTest, ChainBuilderErrorsAndLimits) {
     // Fewer than 4 records: 100 before anything is written.
     Write("IN.TMP", Piece({{0, 0}, {1, 0}, {1, 1}}));
