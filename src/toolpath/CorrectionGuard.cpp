@@ -236,17 +236,19 @@ bool GuardFitArc(i32 first, i32 k, i32 a, i32 e, GuardGroup& g) {
 
 // A lower bound of the distance from the segment p-q (of squared length
 // l2) to every segment of the group; where the bound clears the limit
-// without them, the quick tests of the arc's group spare the exact ones.
-inline f64 GuardGroupBound(const GuardGroup& g, f64 px, f64 py, f64 qx, f64 qy, f64 l2) {
+// without them, the quick tests of the arc's group spare the exact ones
+// (unless the arc's own angle is asked for: a segment beside the circle
+// but beyond the arc's ends lies farther from it than from the circle).
+inline f64 GuardGroupBound(const GuardGroup& g, f64 px, f64 py, f64 qx, f64 qy, f64 l2, bool quick = true) {
     if (!g.arc) return std::sqrt(GuardSegmentSegment2(px, py, qx, qy, g.ax, g.ay, g.bx, g.by)) - g.reach;
     const f64 pwx = px - g.cx, pwy = py - g.cy, qwx = qx - g.cx, qwy = qy - g.cy;
     const f64 p2 = pwx * pwx + pwy * pwy, q2 = qwx * qwx + qwy * qwy;
     // Quick: the segment's points lie no nearer the centre than its nearer
     // end less a quarter of its squared length, no farther than its ends.
     const f64 lower2 = std::min(p2, q2) - 0.25 * l2;
-    if (lower2 > g.clearOut2) return std::sqrt(lower2) - g.radius - g.reach;
+    if (quick && lower2 > g.clearOut2) return std::sqrt(lower2) - g.radius - g.reach;
     const f64 upper2 = std::max(p2, q2);
-    if (upper2 < g.clearIn2) return g.radius - std::sqrt(upper2) - g.reach;
+    if (quick && upper2 < g.clearIn2) return g.radius - std::sqrt(upper2) - g.reach;
     // From the whole circle: the segment wholly outside or wholly inside it.
     f64 b = 0.0;
     const f64 nearest = std::sqrt(GuardPointSegment2(g.cx, g.cy, px, py, qx, qy));
@@ -1072,7 +1074,7 @@ f64 GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out) {
                     clearUntil = std::min(clearUntil, n.until);
                     continue;
                 }
-                const f64 bound = GuardGroupBound(g, p.ax, p.ay, p.bx, p.by, l2) - sag;
+                const f64 bound = GuardGroupBound(g, p.ax, p.ay, p.bx, p.by, l2, false) - sag;
                 if (bound >= limit) {
                     n.until = end + (bound - limit);
                     clearUntil = std::min(clearUntil, n.until);
@@ -1169,21 +1171,6 @@ f64 GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out) {
                      0.0);
         }
         if (w.uncut.empty()) continue;
-        for (const GuardUncutPart& u : w.uncut) {
-            const GuardPiece& p = w.pieces[std::size_t(u.piece)];
-            if (!p.arc) {
-                exactLength += (u.t1 - u.t0) * p.length;
-                continue;
-            }
-            f64 chord = p.length;
-            if (u.t0 > 0.0 || u.t1 < 1.0) {
-                f64 x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
-                GuardPiecePoint(p, r, u.t0, x0, y0);
-                GuardPiecePoint(p, r, u.t1, x1, y1);
-                chord = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
-            }
-            exactLength += GuardArcOfChord(chord, r);
-        }
         // The ring's uncut parts as stretches: consecutive parts that meet
         // at the ends of their pieces are one stretch, round the ring's end
         // too.
@@ -1205,15 +1192,26 @@ f64 GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out) {
         i32 first = -1;
         for (i32 k = 0; k < parts && first < 0; ++k)
             if (!meets(k)) first = k;
-        // Samples every spacing along the walk.
+        // Samples every spacing along the walk, and the uncut length (the
+        // arcs' own length, not their chords').
+        f64 nextAt = spacing / 2.0;
         for (const GuardUncutPart& u : w.uncut) {
             const GuardPiece& p = w.pieces[std::size_t(u.piece)];
-            const f64 s0 = w.pieceAlong[std::size_t(u.piece)] + u.t0 * p.length, s1 = w.pieceAlong[std::size_t(u.piece)] + u.t1 * p.length;
-            for (f64 m = std::ceil((s0 - spacing / 2.0) / spacing); spacing / 2.0 + m * spacing <= s1; m += 1.0) {
-                const f64 at = spacing / 2.0 + m * spacing;
-                if (at < s0 || !(p.length > 0.0)) continue;
-                emit(u, std::clamp((at - w.pieceAlong[std::size_t(u.piece)]) / p.length, u.t0, u.t1));
+            const f64 pa = w.pieceAlong[std::size_t(u.piece)];
+            const f64 s0 = pa + u.t0 * p.length, s1 = pa + u.t1 * p.length;
+            if (!p.arc) {
+                exactLength += (u.t1 - u.t0) * p.length;
+            } else if (u.t0 > 0.0 || u.t1 < 1.0) {
+                f64 x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+                GuardPiecePoint(p, r, u.t0, x0, y0);
+                GuardPiecePoint(p, r, u.t1, x1, y1);
+                exactLength += GuardArcOfChord(std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0)), r);
+            } else {
+                exactLength += GuardArcOfChord(p.length, r);
             }
+            if (nextAt < s0) nextAt = spacing / 2.0 + std::ceil((s0 - spacing / 2.0) / spacing) * spacing;
+            for (; nextAt <= s1; nextAt += spacing)
+                if (nextAt >= s0 && p.length > 0.0) emit(u, std::clamp((nextAt - pa) / p.length, u.t0, u.t1));
         }
         if (first < 0) continue;
         // Each stretch's ends and middle.
@@ -1280,25 +1278,44 @@ i32 GuardFirstUncovered(const std::vector<GuardSample>& samples, const TVectorRe
     std::vector<u8>& covered = wk.covered;
     covered.assign(samples.size(), 0);
     const f64 reach2 = reach * reach;
+    i32 left = i32(samples.size());
     f64 px = 0.0, py = 0.0;
+    // The cells within reach of the segment's first point.
+    i32 pc0 = 0, pc1 = -1, pr0 = 0, pr1 = -1;
     bool have = false;
-    for (i32 k = 0; k < count; ++k) {
+    for (i32 k = 0; k < count && left > 0; ++k) {
         const u8 kind = path[k].kind;
         if (kind != 10 && kind != 11 && kind != 12) continue;
         const f64 qx = f64(f32(path[k].x)), qy = f64(f32(path[k].y));
+        const bool off = qx + reach < x0 || qx - reach > x1 || qy + reach < y0 || qy - reach > y1;
+        const i32 qc0 = off ? 0 : cx(qx - reach), qc1 = off ? -1 : cx(qx + reach);
+        const i32 qr0 = off ? 0 : cy(qy - reach), qr1 = off ? -1 : cy(qy + reach);
         if (kind == 11 || !have) {
             px = qx;
             py = qy;
+            pc0 = qc0;
+            pc1 = qc1;
+            pr0 = qr0;
+            pr1 = qr1;
             have = true;
         }
-        if (std::max(px, qx) + reach < x0 || std::min(px, qx) - reach > x1 || std::max(py, qy) + reach < y0 ||
-            std::min(py, qy) - reach > y1) {
-            px = qx;
-            py = qy;
-            continue;
+        i32 c0 = 0, c1 = -1, r0 = 0, r1 = -1;
+        if (pc1 >= 0 && qc1 >= 0) {
+            c0 = std::min(pc0, qc0);
+            c1 = std::max(pc1, qc1);
+            r0 = std::min(pr0, qr0);
+            r1 = std::max(pr1, qr1);
+        } else if (!(std::max(px, qx) + reach < x0 || std::min(px, qx) - reach > x1 || std::max(py, qy) + reach < y0 ||
+                     std::min(py, qy) - reach > y1)) {
+            c0 = cx(std::min(px, qx) - reach);
+            c1 = cx(std::max(px, qx) + reach);
+            r0 = cy(std::min(py, qy) - reach);
+            r1 = cy(std::max(py, qy) + reach);
         }
-        const i32 c0 = cx(std::min(px, qx) - reach), c1 = cx(std::max(px, qx) + reach);
-        const i32 r0 = cy(std::min(py, qy) - reach), r1 = cy(std::max(py, qy) + reach);
+        pc0 = qc0;
+        pc1 = qc1;
+        pr0 = qr0;
+        pr1 = qr1;
         for (i32 row = r0; row <= r1; ++row)
             for (i32 col = c0; col <= c1; ++col) {
                 const i32 c = row * nx + col;
@@ -1306,7 +1323,10 @@ i32 GuardFirstUncovered(const std::vector<GuardSample>& samples, const TVectorRe
                     const i32 si = order[std::size_t(q)];
                     if (covered[std::size_t(si)]) continue;
                     const GuardSample& p = samples[std::size_t(si)];
-                    if (GuardPointSegment2(p.x, p.y, px, py, qx, qy) <= reach2) covered[std::size_t(si)] = 1;
+                    if (GuardPointSegment2(p.x, p.y, px, py, qx, qy) <= reach2) {
+                        covered[std::size_t(si)] = 1;
+                        --left;
+                    }
                 }
             }
         px = qx;
@@ -1358,7 +1378,8 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
         }
         witness = w;
         if (have && kind != 11) pathLength += std::sqrt((qx - px) * (qx - px) + (qy - py) * (qy - py));
-        if (have && kind != 11 && before >= 0) {
+        // Both ends within reach of one segment: the span is too.
+        if (have && kind != 11 && before >= 0 && before != w) {
             f64 fx = 0.0, fy = 0.0;
             i32 fw = -1;
             if (!GuardSpanNear(s, px, py, before, qx, qy, w, far, 0, fx, fy, fw)) {
