@@ -1048,8 +1048,7 @@ f64 GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out) {
     f64 travelled = 0.0, clearUntil = -1.0;
     i32 clearRun = -1;
     // Cuts the pieces of one contour and keeps their uncut parts.
-    auto cutPiece = [&](i32 k, i32 run, f64 sag) {
-        const GuardPiece& p = w.pieces[std::size_t(k)];
+    auto cutPiece = [&](const GuardPiece& p, i32 k, i32 run, f64 sag) {
         const f64 end = travelled + p.length;
         const f64 lx = std::min(p.ax, p.bx) - sag - limit, hx = std::max(p.ax, p.bx) + sag + limit;
         const f64 ly = std::min(p.ay, p.by) - sag - limit, hy = std::max(p.ay, p.by) + sag + limit;
@@ -1124,8 +1123,13 @@ f64 GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out) {
             w.pieces.push_back(p);
             w.pieceAlong.push_back(along);
             along += p.length;
-            cutPiece(i32(w.pieces.size()) - 1, run, sag);
+            cutPiece(p, i32(w.pieces.size()) - 1, run, sag);
         };
+        // The segment before the one in hand: its direction, length and
+        // offset normal (the ring's last one to begin with).
+        f64 px = GuardX(a) - GuardX(GuardPrev(a)), py = GuardY(a) - GuardY(GuardPrev(a));
+        f64 pl = std::sqrt(px * px + py * py);
+        f64 n0x = pl > 0.0 ? sideSign * py / pl : 0.0, n0y = pl > 0.0 ? -sideSign * px / pl : 0.0;
         for (i32 i = a; i < e; ++i) {
             const i32 j = GuardNext(i), h = GuardPrev(i);
             const f64 dx = GuardX(j) - GuardX(i), dy = GuardY(j) - GuardY(i);
@@ -1136,24 +1140,22 @@ f64 GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out) {
             // The arc round the corner at i, from the offset of the segment
             // before to that of this one, where the contour turns away from
             // the offset side (or turns back on itself).
-            const f64 px = GuardX(i) - GuardX(h), py = GuardY(i) - GuardY(h);
-            const f64 pl = std::sqrt(px * px + py * py);
             const f64 turn = sideSign * GuardCross(px, py, dx, dy), dot = px * dx + py * dy;
             if (pl > 0.0 && (turn > 0.0 || (turn == 0.0 && dot < 0.0))) {
-                const f64 n0x = sideSign * py / pl, n0y = -sideSign * px / pl;
                 const i32 arcRun = run >= 0 && s.runOf[std::size_t(h)] == run ? run : -1;
-                f64 mx = n0x + nx, my = n0y + ny;
-                const f64 ml = std::sqrt(mx * mx + my * my);
                 const f64 vx = GuardX(i), vy = GuardY(i);
+                // The points within the sagitta of the chord, which is no
+                // more than chord^2 / 4r for an arc of at most a quarter turn.
                 auto arc = [&](f64 ux, f64 uy, f64 wx, f64 wy) {
-                    const f64 cx = wx - ux, cy = wy - uy, sx = ux + wx, sy = uy + wy;
-                    const f64 sag = r * std::max(0.0, 1.0 - std::sqrt(sx * sx + sy * sy) / 2.0);
-                    addPiece({vx + r * ux, vy + r * uy, vx + r * wx, vy + r * wy, vx, vy, r * std::sqrt(cx * cx + cy * cy), true},
-                             arcRun, sag);
+                    const f64 cx = wx - ux, cy = wy - uy, c2 = cx * cx + cy * cy;
+                    addPiece({vx + r * ux, vy + r * uy, vx + r * wx, vy + r * wy, vx, vy, r * std::sqrt(c2), true}, arcRun,
+                             r * c2 / 4.0);
                 };
                 if (dot < 0.0) {
                     // More than a quarter turn: in two, at the middle
                     // (the way back's middle points along the segment before).
+                    f64 mx = n0x + nx, my = n0y + ny;
+                    const f64 ml = std::sqrt(mx * mx + my * my);
                     if (ml > 1e-9) {
                         mx /= ml;
                         my /= ml;
@@ -1169,6 +1171,11 @@ f64 GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out) {
             }
             addPiece({GuardX(i) + r * nx, GuardY(i) + r * ny, GuardX(j) + r * nx, GuardY(j) + r * ny, 0.0, 0.0, len, false}, run,
                      0.0);
+            px = dx;
+            py = dy;
+            pl = len;
+            n0x = nx;
+            n0y = ny;
         }
         if (w.uncut.empty()) continue;
         // The ring's uncut parts as stretches: consecutive parts that meet
