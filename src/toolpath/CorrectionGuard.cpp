@@ -1645,6 +1645,7 @@ void GuardCorrectedPath(const std::string& pathFile, f32 r) {
     ++CorrectionGuardTally.checked;
     TGuardVerdict v = GuardWholeVerdict(path, r);
     if (v.ok) return;
+    ++CorrectionGuardTally.failed;
     // A path that keeps the band but leaves a stretch out is safe to cut:
     // it stays where the buffered offset is no better.
     const bool safe = v.gap;

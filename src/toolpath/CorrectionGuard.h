@@ -33,10 +33,12 @@ struct TGuardVerdict {
 };
 
 // How often the second route ran since the module started: paths checked,
+// paths that failed the guard (the buffered offset built for them),
 // paths replaced by the buffered offset (or emptied with CamError 20), and
 // core refusals answered by the buffered offset.
 struct TGuardTally {
     i32 checked = 0;
+    i32 failed = 0;
     i32 replaced = 0;
     i32 refusals = 0;
 };

@@ -335,8 +335,9 @@ TEST_F(CorrectionGuardPropertyTest, PathsKeepTheBandAndLeaveNoWallUncut) {
         }
     }
     EXPECT_GT(paths, int(to - from + 1) / 3);
-    std::printf("second route: %d of %d checked paths replaced, %d core refusals answered by the buffer\n",
-                CorrectionGuardTally.replaced, CorrectionGuardTally.checked, CorrectionGuardTally.refusals);
+    std::printf("second route: %d of %d checked paths failed the guard, %d replaced, %d core refusals answered by the buffer\n",
+                CorrectionGuardTally.failed, CorrectionGuardTally.checked, CorrectionGuardTally.replaced,
+                CorrectionGuardTally.refusals);
 }
 
 // Seeds beyond CI's range whose results once passed the guard while GEOS
