@@ -1289,6 +1289,7 @@ i32 GuardFirstUncovered(const std::vector<GuardSample>& samples, const TVectorRe
     f64 px = 0.0, py = 0.0;
     // The cells within reach of the segment's first point.
     i32 pc0 = 0, pc1 = -1, pr0 = 0, pr1 = -1;
+    i32 dc0 = 0, dc1 = -1, dr0 = 0, dr1 = -1;  // a block of cells with every sample covered
     bool have = false;
     for (i32 k = 0; k < count && left > 0; ++k) {
         const u8 kind = path[k].kind;
@@ -1323,6 +1324,14 @@ i32 GuardFirstUncovered(const std::vector<GuardSample>& samples, const TVectorRe
         pc1 = qc1;
         pr0 = qr0;
         pr1 = qr1;
+        // Cells that the last scan left with every sample covered need no
+        // scan (the path's segments mostly stay within one block of cells).
+        if (c0 >= dc0 && c1 <= dc1 && r0 >= dr0 && r1 <= dr1) {
+            px = qx;
+            py = qy;
+            continue;
+        }
+        bool all = true;
         for (i32 row = r0; row <= r1; ++row)
             for (i32 col = c0; col <= c1; ++col) {
                 const i32 c = row * nx + col;
@@ -1333,9 +1342,17 @@ i32 GuardFirstUncovered(const std::vector<GuardSample>& samples, const TVectorRe
                     if (GuardPointSegment2(p.x, p.y, px, py, qx, qy) <= reach2) {
                         covered[std::size_t(si)] = 1;
                         --left;
+                    } else {
+                        all = false;
                     }
                 }
             }
+        if (all) {
+            dc0 = c0;
+            dc1 = c1;
+            dr0 = r0;
+            dr1 = r1;
+        }
         px = qx;
         py = qy;
     }
