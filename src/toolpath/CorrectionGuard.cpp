@@ -789,6 +789,7 @@ struct GuardPiece {
     f64 vx, vy;
     f64 length;
     bool arc;
+    i32 run = -1;  // the convex run whose groups keep r from it, else -1
 };
 
 // A stretch of a piece that no contour cuts off: the parameters t0 < t1.
@@ -967,6 +968,35 @@ void GuardGatherNear(GuardSearch& s, f64 x0, f64 y0, f64 x1, f64 y1) {
         }
 }
 
+// Whether a segment of the contours comes nearer than L to (x, y), the
+// groups of the convex run given passed over (they keep r from its offset).
+bool GuardNearerAt(GuardSearch& s, f64 x, f64 y, f64 L, i32 run) {
+    const i32 c0 = std::max(0, GuardCellIndex(x - L, s.gx, s.cell, s.nx));
+    const i32 c1 = std::min(s.nx - 1, GuardCellIndex(x + L, s.gx, s.cell, s.nx));
+    const i32 r0 = std::max(0, GuardCellIndex(y - L, s.gy, s.cell, s.ny));
+    const i32 r1 = std::min(s.ny - 1, GuardCellIndex(y + L, s.gy, s.cell, s.ny));
+    if (++s.query == 0) {
+        std::fill(s.stamp.begin(), s.stamp.end(), 0u);
+        s.query = 1;
+    }
+    const f64 L2 = L * L;
+    for (i32 row = r0; row <= r1; ++row)
+        for (i32 col = c0; col <= c1; ++col) {
+            const i32 cell = row * s.nx + col;
+            for (i32 q = s.cellStart[std::size_t(cell)]; q < s.cellStart[std::size_t(cell) + 1]; ++q) {
+                const i32 gi = s.cellGroups[std::size_t(q)];
+                if (s.stamp[std::size_t(gi)] == s.query) continue;
+                s.stamp[std::size_t(gi)] = s.query;
+                const GuardGroup& g = s.groups[std::size_t(gi)];
+                if (run >= 0 && s.runOf[std::size_t(g.first)] == run) continue;
+                if (GuardGroupBound(g, x, y, x, y, 0.0, false) >= L) continue;
+                for (i32 i = g.first; i < g.first + g.count; ++i)
+                    if (GuardSegment2(i, x, y) < L2) return true;
+            }
+        }
+    return false;
+}
+
 // The convex runs of the contours: consecutive groups whose every corner
 // turns away from the offset side, turning less than half a turn from the
 // run's first segment to its last. Every segment of such a run lies behind
@@ -1040,6 +1070,7 @@ f64 GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out) {
     const f64 slack = std::min(kGuardTrimSlack, r / 4.0);
     const f64 limit = r - slack;
     const f64 exact = r * (1.0 - 1e-9);
+    const f64 sampleLimit = r * (1.0 - 1e-7);
     const f64 sideSign = gGuardIn.side == 1 ? 1.0 : -1.0;  // right of travel: the normal (dy, -dx)
     std::vector<GuardSearch::Near>& nearGroups = s.nearGroups;
     nearGroups.clear();
@@ -1119,7 +1150,8 @@ f64 GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out) {
         w.pieceAlong.clear();
         w.uncut.clear();
         f64 along = 0.0;
-        auto addPiece = [&](const GuardPiece& p, i32 run, f64 sag) {
+        auto addPiece = [&](GuardPiece p, i32 run, f64 sag) {
+            p.run = run;
             w.pieces.push_back(p);
             w.pieceAlong.push_back(along);
             along += p.length;
@@ -1184,10 +1216,13 @@ f64 GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out) {
         const i32 pieces = i32(w.pieces.size());
         const f64 perimeter = along;
         const f64 spacing = std::max(kGuardLeastSpacing, std::min(r / 2.0, perimeter / kGuardSamplesPerLength));
+        // A sample that a group let off at r less the slack comes nearer
+        // than r to after all is no sample of the exact offset.
         auto emit = [&](const GuardUncutPart& u, f64 t) {
+            const GuardPiece& p = w.pieces[std::size_t(u.piece)];
             f64 x = 0.0, y = 0.0;
-            GuardPiecePoint(w.pieces[std::size_t(u.piece)], r, t, x, y);
-            out.push_back({x, y, ring});
+            GuardPiecePoint(p, r, t, x, y);
+            if (!GuardNearerAt(s, x, y, sampleLimit, p.run)) out.push_back({x, y, ring});
         };
         const i32 parts = i32(w.uncut.size());
         auto meets = [&](i32 k) {  // part k continues part k - 1 (cyclically)
