@@ -33,8 +33,8 @@ constexpr i32 kGuardMostInGroup = 128;
 // Segments shorter than this share of the distance tested that fit no line
 // or arc go by fours under their chord, however far they lie from it.
 constexpr f64 kGuardShortShare = 0.25;
-// How far the arcs of the buffered offset may lie inside the true arc
-// before the buffer distance makes up for it.
+// How far the chords of the buffered offset's arcs may lie inside the true
+// arc.
 constexpr f64 kGuardArcChord = 0.0004;
 
 // The contours of the last core run: the points of every contour one after
@@ -87,6 +87,7 @@ struct GuardSearch {
     };
     std::vector<Near> nearGroups;
     std::vector<i32> chains;
+    std::vector<i32> runOf;  // the convex run of every contour segment, else -1
     f64 builtLimit = -1.0;    // the distance and the kept run it was built for
     u32 builtGeneration = 0;
 };
@@ -235,17 +236,19 @@ bool GuardFitArc(i32 first, i32 k, i32 a, i32 e, GuardGroup& g) {
 
 // A lower bound of the distance from the segment p-q (of squared length
 // l2) to every segment of the group; where the bound clears the limit
-// without them, the quick tests of the arc's group spare the exact ones.
-inline f64 GuardGroupBound(const GuardGroup& g, f64 px, f64 py, f64 qx, f64 qy, f64 l2) {
+// without them, the quick tests of the arc's group spare the exact ones
+// (unless the arc's own angle is asked for: a segment beside the circle
+// but beyond the arc's ends lies farther from it than from the circle).
+inline f64 GuardGroupBound(const GuardGroup& g, f64 px, f64 py, f64 qx, f64 qy, f64 l2, bool quick = true) {
     if (!g.arc) return std::sqrt(GuardSegmentSegment2(px, py, qx, qy, g.ax, g.ay, g.bx, g.by)) - g.reach;
     const f64 pwx = px - g.cx, pwy = py - g.cy, qwx = qx - g.cx, qwy = qy - g.cy;
     const f64 p2 = pwx * pwx + pwy * pwy, q2 = qwx * qwx + qwy * qwy;
     // Quick: the segment's points lie no nearer the centre than its nearer
     // end less a quarter of its squared length, no farther than its ends.
     const f64 lower2 = std::min(p2, q2) - 0.25 * l2;
-    if (lower2 > g.clearOut2) return std::sqrt(lower2) - g.radius - g.reach;
+    if (quick && lower2 > g.clearOut2) return std::sqrt(lower2) - g.radius - g.reach;
     const f64 upper2 = std::max(p2, q2);
-    if (upper2 < g.clearIn2) return g.radius - std::sqrt(upper2) - g.reach;
+    if (quick && upper2 < g.clearIn2) return g.radius - std::sqrt(upper2) - g.reach;
     // From the whole circle: the segment wholly outside or wholly inside it.
     f64 b = 0.0;
     const f64 nearest = std::sqrt(GuardPointSegment2(g.cx, g.cy, px, py, qx, qy));
@@ -341,6 +344,8 @@ void GuardFitGroups(std::vector<GuardGroup>& out, f64 shortLength) {
     }
 }
 
+void GuardConvexRuns(GuardSearch& s);
+
 void BuildGuardSearch(GuardSearch& s, f64 reachOut) {
     s.builtLimit = reachOut;
     s.builtGeneration = gGuardIn.generation;
@@ -430,6 +435,7 @@ void BuildGuardSearch(GuardSearch& s, f64 reachOut) {
     s.cellStart[0] = 0;
     s.stamp.assign(s.groups.size(), 0);
     s.query = 0;
+    GuardConvexRuns(s);
 }
 
 // The segment of the contours nearest to (px, py): its first point and the
@@ -717,6 +723,8 @@ constexpr i32 kGuardDeepestSplit = 40;
 // corner: a fan of radius 0.001 whose centre lies up to 0.0017 from the
 // vertex, so its offset is centred there.
 constexpr f64 kGuardFanStray = 0.0027;
+// The least share of the exact offset's length a path may have.
+constexpr f64 kGuardLeastLengthShare = 0.99;
 
 inline f64 GuardSegment2(i32 i, f64 x, f64 y) {
     const i32 j = GuardNext(i);
@@ -748,7 +756,7 @@ bool GuardSpanNear(GuardSearch& s, f64 px, f64 py, i32 wp, f64 qx, f64 qy, i32 w
     const f64 far2 = far * far;
     const f64 dq2 = GuardSegment2(wq, px, py), dp2 = GuardSegment2(wp, qx, qy);
     if (dq2 <= far2 || dp2 <= far2) return true;
-    const f64 len = std::hypot(qx - px, qy - py);
+    const f64 len = std::sqrt((qx - px) * (qx - px) + (qy - py) * (qy - py));
     const f64 ends = std::sqrt(GuardSegment2(wp, px, py)) + std::sqrt(GuardSegment2(wq, qx, qy));
     if ((ends + len) / 2.0 <= far || depth >= kGuardDeepestSplit) return true;
     const f64 mx = (px + qx) / 2.0, my = (py + qy) / 2.0;
@@ -771,116 +779,519 @@ struct GuardSample {
     i32 ring;
 };
 
-// The samples of the exact offset at distance r that no contour comes
-// nearer to than r less the slack. Each contour is walked as the tool
-// would go round it: the arc round every corner that turns away from the
-// offset side, then the segment's offset line, a sample every spacing of
-// that length. Samples that a contour comes nearer to are passed over: the
-// groups near a run of samples are gathered once for a box round them and
-// keep the length along the samples up to which their bound still clears.
-void GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out) {
+// A piece of the exact offset round one contour: the offset line of a
+// segment, or an arc of at most a quarter turn round a vertex (from
+// a = v + r n0 to b = v + r n1; its points v + r times the unit vector of
+// (1 - t) n0 + t n1). Its length along the walk is the chord's, which is
+// never less than the way between any two of its points.
+struct GuardPiece {
+    f64 ax, ay, bx, by;
+    f64 vx, vy;
+    f64 length;
+    bool arc;
+    i32 run = -1;  // the convex run whose groups keep r from it, else -1
+};
+
+// A stretch of a piece that no contour cuts off: the parameters t0 < t1.
+struct GuardUncutPart {
+    i32 piece;
+    f64 t0, t1;
+};
+
+// The memory of the walk round the contours, kept from check to check.
+struct GuardWalk {
+    std::vector<GuardPiece> pieces;
+    std::vector<f64> pieceAlong;  // the length along the walk where each piece starts
+    std::vector<GuardUncutPart> uncut;
+    std::vector<std::pair<f64, f64>> cuts;
+    std::vector<f64> events;
+    std::vector<i32> candidates;
+    std::vector<GuardSample> samples;
+    // The sample grid of the coverage test.
+    std::vector<i32> cellStart, cellFill, order;
+    std::vector<u8> covered;
+};
+GuardWalk gGuardWalk;
+
+// The length of an arc of radius r over a chord: 2 r asin(chord / 2r),
+// by its series where the arc is flat.
+inline f64 GuardArcOfChord(f64 chord, f64 r) {
+    const f64 x = std::min(1.0, chord / (2.0 * r));
+    if (x > 0.1) return 2.0 * r * std::asin(x);
+    const f64 x2 = x * x;
+    return 2.0 * r * x * (1.0 + x2 * (1.0 / 6.0 + x2 * (3.0 / 40.0 + x2 * (5.0 / 112.0 + x2 * (35.0 / 1152.0)))));
+}
+
+inline void GuardPiecePoint(const GuardPiece& p, f64 r, f64 t, f64& x, f64& y) {
+    if (!p.arc) {
+        x = p.ax + t * (p.bx - p.ax);
+        y = p.ay + t * (p.by - p.ay);
+        return;
+    }
+    const f64 ux = (1.0 - t) * (p.ax - p.vx) + t * (p.bx - p.vx), uy = (1.0 - t) * (p.ay - p.vy) + t * (p.by - p.vy);
+    const f64 l = std::sqrt(ux * ux + uy * uy);
+    x = p.vx + r * ux / l;
+    y = p.vy + r * uy / l;
+}
+
+// The parameters t in [0, 1] where a + t (b - a) lies nearer than L to the
+// segment c-d: the segment's disc-swept band is convex, so they form one
+// interval, the hull of the line's entries into the discs round both ends
+// and into the strip beside the segment.
+bool GuardLineCut(f64 ax, f64 ay, f64 bx, f64 by, f64 cx, f64 cy, f64 dx, f64 dy, f64 L, f64& lo, f64& hi) {
+    const f64 ux = bx - ax, uy = by - ay;
+    const f64 qa = ux * ux + uy * uy;
+    f64 l = 2.0, h = -1.0;
+    auto disc = [&](f64 px, f64 py) {
+        const f64 wx = ax - px, wy = ay - py;
+        const f64 qc = wx * wx + wy * wy - L * L;
+        if (!(qa > 0.0)) {
+            if (qc < 0.0) {
+                l = 0.0;
+                h = 1.0;
+            }
+            return;
+        }
+        const f64 qb = wx * ux + wy * uy;  // half the linear term
+        const f64 d = qb * qb - qa * qc;
+        if (!(d > 0.0)) return;
+        const f64 sq = std::sqrt(d);
+        l = std::min(l, (-qb - sq) / qa);
+        h = std::max(h, (-qb + sq) / qa);
+    };
+    disc(cx, cy);
+    disc(dx, dy);
+    const f64 ex = dx - cx, ey = dy - cy, el = std::sqrt(ex * ex + ey * ey);
+    if (el > 0.0) {
+        const f64 tx = ex / el, ty = ey / el;
+        f64 t0 = -1e300, t1 = 1e300;
+        // along: (a - c) . T + t U . T within [0, el]; across: T x (a - c) + t T x U within (-L, L)
+        auto clip = [&](f64 v0, f64 v1, f64 vlo, f64 vhi) {
+            if (v1 == 0.0) {
+                if (v0 < vlo || v0 > vhi) t1 = -1e300;
+                return;
+            }
+            f64 ta = (vlo - v0) / v1, tb = (vhi - v0) / v1;
+            if (ta > tb) std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+        };
+        clip((ax - cx) * tx + (ay - cy) * ty, ux * tx + uy * ty, 0.0, el);
+        clip(GuardCross(tx, ty, ax - cx, ay - cy), GuardCross(tx, ty, ux, uy), -L, L);
+        if (t0 < t1) {
+            l = std::min(l, t0);
+            h = std::max(h, t1);
+        }
+    }
+    lo = std::max(l, 0.0);
+    hi = std::min(h, 1.0);
+    return lo < hi;
+}
+
+// The parameters of the arc piece p (radius r) nearer than L to the segment
+// c-d, as intervals added to cuts: the arc crosses the border of the
+// segment's band only where it meets one of the two circles round its ends
+// or one of the two lines beside it; between those crossings each stretch is
+// in or out as its middle is.
+void GuardArcCut(const GuardPiece& p, f64 r, f64 cx, f64 cy, f64 dx, f64 dy, f64 L, std::vector<f64>& events,
+                 std::vector<std::pair<f64, f64>>& cuts) {
+    const f64 n0x = p.ax - p.vx, n0y = p.ay - p.vy, n1x = p.bx - p.vx, n1y = p.by - p.vy;
+    const f64 mx = n0x + n1x, my = n0y + n1y;
+    events.clear();
+    events.push_back(0.0);
+    events.push_back(1.0);
+    auto add = [&](f64 x, f64 y) {
+        const f64 ux = x - p.vx, uy = y - p.vy;
+        if (ux * mx + uy * my <= 0.0) return;
+        const f64 c0 = GuardCross(n0x, n0y, ux, uy), c1 = GuardCross(n1x, n1y, ux, uy);
+        if (c0 == c1) return;
+        const f64 t = c0 / (c0 - c1);
+        if (t > 0.0 && t < 1.0) events.push_back(t);
+    };
+    auto circle = [&](f64 px, f64 py) {
+        const f64 ex = px - p.vx, ey = py - p.vy, d = std::sqrt(ex * ex + ey * ey);
+        if (!(d > 0.0) || d > r + L || d < std::fabs(r - L)) return;
+        const f64 a = (r * r - L * L + d * d) / (2.0 * d), h2 = r * r - a * a;
+        if (h2 < 0.0) return;
+        const f64 h = std::sqrt(h2), fx = ex / d, fy = ey / d;
+        add(p.vx + a * fx - h * fy, p.vy + a * fy + h * fx);
+        add(p.vx + a * fx + h * fy, p.vy + a * fy - h * fx);
+    };
+    circle(cx, cy);
+    circle(dx, dy);
+    const f64 sx = dx - cx, sy = dy - cy, sl = std::sqrt(sx * sx + sy * sy);
+    if (sl > 0.0) {
+        const f64 tx = sx / sl, ty = sy / sl;
+        for (const f64 w : {-L, L}) {
+            // Points c + w N + s T, N = (-ty, tx), at r from the vertex.
+            const f64 qx = cx - w * ty - p.vx, qy = cy + w * tx - p.vy;
+            const f64 b = qx * tx + qy * ty, disc = b * b - (qx * qx + qy * qy) + r * r;
+            if (disc < 0.0) continue;
+            const f64 sq = std::sqrt(disc);
+            for (const f64 s : {-b - sq, -b + sq}) add(p.vx + qx + s * tx, p.vy + qy + s * ty);
+        }
+    }
+    std::sort(events.begin(), events.end());
+    const f64 L2 = L * L;
+    for (std::size_t k = 0; k + 1 < events.size(); ++k) {
+        const f64 t0 = events[k], t1 = events[k + 1];
+        if (!(t1 > t0)) continue;
+        f64 x = 0.0, y = 0.0;
+        GuardPiecePoint(p, r, (t0 + t1) / 2.0, x, y);
+        if (GuardPointSegment2(x, y, cx, cy, dx, dy) < L2) cuts.push_back({t0, t1});
+    }
+}
+
+// The near groups of a box round (x0, y0)-(x1, y1), each with the walk's
+// length up to which it is known to keep clear (none yet).
+void GuardGatherNear(GuardSearch& s, f64 x0, f64 y0, f64 x1, f64 y1) {
+    s.nearGroups.clear();
+    const i32 c0 = std::max(0, GuardCellIndex(x0, s.gx, s.cell, s.nx));
+    const i32 c1 = std::min(s.nx - 1, GuardCellIndex(x1, s.gx, s.cell, s.nx));
+    const i32 r0 = std::max(0, GuardCellIndex(y0, s.gy, s.cell, s.ny));
+    const i32 r1 = std::min(s.ny - 1, GuardCellIndex(y1, s.gy, s.cell, s.ny));
+    if (++s.query == 0) {
+        std::fill(s.stamp.begin(), s.stamp.end(), 0u);
+        s.query = 1;
+    }
+    for (i32 row = r0; row <= r1; ++row)
+        for (i32 col = c0; col <= c1; ++col) {
+            const i32 cell = row * s.nx + col;
+            for (i32 q = s.cellStart[std::size_t(cell)]; q < s.cellStart[std::size_t(cell) + 1]; ++q) {
+                const i32 gi = s.cellGroups[std::size_t(q)];
+                if (s.stamp[std::size_t(gi)] == s.query) continue;
+                s.stamp[std::size_t(gi)] = s.query;
+                const GuardGroup& g = s.groups[std::size_t(gi)];
+                if (g.x1 < x0 || g.x0 > x1 || g.y1 < y0 || g.y0 > y1) continue;
+                s.nearGroups.push_back({gi, -1.0});
+            }
+        }
+}
+
+// Whether a segment of the contours comes nearer than L to (x, y), the
+// groups of the convex run given passed over (they keep r from its offset).
+bool GuardNearerAt(GuardSearch& s, f64 x, f64 y, f64 L, i32 run) {
+    const i32 c0 = std::max(0, GuardCellIndex(x - L, s.gx, s.cell, s.nx));
+    const i32 c1 = std::min(s.nx - 1, GuardCellIndex(x + L, s.gx, s.cell, s.nx));
+    const i32 r0 = std::max(0, GuardCellIndex(y - L, s.gy, s.cell, s.ny));
+    const i32 r1 = std::min(s.ny - 1, GuardCellIndex(y + L, s.gy, s.cell, s.ny));
+    if (++s.query == 0) {
+        std::fill(s.stamp.begin(), s.stamp.end(), 0u);
+        s.query = 1;
+    }
+    const f64 L2 = L * L;
+    for (i32 row = r0; row <= r1; ++row)
+        for (i32 col = c0; col <= c1; ++col) {
+            const i32 cell = row * s.nx + col;
+            for (i32 q = s.cellStart[std::size_t(cell)]; q < s.cellStart[std::size_t(cell) + 1]; ++q) {
+                const i32 gi = s.cellGroups[std::size_t(q)];
+                if (s.stamp[std::size_t(gi)] == s.query) continue;
+                s.stamp[std::size_t(gi)] = s.query;
+                const GuardGroup& g = s.groups[std::size_t(gi)];
+                if (run >= 0 && s.runOf[std::size_t(g.first)] == run) continue;
+                if (GuardGroupBound(g, x, y, x, y, 0.0, false) >= L) continue;
+                for (i32 i = g.first; i < g.first + g.count; ++i)
+                    if (GuardSegment2(i, x, y) < L2) return true;
+            }
+        }
+    return false;
+}
+
+// The convex runs of the contours: consecutive groups whose every corner
+// turns away from the offset side, turning less than half a turn from the
+// run's first segment to its last. Every segment of such a run lies behind
+// the offset of every other (the half-plane behind its offset normal holds
+// the whole run), so no segment of a run comes nearer than r to the run's
+// own offset. -1 for the segments of groups that turn toward it inside.
+void GuardConvexRuns(GuardSearch& s) {
+    s.runOf.assign(gGuardIn.x.size(), -1);
+    const f64 sideSign = gGuardIn.side == 1 ? 1.0 : -1.0;
+    i32 run = -1, runs = 0, ring = -1;
+    f64 d0x = 0.0, d0y = 0.0, dlx = 0.0, dly = 0.0;
+    auto away = [&](f64 ux, f64 uy, f64 vx, f64 vy) {
+        const f64 c = sideSign * GuardCross(ux, uy, vx, vy);
+        return c > 0.0 || (c == 0.0 && ux * vx + uy * vy > 0.0);
+    };
+    for (const GuardGroup& g : s.groups) {
+        if (g.ring != ring) {
+            ring = g.ring;
+            run = -1;
+        }
+        bool convex = true;
+        bool joins = run >= 0;
+        f64 px = 0.0, py = 0.0;
+        for (i32 i = g.first; i < g.first + g.count && convex; ++i) {
+            const i32 j = GuardNext(i);
+            const f64 dx = GuardX(j) - GuardX(i), dy = GuardY(j) - GuardY(i);
+            if (i > g.first && !away(px, py, dx, dy)) convex = false;
+            if (joins && (!away(i == g.first ? dlx : px, i == g.first ? dly : py, dx, dy) || !away(d0x, d0y, dx, dy)))
+                joins = false;
+            px = dx;
+            py = dy;
+        }
+        if (!convex) {
+            run = -1;
+            continue;
+        }
+        if (!joins) {
+            run = runs++;
+            d0x = GuardX(GuardNext(g.first)) - GuardX(g.first);
+            d0y = GuardY(GuardNext(g.first)) - GuardY(g.first);
+            // The group itself within half a turn of its first segment.
+            bool within = true;
+            for (i32 i = g.first + 1; i < g.first + g.count && within; ++i)
+                within = away(d0x, d0y, GuardX(GuardNext(i)) - GuardX(i), GuardY(GuardNext(i)) - GuardY(i));
+            if (!within) {
+                run = -1;
+                continue;
+            }
+        }
+        const i32 last = g.first + g.count - 1;
+        dlx = GuardX(GuardNext(last)) - GuardX(last);
+        dly = GuardY(GuardNext(last)) - GuardY(last);
+        for (i32 i = g.first; i <= last; ++i) s.runOf[std::size_t(i)] = run;
+    }
+}
+
+// The samples of the exact offset at distance r: each contour is walked as
+// the tool would go round it (the arc round every corner that turns away
+// from the offset side, then the segment's offset line), and the stretches
+// of it that no contour comes nearer to than r are sampled at both ends, in
+// their middle and every spacing along. A group of the contours whose bound
+// keeps it r less the slack from a piece cuts nothing off it; for the
+// others the parameters of the piece their segments come nearer than r to
+// are found exactly. The groups near a run of pieces are gathered once for
+// a box round them and keep the length along the walk up to which their
+// bound still clears; the groups of the piece's own convex run need none.
+f64 GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out) {
     out.clear();
+    f64 exactLength = 0.0;
+    GuardWalk& w = gGuardWalk;
     const f64 slack = std::min(kGuardTrimSlack, r / 4.0);
-    const f64 limit = r - slack, limit2 = limit * limit;
+    const f64 limit = r - slack;
+    const f64 exact = r * (1.0 - 1e-9);
+    const f64 sampleLimit = r * (1.0 - 1e-7);
     const f64 sideSign = gGuardIn.side == 1 ? 1.0 : -1.0;  // right of travel: the normal (dy, -dx)
     std::vector<GuardSearch::Near>& nearGroups = s.nearGroups;
     nearGroups.clear();
     f64 bx0 = 1.0, by0 = 1.0, bx1 = -1.0, by1 = -1.0;
     const f64 margin = 0.5 * r;
-    f64 travelled = 0.0, lastX = 0.0, lastY = 0.0;
-    bool any = false;
-    auto consider = [&](f64 x, f64 y, i32 ring) {
-        if (any) travelled += std::hypot(x - lastX, y - lastY);
-        any = true;
-        lastX = x;
-        lastY = y;
-        if (x - limit < bx0 || x + limit > bx1 || y - limit < by0 || y + limit > by1) {
-            bx0 = x - limit - margin;
-            bx1 = x + limit + margin;
-            by0 = y - limit - margin;
-            by1 = y + limit + margin;
-            nearGroups.clear();
-            const i32 c0 = std::max(0, GuardCellIndex(bx0, s.gx, s.cell, s.nx));
-            const i32 c1 = std::min(s.nx - 1, GuardCellIndex(bx1, s.gx, s.cell, s.nx));
-            const i32 r0 = std::max(0, GuardCellIndex(by0, s.gy, s.cell, s.ny));
-            const i32 r1 = std::min(s.ny - 1, GuardCellIndex(by1, s.gy, s.cell, s.ny));
-            if (++s.query == 0) {
-                std::fill(s.stamp.begin(), s.stamp.end(), 0u);
-                s.query = 1;
-            }
-            for (i32 row = r0; row <= r1; ++row)
-                for (i32 col = c0; col <= c1; ++col) {
-                    const i32 cell = row * s.nx + col;
-                    for (i32 q = s.cellStart[std::size_t(cell)]; q < s.cellStart[std::size_t(cell) + 1]; ++q) {
-                        const i32 gi = s.cellGroups[std::size_t(q)];
-                        if (s.stamp[std::size_t(gi)] == s.query) continue;
-                        s.stamp[std::size_t(gi)] = s.query;
-                        const GuardGroup& g = s.groups[std::size_t(gi)];
-                        if (g.x1 < bx0 || g.x0 > bx1 || g.y1 < by0 || g.y0 > by1) continue;
-                        nearGroups.push_back({gi, -1.0});
-                    }
+    f64 travelled = 0.0, clearUntil = -1.0;
+    i32 clearRun = -1;
+    // Cuts the pieces of one contour and keeps their uncut parts.
+    auto cutPiece = [&](const GuardPiece& p, i32 k, i32 run, f64 sag) {
+        const f64 end = travelled + p.length;
+        const f64 lx = std::min(p.ax, p.bx) - sag - limit, hx = std::max(p.ax, p.bx) + sag + limit;
+        const f64 ly = std::min(p.ay, p.by) - sag - limit, hy = std::max(p.ay, p.by) + sag + limit;
+        if (lx < bx0 || hx > bx1 || ly < by0 || hy > by1) {
+            bx0 = lx - margin;
+            bx1 = hx + margin;
+            by0 = ly - margin;
+            by1 = hy + margin;
+            GuardGatherNear(s, bx0, by0, bx1, by1);
+            clearUntil = -1.0;
+        }
+        w.candidates.clear();
+        // The least length along that the groups outside the run keep clear.
+        if (clearUntil < end || run != clearRun) {
+            clearUntil = 1e300;
+            clearRun = run;
+            const f64 l2 = (p.bx - p.ax) * (p.bx - p.ax) + (p.by - p.ay) * (p.by - p.ay);
+            for (GuardSearch::Near& n : nearGroups) {
+                const GuardGroup& g = s.groups[std::size_t(n.group)];
+                if (run >= 0 && s.runOf[std::size_t(g.first)] == run) continue;
+                if (n.until >= end) {
+                    clearUntil = std::min(clearUntil, n.until);
+                    continue;
                 }
-        }
-        for (GuardSearch::Near& n : nearGroups) {
-            if (n.until >= travelled) continue;
-            const GuardGroup& g = s.groups[std::size_t(n.group)];
-            const f64 bound = GuardGroupBound(g, x, y, x, y, 0.0);
-            if (bound >= limit) {
-                n.until = travelled + (bound - limit);
-                continue;
+                const f64 bound = GuardGroupBound(g, p.ax, p.ay, p.bx, p.by, l2, false) - sag;
+                if (bound >= limit) {
+                    n.until = end + (bound - limit);
+                    clearUntil = std::min(clearUntil, n.until);
+                    continue;
+                }
+                w.candidates.push_back(n.group);
+                clearUntil = -1.0;
             }
-            for (i32 i = g.first; i < g.first + g.count; ++i)
-                if (GuardSegment2(i, x, y) < limit2) return;  // cut off by a contour
         }
-        out.push_back({x, y, ring});
+        travelled = end;
+        if (w.candidates.empty()) {
+            w.uncut.push_back({k, 0.0, 1.0});
+            return;
+        }
+        w.cuts.clear();
+        for (const i32 gi : w.candidates) {
+            const GuardGroup& g = s.groups[std::size_t(gi)];
+            for (i32 i = g.first; i < g.first + g.count; ++i) {
+                const i32 j = GuardNext(i);
+                if (p.arc) {
+                    GuardArcCut(p, r, GuardX(i), GuardY(i), GuardX(j), GuardY(j), exact, w.events, w.cuts);
+                } else {
+                    f64 lo = 0.0, hi = 0.0;
+                    if (GuardLineCut(p.ax, p.ay, p.bx, p.by, GuardX(i), GuardY(i), GuardX(j), GuardY(j), exact, lo, hi))
+                        w.cuts.push_back({lo, hi});
+                }
+            }
+        }
+        std::sort(w.cuts.begin(), w.cuts.end());
+        f64 from = 0.0;
+        for (const auto& c : w.cuts) {
+            if (c.first > from) w.uncut.push_back({k, from, c.first});
+            from = std::max(from, c.second);
+        }
+        if (from < 1.0) w.uncut.push_back({k, from, 1.0});
     };
     const i32 rings = i32(gGuardIn.number.size());
     for (i32 ring = 0; ring < rings; ++ring) {
         const i32 a = gGuardIn.start[std::size_t(ring)], e = gGuardIn.start[std::size_t(ring) + 1];
         // A contour of two points bounds nothing: the core passes it over.
         if (e - a < 3) continue;
-        f64 perimeter = 0.0;
-        for (i32 i = a; i < e; ++i) perimeter += std::hypot(GuardX(GuardNext(i)) - GuardX(i), GuardY(GuardNext(i)) - GuardY(i));
-        const f64 spacing = std::max(kGuardLeastSpacing, std::min(r / 2.0, perimeter / kGuardSamplesPerLength));
-        f64 next = spacing / 2.0;  // the length along the offset of the next sample
+        w.pieces.clear();
+        w.pieceAlong.clear();
+        w.uncut.clear();
         f64 along = 0.0;
+        auto addPiece = [&](GuardPiece p, i32 run, f64 sag) {
+            p.run = run;
+            w.pieces.push_back(p);
+            w.pieceAlong.push_back(along);
+            along += p.length;
+            cutPiece(p, i32(w.pieces.size()) - 1, run, sag);
+        };
+        // The segment before the one in hand: its direction, length and
+        // offset normal (the ring's last one to begin with).
+        f64 px = GuardX(a) - GuardX(GuardPrev(a)), py = GuardY(a) - GuardY(GuardPrev(a));
+        f64 pl = std::sqrt(px * px + py * py);
+        f64 n0x = pl > 0.0 ? sideSign * py / pl : 0.0, n0y = pl > 0.0 ? -sideSign * px / pl : 0.0;
         for (i32 i = a; i < e; ++i) {
             const i32 j = GuardNext(i), h = GuardPrev(i);
             const f64 dx = GuardX(j) - GuardX(i), dy = GuardY(j) - GuardY(i);
-            const f64 len = std::hypot(dx, dy);
+            const f64 len = std::sqrt(dx * dx + dy * dy);
             if (!(len > 0.0)) continue;
             const f64 nx = sideSign * dy / len, ny = -sideSign * dx / len;
+            const i32 run = s.runOf[std::size_t(i)];
             // The arc round the corner at i, from the offset of the segment
             // before to that of this one, where the contour turns away from
-            // the offset side.
-            const f64 px = GuardX(i) - GuardX(h), py = GuardY(i) - GuardY(h);
-            const f64 turn = std::atan2(GuardCross(px, py, dx, dy), px * dx + py * dy);
-            if (std::hypot(px, py) > 0.0 && turn * sideSign > 0.0) {
-                const f64 arc = r * std::fabs(turn);
-                const f64 pl = std::hypot(px, py);
-                const f64 n0x = sideSign * py / pl, n0y = -sideSign * px / pl;
-                while (next <= along + arc) {
-                    const f64 t = turn * (next - along) / arc;
-                    const f64 ux = n0x * std::cos(t) - n0y * std::sin(t), uy = n0x * std::sin(t) + n0y * std::cos(t);
-                    consider(GuardX(i) + r * ux, GuardY(i) + r * uy, ring);
-                    next += spacing;
+            // the offset side (or turns back on itself).
+            const f64 turn = sideSign * GuardCross(px, py, dx, dy), dot = px * dx + py * dy;
+            if (pl > 0.0 && (turn > 0.0 || (turn == 0.0 && dot < 0.0))) {
+                const i32 arcRun = run >= 0 && s.runOf[std::size_t(h)] == run ? run : -1;
+                const f64 vx = GuardX(i), vy = GuardY(i);
+                // The points within the sagitta of the chord, which is no
+                // more than chord^2 / 4r for an arc of at most a quarter turn.
+                auto arc = [&](f64 ux, f64 uy, f64 wx, f64 wy) {
+                    const f64 cx = wx - ux, cy = wy - uy, c2 = cx * cx + cy * cy;
+                    addPiece({vx + r * ux, vy + r * uy, vx + r * wx, vy + r * wy, vx, vy, r * std::sqrt(c2), true}, arcRun,
+                             r * c2 / 4.0);
+                };
+                if (dot < 0.0) {
+                    // More than a quarter turn: in two, at the middle
+                    // (the way back's middle points along the segment before).
+                    f64 mx = n0x + nx, my = n0y + ny;
+                    const f64 ml = std::sqrt(mx * mx + my * my);
+                    if (ml > 1e-9) {
+                        mx /= ml;
+                        my /= ml;
+                    } else {
+                        mx = px / pl;
+                        my = py / pl;
+                    }
+                    arc(n0x, n0y, mx, my);
+                    arc(mx, my, nx, ny);
+                } else {
+                    arc(n0x, n0y, nx, ny);
                 }
-                along += arc;
             }
-            while (next <= along + len) {
-                const f64 t = (next - along) / len;
-                consider(GuardX(i) + t * dx + r * nx, GuardY(i) + t * dy + r * ny, ring);
-                next += spacing;
+            addPiece({GuardX(i) + r * nx, GuardY(i) + r * ny, GuardX(j) + r * nx, GuardY(j) + r * ny, 0.0, 0.0, len, false}, run,
+                     0.0);
+            px = dx;
+            py = dy;
+            pl = len;
+            n0x = nx;
+            n0y = ny;
+        }
+        if (w.uncut.empty()) continue;
+        // The ring's uncut parts as stretches: consecutive parts that meet
+        // at the ends of their pieces are one stretch, round the ring's end
+        // too.
+        const i32 pieces = i32(w.pieces.size());
+        const f64 perimeter = along;
+        const f64 spacing = std::max(kGuardLeastSpacing, std::min(r / 2.0, perimeter / kGuardSamplesPerLength));
+        // A sample that a group let off at r less the slack comes nearer
+        // than r to after all is no sample of the exact offset.
+        auto emit = [&](const GuardUncutPart& u, f64 t) {
+            const GuardPiece& p = w.pieces[std::size_t(u.piece)];
+            f64 x = 0.0, y = 0.0;
+            GuardPiecePoint(p, r, t, x, y);
+            if (!GuardNearerAt(s, x, y, sampleLimit, p.run)) out.push_back({x, y, ring});
+        };
+        const i32 parts = i32(w.uncut.size());
+        auto meets = [&](i32 k) {  // part k continues part k - 1 (cyclically)
+            const GuardUncutPart& u = w.uncut[std::size_t(k)];
+            const GuardUncutPart& v = w.uncut[std::size_t((k + parts - 1) % parts)];
+            return u.t0 == 0.0 && v.t1 == 1.0 && (v.piece + 1) % pieces == u.piece;
+        };
+        // The first part that starts a stretch; none where the whole ring is one.
+        i32 first = -1;
+        for (i32 k = 0; k < parts && first < 0; ++k)
+            if (!meets(k)) first = k;
+        // Samples every spacing along the walk, and the uncut length (the
+        // arcs' own length, not their chords').
+        f64 nextAt = spacing / 2.0;
+        for (const GuardUncutPart& u : w.uncut) {
+            const GuardPiece& p = w.pieces[std::size_t(u.piece)];
+            const f64 pa = w.pieceAlong[std::size_t(u.piece)];
+            const f64 s0 = pa + u.t0 * p.length, s1 = pa + u.t1 * p.length;
+            if (!p.arc) {
+                exactLength += (u.t1 - u.t0) * p.length;
+            } else if (u.t0 > 0.0 || u.t1 < 1.0) {
+                f64 x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+                GuardPiecePoint(p, r, u.t0, x0, y0);
+                GuardPiecePoint(p, r, u.t1, x1, y1);
+                exactLength += GuardArcOfChord(std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0)), r);
+            } else {
+                exactLength += GuardArcOfChord(p.length, r);
             }
-            along += len;
+            if (nextAt < s0) nextAt = spacing / 2.0 + std::ceil((s0 - spacing / 2.0) / spacing) * spacing;
+            for (; nextAt <= s1; nextAt += spacing)
+                if (nextAt >= s0 && p.length > 0.0) emit(u, std::clamp((nextAt - pa) / p.length, u.t0, u.t1));
+        }
+        if (first < 0) continue;
+        // Each stretch's ends and middle.
+        for (i32 n = 0; n < parts;) {
+            const i32 k0 = (first + n) % parts;
+            f64 length = 0.0;
+            i32 count = 0;
+            do {
+                const GuardUncutPart& u = w.uncut[std::size_t((k0 + count) % parts)];
+                length += (u.t1 - u.t0) * w.pieces[std::size_t(u.piece)].length;
+                ++count;
+            } while (n + count < parts && meets((k0 + count) % parts));
+            const GuardUncutPart& head = w.uncut[std::size_t(k0)];
+            const GuardUncutPart& tail = w.uncut[std::size_t((k0 + count - 1) % parts)];
+            emit(head, head.t0);
+            emit(tail, tail.t1);
+            f64 half = length / 2.0;
+            for (i32 c = 0; c < count; ++c) {
+                const GuardUncutPart& u = w.uncut[std::size_t((k0 + c) % parts)];
+                const f64 l = (u.t1 - u.t0) * w.pieces[std::size_t(u.piece)].length;
+                if (half <= l || c + 1 == count) {
+                    emit(u, l > 0.0 ? std::min(u.t1, u.t0 + (u.t1 - u.t0) * half / l) : u.t0);
+                    break;
+                }
+                half -= l;
+            }
+            n += count;
         }
     }
+    return exactLength;
 }
 
-// The samples that no path segment comes within reach of, marked through a
-// grid of cells at least twice the reach wide.
+// The first sample that no path segment comes within reach of, the samples
+// found through a grid of cells at least twice the reach wide; -1 when
+// every one has a segment beside it.
 i32 GuardFirstUncovered(const std::vector<GuardSample>& samples, const TVectorRecord* path, i32 count, f64 reach) {
     if (samples.empty()) return -1;
+    GuardWalk& wk = gGuardWalk;
     f64 x0 = samples[0].x, x1 = x0, y0 = samples[0].y, y1 = y0;
     for (const GuardSample& p : samples) {
         x0 = std::min(x0, p.x);
@@ -894,35 +1305,68 @@ i32 GuardFirstUncovered(const std::vector<GuardSample>& samples, const TVectorRe
     // Clamped before they become integers: a spike may lie far off.
     auto cx = [&](f64 x) { return i32(std::clamp(std::floor((x - x0) / cell), 0.0, f64(nx - 1))); };
     auto cy = [&](f64 y) { return i32(std::clamp(std::floor((y - y0) / cell), 0.0, f64(ny - 1))); };
-    std::vector<i32> start(std::size_t(nx) * std::size_t(ny) + 1, 0), order(samples.size());
+    std::vector<i32>& start = wk.cellStart;
+    std::vector<i32>& fill = wk.cellFill;
+    std::vector<i32>& order = wk.order;
+    start.assign(std::size_t(nx) * std::size_t(ny) + 1, 0);
+    order.resize(samples.size());
     for (const GuardSample& p : samples) ++start[std::size_t(cy(p.y) * nx + cx(p.x)) + 1];
     for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-    std::vector<i32> fill(start.begin(), start.end() - 1);
+    fill.assign(start.begin(), start.end() - 1);
     for (i32 k = 0; k < i32(samples.size()); ++k) {
         const GuardSample& p = samples[std::size_t(k)];
         order[std::size_t(fill[std::size_t(cy(p.y) * nx + cx(p.x))]++)] = k;
     }
-    std::vector<u8> covered(samples.size(), 0);
+    std::vector<u8>& covered = wk.covered;
+    covered.assign(samples.size(), 0);
     const f64 reach2 = reach * reach;
+    i32 left = i32(samples.size());
     f64 px = 0.0, py = 0.0;
+    // The cells within reach of the segment's first point.
+    i32 pc0 = 0, pc1 = -1, pr0 = 0, pr1 = -1;
+    i32 dc0 = 0, dc1 = -1, dr0 = 0, dr1 = -1;  // a block of cells with every sample covered
     bool have = false;
-    for (i32 k = 0; k < count; ++k) {
+    for (i32 k = 0; k < count && left > 0; ++k) {
         const u8 kind = path[k].kind;
         if (kind != 10 && kind != 11 && kind != 12) continue;
         const f64 qx = f64(f32(path[k].x)), qy = f64(f32(path[k].y));
+        const bool off = qx + reach < x0 || qx - reach > x1 || qy + reach < y0 || qy - reach > y1;
+        const i32 qc0 = off ? 0 : cx(qx - reach), qc1 = off ? -1 : cx(qx + reach);
+        const i32 qr0 = off ? 0 : cy(qy - reach), qr1 = off ? -1 : cy(qy + reach);
         if (kind == 11 || !have) {
             px = qx;
             py = qy;
+            pc0 = qc0;
+            pc1 = qc1;
+            pr0 = qr0;
+            pr1 = qr1;
             have = true;
         }
-        if (std::max(px, qx) + reach < x0 || std::min(px, qx) - reach > x1 || std::max(py, qy) + reach < y0 ||
-            std::min(py, qy) - reach > y1) {
+        i32 c0 = 0, c1 = -1, r0 = 0, r1 = -1;
+        if (pc1 >= 0 && qc1 >= 0) {
+            c0 = std::min(pc0, qc0);
+            c1 = std::max(pc1, qc1);
+            r0 = std::min(pr0, qr0);
+            r1 = std::max(pr1, qr1);
+        } else if (!(std::max(px, qx) + reach < x0 || std::min(px, qx) - reach > x1 || std::max(py, qy) + reach < y0 ||
+                     std::min(py, qy) - reach > y1)) {
+            c0 = cx(std::min(px, qx) - reach);
+            c1 = cx(std::max(px, qx) + reach);
+            r0 = cy(std::min(py, qy) - reach);
+            r1 = cy(std::max(py, qy) + reach);
+        }
+        pc0 = qc0;
+        pc1 = qc1;
+        pr0 = qr0;
+        pr1 = qr1;
+        // Cells that the last scan left with every sample covered need no
+        // scan (the path's segments mostly stay within one block of cells).
+        if (c0 >= dc0 && c1 <= dc1 && r0 >= dr0 && r1 <= dr1) {
             px = qx;
             py = qy;
             continue;
         }
-        const i32 c0 = cx(std::min(px, qx) - reach), c1 = cx(std::max(px, qx) + reach);
-        const i32 r0 = cy(std::min(py, qy) - reach), r1 = cy(std::max(py, qy) + reach);
+        bool all = true;
         for (i32 row = r0; row <= r1; ++row)
             for (i32 col = c0; col <= c1; ++col) {
                 const i32 c = row * nx + col;
@@ -930,9 +1374,20 @@ i32 GuardFirstUncovered(const std::vector<GuardSample>& samples, const TVectorRe
                     const i32 si = order[std::size_t(q)];
                     if (covered[std::size_t(si)]) continue;
                     const GuardSample& p = samples[std::size_t(si)];
-                    if (GuardPointSegment2(p.x, p.y, px, py, qx, qy) <= reach2) covered[std::size_t(si)] = 1;
+                    if (GuardPointSegment2(p.x, p.y, px, py, qx, qy) <= reach2) {
+                        covered[std::size_t(si)] = 1;
+                        --left;
+                    } else {
+                        all = false;
+                    }
                 }
             }
+        if (all) {
+            dc0 = c0;
+            dc1 = c1;
+            dr0 = r0;
+            dr1 = r1;
+        }
         px = qx;
         py = qy;
     }
@@ -940,8 +1395,6 @@ i32 GuardFirstUncovered(const std::vector<GuardSample>& samples, const TVectorRe
         if (!covered[std::size_t(k)]) return k;
     return -1;
 }
-
-std::vector<GuardSample> gGuardSamples;
 
 }  // namespace
 
@@ -962,6 +1415,7 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
     const f64 far = GuardFarthestDistance(r), far2 = far * far;
     // Every point within reach of some contour segment, every segment too.
     i32 witness = -1;
+    f64 pathLength = 0.0;
     f64 px = 0.0, py = 0.0;
     bool have = false;
     for (i32 k = 0; k < count; ++k) {
@@ -982,7 +1436,9 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
             return v;
         }
         witness = w;
-        if (have && kind != 11 && before >= 0) {
+        if (have && kind != 11) pathLength += std::sqrt((qx - px) * (qx - px) + (qy - py) * (qy - py));
+        // Both ends within reach of one segment: the span is too.
+        if (have && kind != 11 && before >= 0 && before != w) {
             f64 fx = 0.0, fy = 0.0;
             i32 fw = -1;
             if (!GuardSpanNear(s, px, py, before, qx, qy, w, far, 0, fx, fy, fw)) {
@@ -998,12 +1454,12 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
     // Every stretch of the exact offset with the path beside it, within the
     // band's width, the slack of the samples cut off and the stray of the
     // rounded corners.
-    std::vector<GuardSample>& samples = gGuardSamples;
-    GuardOffsetSamples(s, f64(r), samples);
-    const f64 reach = far - f64(r) + std::min(kGuardTrimSlack, f64(r) / 4.0) + kGuardFanStray;
+    std::vector<GuardSample>& samples = gGuardWalk.samples;
+    const f64 exactLength = GuardOffsetSamples(s, f64(r), samples);
+    const f64 reach = far - f64(r) + kGuardFanStray;
     const i32 missed = GuardFirstUncovered(samples, path, count, reach);
-    if (missed >= 0) {
-        const GuardSample& p = samples[std::size_t(missed)];
+    if (missed >= 0 || (pathLength < kGuardLeastLengthShare * exactLength && !samples.empty())) {
+        const GuardSample& p = samples[std::size_t(std::max(missed, 0))];
         TGuardVerdict v = GuardFault(p.ring, p.x, p.y, f64(r), false);
         v.gap = true;
         return v;
@@ -1173,8 +1629,11 @@ bool BufferedOffsetPath(f32 r, std::vector<TVectorRecord>& out) {
         if (!region) return false;
     }
     // Chords of at most 1.5 fillet steps (GEOS rounds the step count of a
-    // fillet to the nearest): the distance grown so that no chord's middle
-    // comes nearer than r.
+    // fillet to the nearest), their middles at most the arc chord nearer
+    // than r: well within the guard's near side. The distance is r itself:
+    // a distance grown to keep the chords' middles at r pulls the ends of
+    // the offset back from the tips of slivers by its growth over the sine
+    // of half the tip's angle (0.008-0.01 mm at r 0.11 and a 1-degree tip).
     const f64 rr = f64(r);
     if (!std::isfinite(rr)) {
         GEOSGeom_destroy_r(h, region);
@@ -1185,7 +1644,7 @@ bool BufferedOffsetPath(f32 r, std::vector<TVectorRecord>& out) {
     f64 steps = 4.0;
     if (rr > kGuardArcChord) steps = std::ceil((kGuardPi / 2.0) / (2.0 * std::acos(1.0 - kGuardArcChord / rr) / 1.5));
     const i32 quadrant = std::isfinite(steps) ? i32(std::clamp(steps, 4.0, 1024.0)) : 1024;
-    const f64 distance = rr / std::cos(0.75 * (kGuardPi / 2.0) / f64(quadrant));
+    const f64 distance = rr;
     GEOSBufferParams* params = GEOSBufferParams_create_r(h);
     GEOSGeometry* buffer = nullptr;
     if (params) {
@@ -1238,6 +1697,7 @@ void GuardCorrectedPath(const std::string& pathFile, f32 r) {
     ++CorrectionGuardTally.checked;
     TGuardVerdict v = GuardWholeVerdict(path, r);
     if (v.ok) return;
+    ++CorrectionGuardTally.failed;
     // A path that keeps the band but leaves a stretch out is safe to cut:
     // it stays where the buffered offset is no better.
     const bool safe = v.gap;

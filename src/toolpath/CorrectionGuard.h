@@ -33,10 +33,12 @@ struct TGuardVerdict {
 };
 
 // How often the second route ran since the module started: paths checked,
+// paths that failed the guard (the buffered offset built for them),
 // paths replaced by the buffered offset (or emptied with CamError 20), and
 // core refusals answered by the buffered offset.
 struct TGuardTally {
     i32 checked = 0;
+    i32 failed = 0;
     i32 replaced = 0;
     i32 refusals = 0;
 };
@@ -96,8 +98,9 @@ bool ExtractFromBufferInstead(const std::string& secondName, const std::string& 
 // The offset of the kept contours at tool radius r as the boundary of their
 // buffer by the disc (GEOSBufferWithParams_r, round joins): closed chains
 // (move-to, lines, the first point again), each running as the contour it
-// offsets. The arcs are chords of a polygon round the true arc, none nearer
-// than r. False when GEOS gives no answer; an empty out where nothing fits.
+// offsets. The arcs are chords of the true arc, none nearer than r less
+// 0.0004. False when GEOS gives no answer; an empty out where
+// nothing fits.
 bool BufferedOffsetPath(f32 r, std::vector<TVectorRecord>& out);
 
 // The guard on a built path file at tool radius r (both halves): a path that

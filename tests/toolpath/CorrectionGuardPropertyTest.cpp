@@ -8,7 +8,8 @@
 // steady near r, as many loops, every point of the buffer's rings within the
 // band's width of the path, no shorter than the buffer's by more than 1 %
 // and no longer than the arc tolerance. No run may end in CamError 8 or 13
-// where the buffer has loops. How often the guard's second route ran is
+// where the buffer has loops. Only the buffer's rings that reach r from the
+// contours count (GEOS keeps rings of its simplified input). How often the guard's second route ran is
 // printed. CI runs seeds 1-150; QUOR_GUARD_SEEDS=FROM-TO (or a count) runs
 // any range.
 #include <geos_c.h>
@@ -167,31 +168,156 @@ std::pair<unsigned, unsigned> GuardSeedRange() {
     return {from, to};
 }
 
-// The points of GEOS's buffer rings (each segment in four), nearest first
-// to the path: the farthest any of them lies from the path's segments.
-double GuardFarthestBufferPoint(Geos& g, const std::vector<Ring>& rings, double offset, const std::vector<Loop>& chains) {
+// The rings of GEOS's buffer at an offset that belong to the exact offset,
+// and their length. Beside micron edges GEOS simplifies its input and may
+// keep a ring that lies nearer than the offset to the contours all round
+// (seed 213: a hole of the buffer inside a hole whose largest inscribed
+// circle has radius 3.09, at r 3.44); every vertex of a ring of the exact
+// offset lies at the offset from them.
+struct GuardExactOffset {
+    std::vector<Loop> rings;
+    double length = 0;
+};
+GuardExactOffset GuardExactRings(Geos& g, const std::vector<Ring>& rings, double offset) {
     GEOSGeometry* poly = g.Polygon(rings);
     GEOSGeometry* buf = GEOSBuffer_r(g.h, poly, offset, 64);
-    GEOSGeometry* boundary = GEOSBoundary_r(g.h, buf);
+    GuardExactOffset out;
+    auto take = [&](const GEOSGeometry* ring) {
+        const GEOSCoordSequence* cs = GEOSGeom_getCoordSeq_r(g.h, ring);
+        unsigned n = 0;
+        if (!cs || !GEOSCoordSeq_getSize_r(g.h, cs, &n) || n < 2) return;
+        Loop l;
+        double farthest = 0, length = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            Pt p;
+            GEOSCoordSeq_getXY_r(g.h, cs, i, &p.x, &p.y);
+            farthest = std::max(farthest, DistToRings(p, rings));
+            if (i > 0) length += std::hypot(p.x - l.back().x, p.y - l.back().y);
+            l.push_back(p);
+        }
+        if (farthest < std::fabs(offset) - 1e-3) return;
+        out.rings.push_back(l);
+        out.length += length;
+    };
+    if (!GEOSisEmpty_r(g.h, buf))
+        for (int i = 0; i < GEOSGetNumGeometries_r(g.h, buf); ++i) {
+            const GEOSGeometry* part = GEOSGetGeometryN_r(g.h, buf, i);
+            if (GEOSGeomTypeId_r(g.h, part) != GEOS_POLYGON || GEOSisEmpty_r(g.h, part)) continue;
+            take(GEOSGetExteriorRing_r(g.h, part));
+            for (int k = 0; k < GEOSGetNumInteriorRings_r(g.h, part); ++k) take(GEOSGetInteriorRingN_r(g.h, part, k));
+        }
+    GEOSGeom_destroy_r(g.h, buf);
+    GEOSGeom_destroy_r(g.h, poly);
+    return out;
+}
+
+// The points of the exact offset's rings (each segment in four): the
+// farthest any of them lies from the path's segments.
+double GuardFarthestBufferPoint(Geos& g, const std::vector<Loop>& exact, const std::vector<Loop>& chains) {
     GEOSGeometry* path = g.Lines(chains);
     double worst = 0;
     const GEOSPreparedGeometry* prep = GEOSPrepare_r(g.h, path);
-    for (const Pt& q : LinePoints(g, boundary, 4)) {
-        GEOSGeometry* pt = GEOSGeom_createPointFromXY_r(g.h, q.x, q.y);
-        double d = 0;
-        GEOSPreparedDistance_r(g.h, prep, pt, &d);
-        GEOSGeom_destroy_r(g.h, pt);
-        worst = std::max(worst, d);
-    }
+    for (const Loop& l : exact)
+        for (std::size_t i = 0; i < l.size(); ++i)
+            for (int j = 0; j < (i > 0 ? 4 : 1); ++j) {
+                const Pt q = i == 0 ? l[0] : Pt{l[i - 1].x + (l[i].x - l[i - 1].x) * (j + 1) / 4, l[i - 1].y + (l[i].y - l[i - 1].y) * (j + 1) / 4};
+                GEOSGeometry* pt = GEOSGeom_createPointFromXY_r(g.h, q.x, q.y);
+                double d = 0;
+                GEOSPreparedDistance_r(g.h, prep, pt, &d);
+                GEOSGeom_destroy_r(g.h, pt);
+                worst = std::max(worst, d);
+            }
     GEOSPreparedGeom_destroy_r(g.h, prep);
     GEOSGeom_destroy_r(g.h, path);
-    GEOSGeom_destroy_r(g.h, boundary);
-    GEOSGeom_destroy_r(g.h, buf);
-    GEOSGeom_destroy_r(g.h, poly);
     return worst;
 }
 
-class CorrectionGuardPropertyTest : public RunDirTest {};
+class CorrectionGuardPropertyTest : public RunDirTest {
+protected:
+    // The case corrected and built as the cycles do it, held against GEOS:
+    // what is wrong with the result (empty when nothing), and whether it
+    // gave a path.
+    std::string Check(Geos& g, const GuardCase& c, bool& gavePath);
+};
+
+std::string CorrectionGuardPropertyTest::Check(Geos& g, const GuardCase& c, bool& gavePath) {
+    gavePath = false;
+    const std::vector<TVectorRecord> input = RingsToRecords(c.rings);
+    WriteAll(RunPath("SRC.TMP"), std::string(reinterpret_cast<const char*>(input.data()), input.size() * 13));
+    WriteAll(RunPath("DST.TMP"), "");
+    CamError = 0;
+    const f32 r = f32(c.r);
+    const f32 d = CorrectionToleranceOf(r);
+    RadiusCorrectFile("SRC.TMP", c.side, d, kRound20, kPiF);
+    if (CamError == 0) BuildPathRetry("VekAR9", "DST.TMP", c.side, d, r, -1, 0);
+    const int error = CamError;
+    CamError = 0;
+    std::string why;
+    const bool inward = (c.side == 0) == (SignedArea(c.rings[0]) > 0);
+    const GuardExactOffset oracle = GuardExactRings(g, c.rings, inward ? -c.r : c.r);
+    const int loops = int(oracle.rings.size());
+    // A refusal of the core where the buffer has loops leaves a wall
+    // uncut.
+    if ((error == 8 || error == 13) && loops > 0) why = "refused with " + std::to_string(error);
+    else if (error != 0 && error != 100 && error != 8 && error != 13) why = "error " + std::to_string(error);
+    std::vector<Loop> chains;
+    if (error == 0) {
+        const std::string b = ReadAll(RunPath("DST.TMP"));
+        std::vector<TVectorRecord> recs(b.size() / 13);
+        if (!recs.empty()) std::memcpy(recs.data(), b.data(), recs.size() * 13);
+        for (const TVectorRecord& rec : recs) {
+            if (rec.kind == 11 || chains.empty()) chains.emplace_back();
+            chains.back().push_back({rec.x, rec.y});
+        }
+    }
+    // The band: the 20-degree rounding's farthest, plus 0.001.
+    const double far = c.r / std::cos(kRound20 / 2.0) + 1e-3;
+    if (!chains.empty()) {
+        gavePath = true;
+        const double nearest = MinDistance(g, chains, c.rings);
+        if (nearest < c.r - 1e-3) why += " gouge: " + std::to_string(nearest);
+        double farthest = 0;
+        for (const Loop& l : chains)
+            for (std::size_t i = 0; i < l.size(); ++i) {
+                farthest = std::max(farthest, DistToRings(l[i], c.rings));
+                if (i > 0) farthest = std::max(farthest, DistToRings({(l[i].x + l[i - 1].x) / 2, (l[i].y + l[i - 1].y) / 2}, c.rings));
+            }
+        if (farthest > far + 1e-5) why += " too far: " + std::to_string(farthest);
+        // A point of each chain in the room: inside the part's region
+        // when the tool runs inside, outside it otherwise.
+        GEOSGeometry* region = g.Polygon(c.rings);
+        for (const Loop& l : chains) {
+            GEOSGeometry* p = GEOSGeom_createPointFromXY_r(g.h, l[0].x, l[0].y);
+            const bool in = GEOSIntersects_r(g.h, region, p) == 1;
+            GEOSGeom_destroy_r(g.h, p);
+            if (in != inward) why += " chain on the wrong side";
+        }
+        GEOSGeom_destroy_r(g.h, region);
+    }
+    // Loops, coverage and length as the buffer's, where its loop count
+    // holds from just below r to the fans' excess above it.
+    const double excess = c.r * (1.0 / std::cos(kRound20 / 2.0) - 1.0) + 0.01;
+    const double step = inward ? -1.0 : 1.0;
+    const bool steady = int(GuardExactRings(g, c.rings, step * (c.r - 0.01)).rings.size()) == loops &&
+                        int(GuardExactRings(g, c.rings, step * (c.r + excess)).rings.size()) == loops;
+    if (steady && int(chains.size()) != loops && why.empty())
+        why += " loops " + std::to_string(chains.size()) + " oracle " + std::to_string(loops);
+    if (steady && int(chains.size()) == loops && loops > 0) {
+        double length = 0;
+        for (const Loop& l : chains)
+            for (std::size_t i = 1; i < l.size(); ++i) length += std::hypot(l[i].x - l[i - 1].x, l[i].y - l[i - 1].y);
+        if (length < 0.99 * oracle.length || length - oracle.length > ArcTolerance(c.r, oracle.length, loops))
+            why += " length " + std::to_string(length) + " oracle " + std::to_string(oracle.length);
+        // Every stretch of the exact offset with the path beside it,
+        // within the band's width, GEOS's chords (64 a quadrant) and the
+        // stray of a rounded corner (a fan of radius 0.001 whose centre
+        // lies up to 0.0017 from its vertex).
+        const double gap = GuardFarthestBufferPoint(g, oracle.rings, chains);
+        if (gap > far - c.r + c.r * (1.0 - std::cos(M_PI / 256.0)) + 0.0027 + 1e-5)
+            why += " offset left out by " + std::to_string(gap);
+    }
+    return why;
+}
 
 TEST_F(CorrectionGuardPropertyTest, PathsKeepTheBandAndLeaveNoWallUncut) {
     Geos g;
@@ -200,87 +326,35 @@ TEST_F(CorrectionGuardPropertyTest, PathsKeepTheBandAndLeaveNoWallUncut) {
     CorrectionGuardTally = TGuardTally{};
     for (unsigned seed = from; seed <= to && failures < 5; ++seed) {
         const GuardCase c = GuardMakeCase(seed);
-        const std::vector<TVectorRecord> input = RingsToRecords(c.rings);
-        WriteAll(RunPath("SRC.TMP"), std::string(reinterpret_cast<const char*>(input.data()), input.size() * 13));
-        WriteAll(RunPath("DST.TMP"), "");
-        CamError = 0;
-        const f32 r = f32(c.r);
-        const f32 d = CorrectionToleranceOf(r);
-        RadiusCorrectFile("SRC.TMP", c.side, d, kRound20, kPiF);
-        if (CamError == 0) BuildPathRetry("VekAR9", "DST.TMP", c.side, d, r, -1, 0);
-        const int error = CamError;
-        CamError = 0;
-        std::string why;
-        const bool inward = (c.side == 0) == (SignedArea(c.rings[0]) > 0);
-        const BufferAnswer oracle = BufferRings(g, c.rings, inward ? -c.r : c.r);
-        // A refusal of the core where the buffer has loops leaves a wall
-        // uncut.
-        if ((error == 8 || error == 13) && oracle.rings > 0) why = "refused with " + std::to_string(error);
-        else if (error != 0 && error != 100 && error != 8 && error != 13) why = "error " + std::to_string(error);
-        std::vector<Loop> chains;
-        if (error == 0) {
-            const std::string b = ReadAll(RunPath("DST.TMP"));
-            std::vector<TVectorRecord> recs(b.size() / 13);
-            if (!recs.empty()) std::memcpy(recs.data(), b.data(), recs.size() * 13);
-            for (const TVectorRecord& rec : recs) {
-                if (rec.kind == 11 || chains.empty()) chains.emplace_back();
-                chains.back().push_back({rec.x, rec.y});
-            }
-        }
-        // The band: the 20-degree rounding's farthest, plus 0.001.
-        const double far = c.r / std::cos(kRound20 / 2.0) + 1e-3;
-        if (!chains.empty()) {
-            ++paths;
-            const double nearest = MinDistance(g, chains, c.rings);
-            if (nearest < c.r - 1e-3) why += " gouge: " + std::to_string(nearest);
-            double farthest = 0;
-            for (const Loop& l : chains)
-                for (std::size_t i = 0; i < l.size(); ++i) {
-                    farthest = std::max(farthest, DistToRings(l[i], c.rings));
-                    if (i > 0) farthest = std::max(farthest, DistToRings({(l[i].x + l[i - 1].x) / 2, (l[i].y + l[i - 1].y) / 2}, c.rings));
-                }
-            if (farthest > far + 1e-5) why += " too far: " + std::to_string(farthest);
-            // A point of each chain in the room: inside the part's region
-            // when the tool runs inside, outside it otherwise.
-            GEOSGeometry* region = g.Polygon(c.rings);
-            for (const Loop& l : chains) {
-                GEOSGeometry* p = GEOSGeom_createPointFromXY_r(g.h, l[0].x, l[0].y);
-                const bool in = GEOSIntersects_r(g.h, region, p) == 1;
-                GEOSGeom_destroy_r(g.h, p);
-                if (in != inward) why += " chain on the wrong side";
-            }
-            GEOSGeom_destroy_r(g.h, region);
-        }
-        // Loops, coverage and length as the buffer's, where its loop count
-        // holds from just below r to the fans' excess above it.
-        const double excess = c.r * (1.0 / std::cos(kRound20 / 2.0) - 1.0) + 0.01;
-        const double step = inward ? -1.0 : 1.0;
-        const bool steady = BufferRings(g, c.rings, step * (c.r - 0.01)).rings == oracle.rings &&
-                            BufferRings(g, c.rings, step * (c.r + excess)).rings == oracle.rings;
-        if (steady && int(chains.size()) != oracle.rings && why.empty())
-            why += " loops " + std::to_string(chains.size()) + " oracle " + std::to_string(oracle.rings);
-        if (steady && int(chains.size()) == oracle.rings && oracle.rings > 0) {
-            double length = 0;
-            for (const Loop& l : chains)
-                for (std::size_t i = 1; i < l.size(); ++i) length += std::hypot(l[i].x - l[i - 1].x, l[i].y - l[i - 1].y);
-            if (length < 0.99 * oracle.length || length - oracle.length > ArcTolerance(c.r, oracle.length, oracle.rings))
-                why += " length " + std::to_string(length) + " oracle " + std::to_string(oracle.length);
-            // Every stretch of the exact offset with the path beside it,
-            // within the band's width, GEOS's chords (64 a quadrant) and the
-            // stray of a rounded corner (a fan of radius 0.001 whose centre
-            // lies up to 0.0017 from its vertex).
-            const double gap = GuardFarthestBufferPoint(g, c.rings, step * c.r, chains);
-            if (gap > far - c.r + c.r * (1.0 - std::cos(M_PI / 256.0)) + 0.0027 + 1e-5)
-                why += " offset left out by " + std::to_string(gap);
-        }
+        bool gavePath = false;
+        const std::string why = Check(g, c, gavePath);
+        paths += gavePath ? 1 : 0;
         if (!why.empty()) {
             ++failures;
             ADD_FAILURE() << "seed " << seed << ":" << why << "\n" << GuardDescribe(c);
         }
     }
     EXPECT_GT(paths, int(to - from + 1) / 3);
-    std::printf("second route: %d of %d checked paths replaced, %d core refusals answered by the buffer\n",
-                CorrectionGuardTally.replaced, CorrectionGuardTally.checked, CorrectionGuardTally.refusals);
+    std::printf("second route: %d of %d checked paths failed the guard, %d replaced, %d core refusals answered by the buffer\n",
+                CorrectionGuardTally.failed, CorrectionGuardTally.checked, CorrectionGuardTally.replaced,
+                CorrectionGuardTally.refusals);
+}
+
+// Seeds beyond CI's range whose results once passed the guard while GEOS
+// showed a stretch of the exact offset left out (0.007-0.073 mm at sliver
+// tips, necks and micron edges, where the samples lay up to r / 2 apart and
+// stopped short of a tip), a path 1.1-1.3 % shorter than the exact offset
+// (2453, 2789), and one ring of GEOS's simplified input that is no ring of
+// the exact offset (213).
+TEST_F(CorrectionGuardPropertyTest, StretchesOnceLeftOutAreCut) {
+    Geos g;
+    for (const unsigned seed : {160u, 213u, 558u, 648u, 808u, 1198u, 1552u, 2070u, 2168u, 2384u, 2413u, 2453u, 2789u, 2813u,
+                                2976u, 3474u, 3566u, 3605u}) {
+        const GuardCase c = GuardMakeCase(seed);
+        bool gavePath = false;
+        const std::string why = Check(g, c, gavePath);
+        EXPECT_TRUE(why.empty()) << "seed " << seed << ":" << why << "\n" << GuardDescribe(c);
+    }
 }
 
 }  // namespace

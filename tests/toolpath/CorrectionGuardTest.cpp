@@ -501,6 +501,38 @@ TEST_F(CorrectionGuardTest, SpikesAndGapsFailTheOtherHalfAndGiveWayToTheBuffer) 
         }
 }
 
+// A path may keep the band and pass within reach of every stretch of the
+// exact offset and still leave wall uncut along its way: inside a square of
+// side 2 at r 0.5 the exact offset is the square of side 1, and a square
+// 0.007 farther in on every side keeps the band (0.0087 wide) and comes
+// within 0.0099 of the offset's corners, but is 1.4 % shorter. It fails the
+// other half as a gap and gives way to the buffered offset; the exact
+// square passes.
+TEST_F(CorrectionGuardTest, APathShorterThanTheExactOffsetGivesWayToTheBuffer) {
+    Corrected({Rect(0, 0, 2, 2)}, 0, 0.5f);
+    for (const double in : {0.0, 0.007}) {
+        SCOPED_TRACE(in);
+        const f32 lo = f32(0.5 + in), hi = f32(1.5 - in);
+        const GuardRecs planted = {MakeRecord(11, lo, lo), MakeRecord(10, hi, lo), MakeRecord(10, hi, hi), MakeRecord(10, lo, hi),
+                                   MakeRecord(10, lo, lo)};
+        EXPECT_TRUE(CheckCorrectedPath(planted.data(), i32(planted.size()), 0.5f).ok);
+        const TGuardVerdict v = CheckPathNearAndWhole(planted.data(), i32(planted.size()), 0.5f);
+        EXPECT_EQ(v.ok, in == 0.0);
+        EXPECT_EQ(v.gap, in > 0.0);
+        EXPECT_FALSE(v.tooFar);
+        Write("DST.TMP", planted);
+        CamError = 0;
+        const TGuardTally before = CorrectionGuardTally;
+        GuardCorrectedPath("DST.TMP", 0.5f);
+        EXPECT_EQ(CamError, 0);
+        EXPECT_EQ(CorrectionGuardTally.replaced, before.replaced + (in > 0.0 ? 1 : 0));
+        const GuardRecs built = Read("DST.TMP");
+        double length = 0;
+        for (const GuardRecs& c : GuardChains(built)) length += GuardChainLength(c);
+        EXPECT_NEAR(length, 4.0, 0.001);
+    }
+}
+
 // A core run that refused in its walks (CamError 8 or 13) gives its caller
 // the buffered offset at the tool radius, held by the guard like any path;
 // where the buffer is empty, "no data".
