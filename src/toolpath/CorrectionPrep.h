@@ -159,6 +159,22 @@ inline CorrPoint StartOf(const TCorrVertex& v) { return {v.x, v.y}; }
 i32 ThinContourPoints(TVectorRecord* records, i32 count, f32 factor, f32 tolerance);
 void GrowThinningTolerance(f32& tolerance, f32 factor);
 
+// A point of the last preparation's output (in the order written) that
+// lies on a fan rounding a convex corner: the corner's vertex as given and
+// the direction of the point on the fan's arc (its angle round the fan's
+// centre, the outward normal of the offset there). The offset of the corner
+// is the arc of the offset distance round that vertex, whatever the fan's
+// own size and centre. fan is 0 for a point on no fan, else the fan's
+// number (1-based, in the preparation's order); x and y repeat the point
+// so that a reader of some other file of the same name finds no match.
+struct TCorrFanMark {
+    i32 fan;
+    f64 x, y;
+    f64 vx, vy;
+    f64 angle;
+};
+extern std::vector<TCorrFanMark> CorrFanMarks;
+
 // Preparation. The caller has allocated the stores, set CorrRadius and the
 // bounds; the prepared contours go to the sink (VekAR7.TMP in a file run).
 void PrepareCorrectionContours(const std::string& fileName, u8 side, f32 roundAngle, f32 cornerLimit,

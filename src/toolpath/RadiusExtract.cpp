@@ -8,6 +8,7 @@
 #include "foundation/base/MathConstants.h"
 #include "foundation/files/VectorRecords.h"
 #include "toolpath/CorrFiles.h"
+#include "toolpath/CorrectionPrep.h"
 
 namespace quor {
 
@@ -25,6 +26,12 @@ constexpr f64 kShallow = 1e-4;
 constexpr std::size_t kSecondBufferRecords = 4259;
 constexpr std::size_t kCrossingListPoints = 8192;
 constexpr i16 kReadFailed = 1011;
+// How far a chord of the path round a convex corner may lie inside the arc
+// of the tool radius round the corner's vertex (the buffered offset's
+// fillets keep the same).
+constexpr f64 kCornerArcSag = 4e-4;
+// The most points one step of a fan is split into.
+constexpr i32 kCornerArcSplitMax = 1024;
 
 // A buffered reader of one work file.
 template <class Rec>
@@ -112,6 +119,11 @@ struct SecondRecord {
     u8 kind;
     CorrPoint p;
 };
+
+// The point at angle a on the arc of radius d round the vertex of a fan.
+CorrPoint CornerArcPoint(const TCorrFanMark& m, f64 a, f64 d) {
+    return {m.vx + d * std::cos(a), m.vy + d * std::sin(a)};
+}
 
 TVectorRecord PathRecord(u8 kind, CorrPoint p, f64 value) {
     return MakeRecord(kind, f32(p.x), f32(p.y), f32(value));
@@ -227,6 +239,9 @@ struct Extraction {
     std::vector<bool> segEntering;
     std::vector<SecondRecord> pieces;             // a-pieces of this segment
     std::vector<std::size_t> segIndex;            // index into entering/leaving
+    // The fan points at the segment's start and end (null where none).
+    const TCorrFanMark* startFan = nullptr;
+    const TCorrFanMark* endFan = nullptr;
 
     void WritePathPoint(const TVectorRecord& r) {
         if (secondMode) return;
@@ -248,11 +263,32 @@ void Extraction::Segment(const TCorrVertex& p) {
     const f64 shallow = r - kShallow / c;
     if (!secondMode) {
         const bool joins = skip && !firstOfContour && endedOutside;
+        // Round a convex corner the path is the arc of radius b round the
+        // corner's vertex itself. The fan that rounds the corner in the
+        // contours has a radius of its own and its centre up to 0.0017
+        // from the vertex, and the offsets of its steps meet outside its
+        // arc: taken as they meet, the path's corner lay 1.4996-1.5014 from
+        // the outline at b 1.5. So where a segment starts or ends on a fan
+        // and the tool fits there, that end of the path is the arc's point
+        // in the direction of the fan's point; a step of the fan the tool
+        // fits all along is the arc between its ends, split so that no
+        // chord lies more than kCornerArcSag inside it.
+        const bool alongFan = startFan && endFan && startFan->fan == endFan->fan &&
+                              std::all_of(pts.begin(), pts.end(), [&](const RatioPoint& q) { return f64(q.ratio) >= shallow; });
         endedOutside = WalkSegment(pts, p, g, r, shallow, skip, inside, [&](u8 kind, CorrPoint x, f64 value, Ev ev) {
             // The path runs on from the previous segment's end: its start
             // is a line, however small the gap the two pieces leave.
             if (ev == Ev::StartOut && joins) kind = 10;
+            if (ev == Ev::StartOut && startFan) x = CornerArcPoint(*startFan, startFan->angle, b);
+            if (ev == Ev::EndOut && endFan) x = CornerArcPoint(*endFan, endFan->angle, b);
             WritePathPoint(PathRecord(kind, x, value));
+            if (ev != Ev::StartOut || !alongFan) return;
+            const f64 turn = AngleDifference(endFan->angle, startFan->angle);
+            const f64 cosine = 1.0 - kCornerArcSag / b;
+            const f64 step = cosine > -1.0 ? 2.0 * std::acos(cosine) : kTwoPi;
+            const i32 split = i32(std::min<f64>(std::ceil(std::fabs(turn) / step), kCornerArcSplitMax));
+            for (i32 j = 1; j < split; ++j)
+                WritePathPoint(PathRecord(10, CornerArcPoint(*startFan, startFan->angle + turn * j / split, b), 1.0));
         });
         return;
     }
@@ -485,8 +521,17 @@ void ExtractRadiusPath(const std::string& secondName, const std::string& outName
             rec = contours[nextContourRecord++];
             return true;
         };
+        // The fan of a prepared point, where the marks of the last
+        // preparation are those of this file.
+        const std::vector<TCorrFanMark>& marks = CorrFanMarks;
+        auto fanAt = [&](std::size_t at) -> const TCorrFanMark* {
+            if (at >= marks.size() || at >= contours.size() || marks[at].fan == 0) return nullptr;
+            const f64 px = contours[at].x, py = contours[at].y;  // the record is packed
+            return marks[at].x == px && marks[at].y == py ? &marks[at] : nullptr;
+        };
         TCorrFileRecord first{}, cur{}, next{};
         bool haveVertex = nextPrepared(first);
+        std::size_t firstAt = 0, curAt = 0, nextAt = 0;
         cur = first;
         i32 i0 = 0, i1 = 0;
         bool haveIndex = index.Next(i0);
@@ -496,6 +541,7 @@ void ExtractRadiusPath(const std::string& secondName, const std::string& outName
             // The segment runs from the current vertex to the next one, or
             // back to the contour's first vertex at the contour's end.
             bool more = nextPrepared(next);
+            nextAt = nextContourRecord - 1;
             bool closes = !more || next.kind == 11;
             CorrPoint end = closes ? CorrPoint{first.x, first.y} : CorrPoint{next.x, next.y};
             TCorrVertex p = LineBetween({cur.x, cur.y}, end);
@@ -516,6 +562,8 @@ void ExtractRadiusPath(const std::string& secondName, const std::string& outName
             if (x.pts.size() == 1) x.pts.push_back(x.pts[0]);
             // A segment without any point of the core yields nothing.
             const bool tooSmall = contour < roomless.size() && roomless[contour];
+            x.startFan = fanAt(curAt);
+            x.endFan = fanAt(closes ? firstAt : nextAt);
             if (x.pts.size() >= 2 && !tooSmall) x.Segment(p);
             else x.endedOutside = false;
             startOfContour = closes;
@@ -523,8 +571,10 @@ void ExtractRadiusPath(const std::string& secondName, const std::string& outName
                 ++contour;
                 if (!more) break;
                 first = next;
+                firstAt = nextAt;
             }
             cur = next;
+            curAt = nextAt;
             i0 = i1;
         }
         if (!haveIndex && index.failed()) fail(CorrIoState);
