@@ -49,7 +49,6 @@ CorrSink* gPreparedSink = nullptr;
 std::vector<TCorrFileRecord> gPreparedBuffer;
 std::vector<TCorrVertex> gClassifyScratch;
 std::vector<TCorrFanMark> gClassifyFanMarks;  // beside gClassifyScratch, then the store
-i32 gFanCount = 0;
 
 std::unique_ptr<TCorrVertexStore> gStoreMemory;
 std::unique_ptr<TCorrContourList> gPreparedMemory;
@@ -638,15 +637,15 @@ void ClassifyCorners() {
                 }
                 n += k;
                 f64 t = side ? prev + kPi / 2.0 : prev - kPi / 2.0;
+                const f64 start = t;
                 std::size_t at = out.size();
-                ++gFanCount;
                 for (i32 j = 0; j <= k; ++j) {
                     TCorrVertex f{};
                     f.kind = ckSmooth;
                     f.x = c.x + radius * std::cos(t);
                     f.y = c.y + radius * std::sin(t);
                     out.push_back(f);
-                    marks.push_back({gFanCount, 0.0, 0.0, pi.x, pi.y, t});
+                    marks.push_back({true, 0.0, 0.0, pi.x, pi.y, start, m, j, k});
                     t += m / k;
                 }
                 // Segments from the vertex before the fan through the fan.
@@ -722,7 +721,6 @@ void PrepareCorrectionRecords(const TVectorRecord* records, i32 count, u8 side, 
     PreparedContours->count = 0;
     OffsetContourList->count = 0;
     CorrFanMarks.clear();
-    gFanCount = 0;
     CorrVertexTotal = 0;
     CorrOverflowMade = 0;
     gErrorAtEntry = CamError;
@@ -791,7 +789,6 @@ void InitCorrectionPrep() {
     std::vector<TCorrVertex>().swap(gClassifyScratch);
     std::vector<TCorrFanMark>().swap(gClassifyFanMarks);
     std::vector<TCorrFanMark>().swap(CorrFanMarks);
-    gFanCount = 0;
 }
 
 }  // namespace quor

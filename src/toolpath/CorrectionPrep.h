@@ -159,19 +159,20 @@ inline CorrPoint StartOf(const TCorrVertex& v) { return {v.x, v.y}; }
 i32 ThinContourPoints(TVectorRecord* records, i32 count, f32 factor, f32 tolerance);
 void GrowThinningTolerance(f32& tolerance, f32 factor);
 
-// A point of the last preparation's output (in the order written) that
-// lies on a fan rounding a convex corner: the corner's vertex as given and
-// the direction of the point on the fan's arc (its angle round the fan's
-// centre, the outward normal of the offset there). The offset of the corner
-// is the arc of the offset distance round that vertex, whatever the fan's
-// own size and centre. fan is 0 for a point on no fan, else the fan's
-// number (1-based, in the preparation's order); x and y repeat the point
-// so that a reader of some other file of the same name finds no match.
+// A point of the last preparation's output (in the order written) and,
+// where it lies on a fan rounding a convex corner, that corner: its vertex
+// as given, the direction of the offset at the fan's first point (the
+// outward normal of the edge before it), the fan's turn, and the point's
+// place in the fan (0 its first point, steps its last). The fan has a radius
+// of its own and its centre up to 0.0017 from the vertex; the offset of the
+// corner is the arc round the vertex itself. x and y repeat the point so
+// that a reader of some other file of the same name finds no match.
 struct TCorrFanMark {
-    i32 fan;
+    bool onFan;
     f64 x, y;
     f64 vx, vy;
-    f64 angle;
+    f64 start, turn;
+    i32 step, steps;
 };
 extern std::vector<TCorrFanMark> CorrFanMarks;
 

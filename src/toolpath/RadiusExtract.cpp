@@ -26,12 +26,11 @@ constexpr f64 kShallow = 1e-4;
 constexpr std::size_t kSecondBufferRecords = 4259;
 constexpr std::size_t kCrossingListPoints = 8192;
 constexpr i16 kReadFailed = 1011;
-// How far a chord of the path round a convex corner may lie inside the arc
-// of the tool radius round the corner's vertex (the buffered offset's
-// fillets keep the same).
-constexpr f64 kCornerArcSag = 4e-4;
-// The most points one step of a fan is split into.
-constexpr i32 kCornerArcSplitMax = 1024;
+// How far the path's points round a convex corner may lie outside the arc
+// of the tool radius round the corner's vertex (its chords touch the arc).
+constexpr f64 kCornerExcess = 4e-4;
+// The most steps a corner's arc is split into.
+constexpr i32 kCornerStepsMax = 1024;
 
 // A buffered reader of one work file.
 template <class Rec>
@@ -120,8 +119,39 @@ struct SecondRecord {
     CorrPoint p;
 };
 
-// The point at angle a on the arc of radius d round the vertex of a fan.
-CorrPoint CornerArcPoint(const TCorrFanMark& m, f64 a, f64 d) {
+// A path point made at a fan's point, moved as if that point lay on the
+// corner's vertex.
+CorrPoint OnVertexFan(CorrPoint x, const TCorrFanMark* m) {
+    if (!m) return x;
+    return {x.x + (m->vx - m->x), x.y + (m->vy - m->y)};
+}
+
+bool SameFan(const TCorrFanMark& a, const TCorrFanMark& b) {
+    return a.vx == b.vx && a.vy == b.vy && a.start == b.start && a.turn == b.turn && a.steps == b.steps;
+}
+
+// The steps of the polygon round a corner at distance d: every step's chord
+// touches the arc of radius d round the vertex, its corners lie at most
+// kCornerExcess outside it, and it takes no fewer steps than the fan.
+i32 CornerSteps(const TCorrFanMark& m, f64 d) {
+    const f64 widest = 2.0 * std::acos(d / (d + kCornerExcess));
+    const f64 need = std::ceil(std::fabs(m.turn) / widest);
+    return i32(std::clamp<f64>(need, f64(m.steps), f64(std::min(2 * m.steps, kCornerStepsMax))));
+}
+
+// Corner i (0 .. n - 1) of that polygon: between the chords that touch the
+// arc at i and i + 1 steps from the fan's first direction.
+CorrPoint CornerPoint(const TCorrFanMark& m, f64 d, i32 i, i32 n) {
+    const f64 step = m.turn / n;
+    const f64 a = m.start + (f64(i) + 0.5) * step;
+    const f64 at = d / std::cos(step / 2.0);
+    return {m.vx + at * std::cos(a), m.vy + at * std::sin(a)};
+}
+
+// Where the path touches the arc in the direction of the fan's first or
+// last point: the end of the offset of the edge before or after the fan.
+CorrPoint CornerTouch(const TCorrFanMark& m, f64 d) {
+    const f64 a = m.start + m.turn * (f64(m.step) / f64(m.steps));
     return {m.vx + d * std::cos(a), m.vy + d * std::sin(a)};
 }
 
@@ -263,32 +293,39 @@ void Extraction::Segment(const TCorrVertex& p) {
     const f64 shallow = r - kShallow / c;
     if (!secondMode) {
         const bool joins = skip && !firstOfContour && endedOutside;
-        // Round a convex corner the path is the arc of radius b round the
-        // corner's vertex itself. The fan that rounds the corner in the
-        // contours has a radius of its own and its centre up to 0.0017
-        // from the vertex, and the offsets of its steps meet outside its
-        // arc: taken as they meet, the path's corner lay 1.4996-1.5014 from
-        // the outline at b 1.5. So where a segment starts or ends on a fan
-        // and the tool fits there, that end of the path is the arc's point
-        // in the direction of the fan's point; a step of the fan the tool
-        // fits all along is the arc between its ends, split so that no
-        // chord lies more than kCornerArcSag inside it.
-        const bool alongFan = startFan && endFan && startFan->fan == endFan->fan &&
+        // Round a convex corner the path is a polygon whose chords touch the
+        // arc of radius b round the corner's vertex itself, its corners at
+        // most kCornerExcess outside the arc. The fan that rounds the corner
+        // in the contours has a radius of its own and its centre up to 0.0017
+        // from the vertex, and its steps (below the rounding angle) give
+        // offsets that meet up to b (1 / cos(step / 2) - 1) outside: taken as
+        // they meet, the path's corner lay 1.4996-1.5014 from the outline at
+        // b 1.5 in steps of 5 degrees. A step of the fan the tool fits all
+        // along is that polygon's corners within the step; elsewhere a point
+        // made at a fan's point moves as that point would onto the vertex
+        // (the fan's steps are parallel to those of a fan shrunk onto it),
+        // and the edges before and after the fan end where they touch the
+        // arc.
+        const bool alongFan = startFan && endFan && SameFan(*startFan, *endFan) && endFan->step == startFan->step + 1 &&
                               std::all_of(pts.begin(), pts.end(), [&](const RatioPoint& q) { return f64(q.ratio) >= shallow; });
         endedOutside = WalkSegment(pts, p, g, r, shallow, skip, inside, [&](u8 kind, CorrPoint x, f64 value, Ev ev) {
             // The path runs on from the previous segment's end: its start
             // is a line, however small the gap the two pieces leave.
             if (ev == Ev::StartOut && joins) kind = 10;
-            if (ev == Ev::StartOut && startFan) x = CornerArcPoint(*startFan, startFan->angle, b);
-            if (ev == Ev::EndOut && endFan) x = CornerArcPoint(*endFan, endFan->angle, b);
+            if (alongFan && ev == Ev::EndOut) return;  // the next step's corners follow
+            if (alongFan && ev == Ev::StartOut) {
+                // The polygon's corners within this step of the fan.
+                const i32 n = CornerSteps(*startFan, b);
+                const i32 first = i32(std::ceil(f64(startFan->step) * n / startFan->steps - 0.5));
+                const i32 last = i32(std::ceil(f64(startFan->step + 1) * n / startFan->steps - 0.5)) - 1;
+                for (i32 i = first; i <= last; ++i)
+                    WritePathPoint(PathRecord(i == first ? kind : u8(10), CornerPoint(*startFan, b, i, n), value));
+                return;
+            }
+            if (ev == Ev::StartOut && startFan)
+                x = startFan->step == startFan->steps ? CornerTouch(*startFan, b) : OnVertexFan(x, startFan);
+            if (ev == Ev::EndOut && endFan) x = endFan->step == 0 ? CornerTouch(*endFan, b) : OnVertexFan(x, endFan);
             WritePathPoint(PathRecord(kind, x, value));
-            if (ev != Ev::StartOut || !alongFan) return;
-            const f64 turn = AngleDifference(endFan->angle, startFan->angle);
-            const f64 cosine = 1.0 - kCornerArcSag / b;
-            const f64 step = cosine > -1.0 ? 2.0 * std::acos(cosine) : kTwoPi;
-            const i32 split = i32(std::min<f64>(std::ceil(std::fabs(turn) / step), kCornerArcSplitMax));
-            for (i32 j = 1; j < split; ++j)
-                WritePathPoint(PathRecord(10, CornerArcPoint(*startFan, startFan->angle + turn * j / split, b), 1.0));
         });
         return;
     }
@@ -525,7 +562,7 @@ void ExtractRadiusPath(const std::string& secondName, const std::string& outName
         // preparation are those of this file.
         const std::vector<TCorrFanMark>& marks = CorrFanMarks;
         auto fanAt = [&](std::size_t at) -> const TCorrFanMark* {
-            if (at >= marks.size() || at >= contours.size() || marks[at].fan == 0) return nullptr;
+            if (at >= marks.size() || at >= contours.size() || !marks[at].onFan) return nullptr;
             const f64 px = contours[at].x, py = contours[at].y;  // the record is packed
             return marks[at].x == px && marks[at].y == py ? &marks[at] : nullptr;
         };
