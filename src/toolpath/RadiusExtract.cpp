@@ -31,6 +31,10 @@ constexpr i16 kReadFailed = 1011;
 constexpr f64 kCornerExcess = 4e-4;
 // The most steps a corner's arc is split into.
 constexpr i32 kCornerStepsMax = 1024;
+// A fan whose steps' offsets meet farther than this outside the arc keeps
+// its steps: splitting them would move the path by as much toward what the
+// core never saw.
+constexpr f64 kCornerSplitLimit = 0.002;
 
 // A buffered reader of one work file.
 template <class Rec>
@@ -148,11 +152,9 @@ CorrPoint CornerPoint(const TCorrFanMark& m, f64 d, i32 i, i32 n) {
     return {m.vx + at * std::cos(a), m.vy + at * std::sin(a)};
 }
 
-// Where the path touches the arc in the direction of the fan's first or
-// last point: the end of the offset of the edge before or after the fan.
-CorrPoint CornerTouch(const TCorrFanMark& m, f64 d) {
-    const f64 a = m.start + m.turn * (f64(m.step) / f64(m.steps));
-    return {m.vx + d * std::cos(a), m.vy + d * std::sin(a)};
+// The fan's steps meet at most kCornerSplitLimit outside the arc.
+bool FineFan(const TCorrFanMark& m, f64 d) {
+    return d * (1.0 / std::cos(std::fabs(m.turn) / m.steps / 2.0) - 1.0) <= kCornerSplitLimit;
 }
 
 TVectorRecord PathRecord(u8 kind, CorrPoint p, f64 value) {
@@ -294,20 +296,21 @@ void Extraction::Segment(const TCorrVertex& p) {
     if (!secondMode) {
         const bool joins = skip && !firstOfContour && endedOutside;
         // Round a convex corner the path is a polygon whose chords touch the
-        // arc of radius b round the corner's vertex itself, its corners at
-        // most kCornerExcess outside the arc. The fan that rounds the corner
-        // in the contours has a radius of its own and its centre up to 0.0017
-        // from the vertex, and its steps (below the rounding angle) give
-        // offsets that meet up to b (1 / cos(step / 2) - 1) outside: taken as
-        // they meet, the path's corner lay 1.4996-1.5014 from the outline at
-        // b 1.5 in steps of 5 degrees. A step of the fan the tool fits all
-        // along is that polygon's corners within the step; elsewhere a point
-        // made at a fan's point moves as that point would onto the vertex
-        // (the fan's steps are parallel to those of a fan shrunk onto it),
-        // and the edges before and after the fan end where they touch the
-        // arc.
+        // arc of radius b round the corner's vertex itself. The fan that
+        // rounds the corner in the contours has a radius of its own and its
+        // centre up to 0.0017 from the vertex: taken as its steps' offsets
+        // meet, the path's corner lay 1.4996-1.5014 from the outline at b 1.5
+        // in steps of 5 degrees. A point made at a fan's point moves as that
+        // point would onto the vertex (the fan's steps are parallel to those
+        // of a fan shrunk onto it, and each step's offset line moves along
+        // itself by the difference of its ends' moves). Where the fan's steps
+        // meet no more than kCornerSplitLimit outside the arc, a step the tool
+        // fits all along is split so that the polygon's corners lie at most
+        // kCornerExcess outside it (at most twice the fan's steps: the corner
+        // of the step before, moved onto the vertex, lies no farther along
+        // the edge than the first split corner).
         const bool alongFan = startFan && endFan && SameFan(*startFan, *endFan) && endFan->step == startFan->step + 1 &&
-                              std::all_of(pts.begin(), pts.end(), [&](const RatioPoint& q) { return f64(q.ratio) >= shallow; });
+                              FineFan(*startFan, b) && std::all_of(pts.begin(), pts.end(), [&](const RatioPoint& q) { return f64(q.ratio) >= shallow; });
         endedOutside = WalkSegment(pts, p, g, r, shallow, skip, inside, [&](u8 kind, CorrPoint x, f64 value, Ev ev) {
             // The path runs on from the previous segment's end: its start
             // is a line, however small the gap the two pieces leave.
@@ -322,9 +325,8 @@ void Extraction::Segment(const TCorrVertex& p) {
                     WritePathPoint(PathRecord(i == first ? kind : u8(10), CornerPoint(*startFan, b, i, n), value));
                 return;
             }
-            if (ev == Ev::StartOut && startFan)
-                x = startFan->step == startFan->steps ? CornerTouch(*startFan, b) : OnVertexFan(x, startFan);
-            if (ev == Ev::EndOut && endFan) x = endFan->step == 0 ? CornerTouch(*endFan, b) : OnVertexFan(x, endFan);
+            if (ev == Ev::StartOut) x = OnVertexFan(x, startFan);
+            if (ev == Ev::EndOut) x = OnVertexFan(x, endFan);
             WritePathPoint(PathRecord(kind, x, value));
         });
         return;

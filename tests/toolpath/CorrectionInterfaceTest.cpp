@@ -133,10 +133,12 @@ TEST_F(CorrectionInterfaceTest, ContoursToClosedPathsAgainstOracle) {
 }
 
 // Convex corners are rounded round their own vertex: no point or segment
-// of the path comes nearer to the outline than the tool radius (the fans of
-// radius 0.001 with their centre up to 0.0017 from the vertex once put the
-// corner 1.4996 from it at 1.5), and the corners lie no farther than the
-// polygon round the arc allows. An L (five convex corners outside, one
+// of the path comes nearer to the outline than the tool radius, give or
+// take the 1e-4 a stretch may fall short and still count as fitting (the
+// fans of radius 0.001 with their centre up to 0.0017 from the vertex once
+// put the corner 1.4996 from it at 1.5), and the corners lie no farther than
+// the polygon round the arc allows: 4e-4 where steps of 5 degrees are split,
+// the fan's own steps of 18 degrees where they are not. An L (five convex corners outside, one
 // inside) on both sides at two rounding angles, and a spike of 8.5 degrees
 // whose fan is pulled toward its tip.
 TEST_F(CorrectionInterfaceTest, ConvexCornersRoundTheirOwnVertex) {
@@ -152,9 +154,9 @@ TEST_F(CorrectionInterfaceTest, ConvexCornersRoundTheirOwnVertex) {
         // Steps of 5 degrees at 1.5 become 34 a quarter turn, 4e-4 outside.
         {"L side 0 at 1.5, 5 degrees", &ell, 0, 1.5f, 5.0f, 1.5 + 4e-4},
         {"L side 1 at 1.5, 5 degrees", &ell, 1, 1.5f, 5.0f, 1.5 + 4e-4},
-        // Steps of 20 degrees halved at most: 9 degrees.
-        {"L side 0 at 0.8, 20 degrees", &ell, 0, 0.8f, 20.0f, 0.8 / std::cos(M_PI / 40)},
-        {"L side 1 at 0.8, 20 degrees", &ell, 1, 0.8f, 20.0f, 0.8 / std::cos(M_PI / 40)},
+        // Five steps a quarter turn, meeting 0.01 outside: not split.
+        {"L side 0 at 0.8, 20 degrees", &ell, 0, 0.8f, 20.0f, 0.8 / std::cos(M_PI / 20)},
+        {"L side 1 at 0.8, 20 degrees", &ell, 1, 0.8f, 20.0f, 0.8 / std::cos(M_PI / 20)},
         {"spike side 0 at 1, 5 degrees", &spike, 0, 1.0f, 5.0f, 1.0 + 4e-4},
         {"spike side 1 at 1, 5 degrees", &spike, 1, 1.0f, 5.0f, 1.0 + 4e-4},
     };
@@ -192,7 +194,7 @@ TEST_F(CorrectionInterfaceTest, ConvexCornersRoundTheirOwnVertex) {
                 if (m < nearest) nearest = m, atNearest = {mx, my};
             }
         // The points are floats of up to 45 mm.
-        EXPECT_GE(nearest, c.r - 2e-5) << atNearest.x << " " << atNearest.y;
+        EXPECT_GE(nearest, c.r - 1e-4) << atNearest.x << " " << atNearest.y;
         EXPECT_LE(farthest, c.far + 2e-5) << atFarthest.x << " " << atFarthest.y;
     }
 }
