@@ -19,6 +19,7 @@ i32 CorrVertexTotal = 0;
 f64 CorrBoundsMinX = 0.0, CorrBoundsMinY = 0.0, CorrBoundsMaxX = 0.0, CorrBoundsMaxY = 0.0;
 u8 CorrSideFlag = 0;
 u8 CorrOverflowMade = 0;
+std::vector<TCorrFanMark> CorrFanMarks;
 
 namespace {
 
@@ -47,6 +48,7 @@ f64 gContourArea = 0.0;  // signed area of the contour as given (counterclockwis
 CorrSink* gPreparedSink = nullptr;
 std::vector<TCorrFileRecord> gPreparedBuffer;
 std::vector<TCorrVertex> gClassifyScratch;
+std::vector<TCorrFanMark> gClassifyFanMarks;  // beside gClassifyScratch, then the store
 
 std::unique_ptr<TCorrVertexStore> gStoreMemory;
 std::unique_ptr<TCorrContourList> gPreparedMemory;
@@ -93,6 +95,13 @@ void KeepPreparedContour() {
     // can turn the sign of a sliver's area, the extraction must not.
     for (i32 i = 0; i < n; ++i)
         AppendCorrRecord(i == 0 ? 11 : 10, CorrVertexStore->v[i].x, CorrVertexStore->v[i].y, i == 0 ? gContourArea : 0.0);
+    const bool marked = i32(gClassifyFanMarks.size()) == n;
+    for (i32 i = 0; i < n; ++i) {
+        TCorrFanMark m = marked ? gClassifyFanMarks[std::size_t(i)] : TCorrFanMark{};
+        m.x = CorrVertexStore->v[i].x;
+        m.y = CorrVertexStore->v[i].y;
+        CorrFanMarks.push_back(m);
+    }
     pc.count = i16(pc.count + 1);
 }
 
@@ -574,6 +583,8 @@ void ClassifyCorners() {
     // result is built beside the store so that an insertion costs no shift.
     std::vector<TCorrVertex>& out = gClassifyScratch;
     out.clear();
+    std::vector<TCorrFanMark>& marks = gClassifyFanMarks;
+    marks.clear();
     i32 n = n0;  // vertex count as it grows
     f64 prev = v[n0 - 1].angle;
     bool rounded = false;
@@ -585,10 +596,12 @@ void ClassifyCorners() {
         if ((m > 0.0) == (side != 0)) {
             rounded = false;
             out.push_back(v[i]);
+            marks.push_back({});
         } else {
             if (std::fabs(m) < u) {
                 rounded = false;
                 out.push_back(v[i]);
+                marks.push_back({});
             } else {
                 // Round the convex corner by a fan of points on a tiny arc, so
                 // that its offset becomes an arc of about the offset radius.
@@ -624,6 +637,7 @@ void ClassifyCorners() {
                 }
                 n += k;
                 f64 t = side ? prev + kPi / 2.0 : prev - kPi / 2.0;
+                const f64 start = t;
                 std::size_t at = out.size();
                 for (i32 j = 0; j <= k; ++j) {
                     TCorrVertex f{};
@@ -631,6 +645,7 @@ void ClassifyCorners() {
                     f.x = c.x + radius * std::cos(t);
                     f.y = c.y + radius * std::sin(t);
                     out.push_back(f);
+                    marks.push_back({true, 0.0, 0.0, pi.x, pi.y, start, m, j, k});
                     t += m / k;
                 }
                 // Segments from the vertex before the fan through the fan.
@@ -652,7 +667,10 @@ void ClassifyCorners() {
         prev = a;
     }
     // After an overflow the rest stays as it was.
-    for (; i < n0; ++i) out.push_back(v[i]);
+    for (; i < n0; ++i) {
+        out.push_back(v[i]);
+        marks.push_back({});
+    }
     // Every corner is classed by the segments as they run with the fans in,
     // not as the contour was given. A fan whose centre had to be pulled
     // toward its vertex (a sharp corner) does not lie on the lines of the
@@ -702,6 +720,7 @@ void PrepareCorrectionRecords(const TVectorRecord* records, i32 count, u8 side, 
     CorrCellSize = f32(CorrRadius * 1.1f);
     PreparedContours->count = 0;
     OffsetContourList->count = 0;
+    CorrFanMarks.clear();
     CorrVertexTotal = 0;
     CorrOverflowMade = 0;
     gErrorAtEntry = CamError;
@@ -768,6 +787,8 @@ void InitCorrectionPrep() {
     gPreparedSink = nullptr;
     gPreparedBuffer.clear();
     std::vector<TCorrVertex>().swap(gClassifyScratch);
+    std::vector<TCorrFanMark>().swap(gClassifyFanMarks);
+    std::vector<TCorrFanMark>().swap(CorrFanMarks);
 }
 
 }  // namespace quor

@@ -159,6 +159,23 @@ inline CorrPoint StartOf(const TCorrVertex& v) { return {v.x, v.y}; }
 i32 ThinContourPoints(TVectorRecord* records, i32 count, f32 factor, f32 tolerance);
 void GrowThinningTolerance(f32& tolerance, f32 factor);
 
+// A point of the last preparation's output (in the order written) and,
+// where it lies on a fan rounding a convex corner, that corner: its vertex
+// as given, the direction of the offset at the fan's first point (the
+// outward normal of the edge before it), the fan's turn, and the point's
+// place in the fan (0 its first point, steps its last). The fan has a radius
+// of its own and its centre up to 0.0017 from the vertex; the offset of the
+// corner is the arc round the vertex itself. x and y repeat the point so
+// that a reader of some other file of the same name finds no match.
+struct TCorrFanMark {
+    bool onFan;
+    f64 x, y;
+    f64 vx, vy;
+    f64 start, turn;
+    i32 step, steps;
+};
+extern std::vector<TCorrFanMark> CorrFanMarks;
+
 // Preparation. The caller has allocated the stores, set CorrRadius and the
 // bounds; the prepared contours go to the sink (VekAR7.TMP in a file run).
 void PrepareCorrectionContours(const std::string& fileName, u8 side, f32 roundAngle, f32 cornerLimit,

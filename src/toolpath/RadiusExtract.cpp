@@ -8,6 +8,7 @@
 #include "foundation/base/MathConstants.h"
 #include "foundation/files/VectorRecords.h"
 #include "toolpath/CorrFiles.h"
+#include "toolpath/CorrectionPrep.h"
 
 namespace quor {
 
@@ -25,6 +26,15 @@ constexpr f64 kShallow = 1e-4;
 constexpr std::size_t kSecondBufferRecords = 4259;
 constexpr std::size_t kCrossingListPoints = 8192;
 constexpr i16 kReadFailed = 1011;
+// How far the path's points round a convex corner may lie outside the arc
+// of the tool radius round the corner's vertex (its chords touch the arc).
+constexpr f64 kCornerExcess = 4e-4;
+// The most steps a corner's arc is split into.
+constexpr i32 kCornerStepsMax = 1024;
+// A fan whose steps' offsets meet farther than this outside the arc keeps
+// its steps: splitting them would move the path by as much toward what the
+// core never saw.
+constexpr f64 kCornerSplitLimit = 0.002;
 
 // A buffered reader of one work file.
 template <class Rec>
@@ -133,6 +143,40 @@ struct SecondRecord {
     u8 kind;
     CorrPoint p;
 };
+
+// A path point made at a fan's point, moved as if that point lay on the
+// corner's vertex.
+CorrPoint OnVertexFan(CorrPoint x, const TCorrFanMark* m) {
+    if (!m) return x;
+    return {x.x + (m->vx - m->x), x.y + (m->vy - m->y)};
+}
+
+bool SameFan(const TCorrFanMark& a, const TCorrFanMark& b) {
+    return a.vx == b.vx && a.vy == b.vy && a.start == b.start && a.turn == b.turn && a.steps == b.steps;
+}
+
+// The steps of the polygon round a corner at distance d: every step's chord
+// touches the arc of radius d round the vertex, its corners lie at most
+// kCornerExcess outside it, and it takes no fewer steps than the fan.
+i32 CornerSteps(const TCorrFanMark& m, f64 d) {
+    const f64 widest = 2.0 * std::acos(d / (d + kCornerExcess));
+    const f64 need = std::ceil(std::fabs(m.turn) / widest);
+    return i32(std::clamp<f64>(need, f64(m.steps), f64(std::min(2 * m.steps, kCornerStepsMax))));
+}
+
+// Corner i (0 .. n - 1) of that polygon: between the chords that touch the
+// arc at i and i + 1 steps from the fan's first direction.
+CorrPoint CornerPoint(const TCorrFanMark& m, f64 d, i32 i, i32 n) {
+    const f64 step = m.turn / n;
+    const f64 a = m.start + (f64(i) + 0.5) * step;
+    const f64 at = d / std::cos(step / 2.0);
+    return {m.vx + at * std::cos(a), m.vy + at * std::sin(a)};
+}
+
+// The fan's steps meet at most kCornerSplitLimit outside the arc.
+bool FineFan(const TCorrFanMark& m, f64 d) {
+    return d * (1.0 / std::cos(std::fabs(m.turn) / m.steps / 2.0) - 1.0) <= kCornerSplitLimit;
+}
 
 TCorrVertex LineBetween(CorrPoint a, CorrPoint b) {
     TCorrVertex v{};
@@ -249,6 +293,9 @@ struct Extraction {
     std::vector<bool> segEntering;
     std::vector<SecondRecord> pieces;             // a-pieces of this segment
     std::vector<std::size_t> segIndex;            // index into entering/leaving
+    // The fan points at the segment's start and end (null where none).
+    const TCorrFanMark* startFan = nullptr;
+    const TCorrFanMark* endFan = nullptr;
 
     void WritePathPoint(u8 kind, CorrPoint p, f64 value) {
         if (secondMode) return;
@@ -271,10 +318,38 @@ void Extraction::Segment(const TCorrVertex& p) {
     const f64 shallow = r - kShallow / c;
     if (!secondMode) {
         const bool joins = skip && !firstOfContour && endedOutside;
+        // Round a convex corner the path is a polygon whose chords touch the
+        // arc of radius b round the corner's vertex itself. The fan that
+        // rounds the corner in the contours has a radius of its own and its
+        // centre up to 0.0017 from the vertex: taken as its steps' offsets
+        // meet, the path's corner lay 1.4996-1.5014 from the outline at b 1.5
+        // in steps of 5 degrees. A point made at a fan's point moves as that
+        // point would onto the vertex (the fan's steps are parallel to those
+        // of a fan shrunk onto it, and each step's offset line moves along
+        // itself by the difference of its ends' moves). Where the fan's steps
+        // meet no more than kCornerSplitLimit outside the arc, a step the tool
+        // fits all along is split so that the polygon's corners lie at most
+        // kCornerExcess outside it (at most twice the fan's steps: the corner
+        // of the step before, moved onto the vertex, lies no farther along
+        // the edge than the first split corner).
+        const bool alongFan = startFan && endFan && SameFan(*startFan, *endFan) && endFan->step == startFan->step + 1 &&
+                              FineFan(*startFan, b) && std::all_of(pts.begin(), pts.end(), [&](const RatioPoint& q) { return f64(q.ratio) >= shallow; });
         endedOutside = WalkSegment(pts, p, g, r, shallow, skip, inside, [&](u8 kind, CorrPoint x, f64 value, Ev ev) {
             // The path runs on from the previous segment's end: its start
             // is a line, however small the gap the two pieces leave.
             if (ev == Ev::StartOut && joins) kind = 10;
+            if (alongFan && ev == Ev::EndOut) return;  // the next step's corners follow
+            if (alongFan && ev == Ev::StartOut) {
+                // The polygon's corners within this step of the fan.
+                const i32 n = CornerSteps(*startFan, b);
+                const i32 first = i32(std::ceil(f64(startFan->step) * n / startFan->steps - 0.5));
+                const i32 last = i32(std::ceil(f64(startFan->step + 1) * n / startFan->steps - 0.5)) - 1;
+                for (i32 i = first; i <= last; ++i)
+                    WritePathPoint(i == first ? kind : u8(10), CornerPoint(*startFan, b, i, n), value);
+                return;
+            }
+            if (ev == Ev::StartOut) x = OnVertexFan(x, startFan);
+            if (ev == Ev::EndOut) x = OnVertexFan(x, endFan);
             WritePathPoint(kind, x, value);
         });
         return;
@@ -512,6 +587,15 @@ void ExtractRadiusPath(const std::string& secondName, const std::string& outName
         const TCorrFileRecord* cur = first;
         const TCorrFileRecord* next = nullptr;
         bool haveVertex = first != nullptr;
+        // The fan of a prepared point, where the marks of the last
+        // preparation are those of this file.
+        const std::vector<TCorrFanMark>& marks = CorrFanMarks;
+        auto fanAt = [&](std::size_t at) -> const TCorrFanMark* {
+            if (at >= marks.size() || at >= contours.size() || !marks[at].onFan) return nullptr;
+            const f64 px = contours[at].x, py = contours[at].y;  // the record is packed
+            return marks[at].x == px && marks[at].y == py ? &marks[at] : nullptr;
+        };
+        std::size_t firstAt = 0, curAt = 0, nextAt = 0;
         i32 i0 = 0, i1 = 0;
         bool haveIndex = index.Next(i0);
         bool startOfContour = true;
@@ -521,7 +605,10 @@ void ExtractRadiusPath(const std::string& secondName, const std::string& outName
             // back to the contour's first vertex at the contour's end.
             const TCorrFileRecord* following = nextPrepared();
             bool more = following != nullptr;
-            if (more) next = following;
+            if (more) {
+                next = following;
+                nextAt = std::size_t(following - contours.data());
+            }
             bool closes = !more || next->kind == 11;
             CorrPoint end = closes ? CorrPoint{first->x, first->y} : CorrPoint{next->x, next->y};
             TCorrVertex p = LineBetween({cur->x, cur->y}, end);
@@ -546,6 +633,8 @@ void ExtractRadiusPath(const std::string& secondName, const std::string& outName
             if (x.pts.size() == 1) x.pts.push_back(x.pts[0]);
             // A segment without any point of the core yields nothing.
             const bool tooSmall = contour < roomless.size() && roomless[contour];
+            x.startFan = fanAt(curAt);
+            x.endFan = fanAt(closes ? firstAt : nextAt);
             if (x.pts.size() >= 2 && !tooSmall) x.Segment(p);
             else x.endedOutside = false;
             startOfContour = closes;
@@ -553,8 +642,10 @@ void ExtractRadiusPath(const std::string& secondName, const std::string& outName
                 ++contour;
                 if (!more) break;
                 first = next;
+                firstAt = nextAt;
             }
             cur = next;
+            curAt = nextAt;
             i0 = i1;
         }
         if (!haveIndex && index.failed()) fail(CorrIoState);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -28,6 +29,7 @@
 #include "support/ExportScript.h"
 #include "support/ProgramRun.h"
 #include "toolpath/CamCycleSettings.h"
+#include "toolpath/CorrectionGuard.h"
 #include "toolpath/DepthPasses.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/ToolTable.h"
@@ -55,9 +57,34 @@ const std::vector<Ring> kPlateWithMicronHole = {
     {{22.2900594, 14.2708135}, {18.7814848, 13.6521571}, {16.4914254, 16.3813436}, {17.7098372, 19.7290998},
      {17.710044, 19.7292733}, {21.2185152, 20.3478429}, {23.5085746, 17.6186564}},
 };
+// An outline whose top is an arc bulging 5 mm over a chord of 35 mm (64
+// chords of a degree), with a rectangular hole: convex corners of 58 and 90
+// degrees round which the tool turns on arcs, and the hole's corners.
+std::vector<Ring> BulgeOutlineWithHole() {
+    Ring outline = {{10, 10}, {45, 10}, {45, 30}};
+    const double half = 17.5, sag = 5.0, radius = (half * half + sag * sag) / (2 * sag);
+    const double cx = 27.5, cy = 30 + sag - radius, a0 = std::atan2(30 - cy, 45 - cx), a1 = std::atan2(30 - cy, 10 - cx);
+    for (int i = 1; i < 64; ++i) {
+        const double a = a0 + (a1 - a0) * i / 64;
+        outline.push_back({cx + radius * std::cos(a), cy + radius * std::sin(a)});
+    }
+    outline.push_back({10, 30});
+    return {outline, {{20, 15}, {28, 15}, {28, 22}, {20, 22}}};
+}
+const std::vector<Ring> kBulgeOutlineWithHole = BulgeOutlineWithHole();
+// A pocket with an island of seven vertices, two pairs of them 0.003 and
+// 0.0003 mm apart, milled by a tool of radius 0.4806 at a rounding angle of
+// 20 degrees: the correction once refused it (error 13) and cut nothing.
+const std::vector<Ring> kPocketWithMicronIsland = {
+    {{-30.5430756, 27.4953671}, {-35.1284409, 13.5962582}, {-26.8709602, 10.8720856}, {-22.2855949, 24.7711945}},
+    {{-32.2950745, 19.9006786}, {-29.7709522, 22.2515392}, {-26.0088825, 20.4823151}, {-26.0075588, 20.4795609},
+     {-25.6549397, 17.5139027}, {-30.017498, 16.1199455}, {-30.0177402, 16.1200485}},
+};
 const std::vector<Ring> kThinPart = {{{10, 10}, {26.4, 10}, {26.4, 10.0069}, {10.7432, 11.6}, {10, 11.55}}};
 const std::vector<Ring>* gShape = &kLWithHole;
 i16 gOrientation = 1;  // 1 raised (the tool outside), 2 recessed
+f32 gArcTolerance = 0.005f;
+f32 gToolRadius = 1.5f, gRoundingAngle = 5.0f;
 
 Recs ShapeRecords() {
     Recs r;
@@ -123,7 +150,7 @@ void ArrangeMilling() {
     CountAllLayerRecords();
     TToolRecord t{};
     InitToolRecord(t, 1);
-    t.FrS = 1.5f;
+    t.FrS = gToolRadius;
     t.FEt = 3.0f;
     t.SnR = 3.0f;
     t.FWi = 0.0f;
@@ -140,7 +167,7 @@ void ArrangeMilling() {
     p.orientation = gOrientation;
     p.sideCode = 1;
     p.areaClearing = 4;
-    p.roundingAngle = 5.0f;
+    p.roundingAngle = gRoundingAngle;
     p.deleteSource = 'N';
     p.storeWithTool = 'J';
     p.formKind = gForm;
@@ -151,7 +178,7 @@ void ArrangeMilling() {
     e[1].orientation = gOrientation;
     e[1].sideCode = 1;
     e[1].areaClearing = 4;
-    e[1].roundingAngle = 5.0f;
+    e[1].roundingAngle = gRoundingAngle;
     e[1].depthPasses = 'J';
     e[1].mirrorDepth = 0.0f;
     e[1].passDepth = 1.0f;
@@ -173,7 +200,7 @@ void ArrangeMilling() {
     s.CurrentDialect = 0;
     s.NumberingMode = 1;
     WriteParamRecord(kDinIsoSettingsRecord, &s, kDinIsoSettingsSize);
-    test::SetArcTolerance(0.005f);
+    test::SetArcTolerance(gArcTolerance);
 }
 
 class ContourMillingSession : public test::ProgramRun {
@@ -188,6 +215,9 @@ protected:
         gForm = 1;
         gShape = &kLWithHole;
         gOrientation = 1;
+        gArcTolerance = 0.005f;
+        gToolRadius = 1.5f;
+        gRoundingAngle = 5.0f;
         RegisterCommandHandler(3011, 3011, TakeProbe);
         ShellServices.startWindow = [] {
             ArrangeMilling();
@@ -218,6 +248,7 @@ protected:
         ASSERT_TRUE(test::InterpretWithRs274(RunDir(), program, "T1 P1 D3.0 Z0 ;cutter\n", calls))
             << program << ReadAll(RunPath("rs274.log"));
         const auto moves = test::CanonMoves(calls);
+        lastMoves_ = moves;
         for (const test::TCanonMove& m : moves) {
             if (m.kind != 'T') continue;
             const bool sideways = std::hypot(m.to.x - m.from.x, m.to.y - m.from.y) > 1e-6;
@@ -242,17 +273,19 @@ protected:
             auto& l = material.emplace_back();
             for (const auto& [x, y] : ring) l.push_back({x, y, 0});
         }
-        const std::vector<test::TLevelFit> fits = test::ShapelyOffsetFit(RunDir(), material, runs, 1.5);
+        const double r = gToolRadius;
+        const std::vector<test::TLevelFit> fits = test::ShapelyOffsetFit(RunDir(), material, runs, r, gOrientation == 2);
         ASSERT_EQ(fits.size(), cutLevels.size()) << ReadAll(RunPath("offset.txt.out"));
         for (const test::TLevelFit& f : fits) {
             SCOPED_TRACE("Z " + std::to_string(f.z));
             EXPECT_GT(f.points, 0);
             EXPECT_EQ(f.inside, 0);
-            EXPECT_NEAR(f.nearest, 1.5, 0.01);
-            EXPECT_NEAR(f.farthest, 1.5, 0.01);
+            EXPECT_NEAR(f.nearest, r, 0.01);
+            EXPECT_NEAR(f.farthest, r, 0.01);
             EXPECT_LE(f.hausdorff, 0.01);
         }
     }
+    std::vector<test::TCanonMove> lastMoves_;
     void RemovePrograms() {
         for (const auto& e : std::filesystem::recursive_directory_iterator(RunDir()))
             if (e.is_regular_file() && e.path().stem() == "PROG") std::filesystem::remove(e.path());
@@ -269,7 +302,7 @@ void CheckContourBlock(const Recs& layer) {
     for (std::size_t i = kPathHeaderRecords; i + 1 < layer.size(); ++i) {
         runs += layer[i].kind == 11;
         if (layer[i].kind == 10 || layer[i].kind == 11) {
-            EXPECT_NEAR(DistanceToShape(+layer[i].x, +layer[i].y), 1.5, 0.012);
+            EXPECT_NEAR(DistanceToShape(+layer[i].x, +layer[i].y), gToolRadius, 0.012);
         }
     }
     EXPECT_EQ(runs, int(gShape->size()));
@@ -318,6 +351,90 @@ TEST_F(ContourMillingSession, ContourMillingDepthPassesAndExport) {
         CheckContourBlock(gProbes[0]);
         CheckProgram({-1.0, -2.0, -3.0});
     }
+}
+
+// The road with arc fitting at 0.001: every point of the program's cuts
+// round the outline's corners, along its lines and round the hole lies
+// within 0.001 mm of the tool radius from the outline (corner arcs round
+// the fans' own centres once put it 1.4994-1.5017 mm away).
+TEST_F(ContourMillingSession, CornerArcsKeepTheToolRadiusAfterArcFitting) {
+    gScriptMaker = [] {
+        const int row17 = LayerListRect.top + 17 * 20 + 5;
+        return SelectAllAndMill(701) + "key F1\nwait 800\n" + kProbe + "down left 8 " + std::to_string(row17) +
+               "\nwait 50\nup left 8 " + std::to_string(row17) + "\nwait 300\nmove 900 800\nwait 50\n" +
+               "key Alt+M\nwait 300\n" + MenuListEntry(8, 83) + "wait 300\nkey Enter\nwait 50\ntext 1\nwait 50\n" +
+               "key F1\nwait 800\n" + kProbe + test::ExportPathsScript("PROG");
+    };
+    gShape = &kBulgeOutlineWithHole;
+    gArcTolerance = 0.001f;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gProbes.size(), 2u) << ReadAll(RunPath("MENUREC.TXT"));
+    CheckProgram({-1.0, -2.0, -3.0});
+    // The corners: the outline's points where it turns by more than 30
+    // degrees; a cut point is round one where that corner is the nearest
+    // point of the outline to it (the arc round it).
+    const Ring& outline = (*gShape)[0];
+    std::vector<test::TCanonPoint> corners;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const auto& [ax, ay] = outline[(i + outline.size() - 1) % outline.size()];
+        const auto& [bx, by] = outline[i];
+        const auto& [cx, cy] = outline[(i + 1) % outline.size()];
+        const double turn = std::fabs(std::remainder(std::atan2(cy - by, cx - bx) - std::atan2(by - ay, bx - ax), 2 * M_PI));
+        if (turn > M_PI / 6) corners.push_back({bx, by, 0});
+    }
+    ASSERT_EQ(corners.size(), 4u);
+    struct Band {
+        int points = 0;
+        double nearest = 1e300, farthest = 0;
+        test::TCanonPoint atNearest{}, atFarthest{};
+    } round, bulge, along;
+    for (const auto& cut : test::CutTrace(lastMoves_, 0.005))
+        for (const test::TCanonPoint& p : cut) {
+            const double d = DistanceToShape(p.x, p.y);
+            bool atCorner = false;
+            for (const test::TCanonPoint& c : corners) atCorner = atCorner || std::hypot(p.x - c.x, p.y - c.y) < d + 1e-9;
+            // Above y 30 and beside no corner: the offset of the bulge's
+            // chords of a degree.
+            Band& b = atCorner ? round : p.y > 30 ? bulge : along;
+            ++b.points;
+            if (d < b.nearest) b.nearest = d, b.atNearest = p;
+            if (d > b.farthest) b.farthest = d, b.atFarthest = p;
+        }
+    EXPECT_GT(round.points, 100);
+    EXPECT_GT(along.points, 100);
+    std::printf("tool centre round the corners %.5f-%.5f, along the lines and the hole %.5f-%.5f, along the bulge "
+                "%.5f-%.5f\n",
+                round.nearest, round.farthest, along.nearest, along.farthest, bulge.nearest, bulge.farthest);
+    for (const Band* b : {&round, &along}) {
+        EXPECT_GE(b->nearest, 1.5 - 0.001) << b->atNearest.x << " " << b->atNearest.y;
+        EXPECT_LE(b->farthest, 1.5 + 0.001) << b->atFarthest.x << " " << b->atFarthest.y;
+    }
+    int arcs = 0;
+    for (const test::TCanonMove& m : lastMoves_) arcs += m.kind == 'A' && m.to.z < 0;
+    EXPECT_GT(arcs, 0) << "no arcs fitted";
+}
+
+// A pocket with a micron-edged island through the whole road: a path round
+// both, every level cut, the tool radius from the walls all the way round.
+TEST_F(ContourMillingSession, MicronEdgedIslandGivesAPath) {
+    gScriptMaker = [] {
+        const int row17 = LayerListRect.top + 17 * 20 + 5;
+        return SelectAllAndMill(701) + "key F1\nwait 800\n" + kProbe + "down left 8 " + std::to_string(row17) +
+               "\nwait 50\nup left 8 " + std::to_string(row17) + "\nwait 300\nmove 900 800\nwait 50\n" +
+               "key Alt+M\nwait 300\n" + MenuListEntry(8, 83) + "wait 300\nkey Enter\nwait 50\ntext 1\nwait 50\n" +
+               "key F1\nwait 800\n" + kProbe + test::ExportPathsScript("PROG");
+    };
+    gShape = &kPocketWithMicronIsland;
+    gOrientation = 2;
+    gToolRadius = 0.4806432f;
+    gRoundingAngle = 20.0f;
+    const i32 refusals = CorrectionGuardTally.refusals;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    std::printf("core refusals answered by the buffer: %d\n", CorrectionGuardTally.refusals - refusals);
+    ASSERT_EQ(gProbes.size(), 2u) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_EQ(ReadAll(RunPath("MENUREC.TXT")).find("Fehler"), std::string::npos) << ReadAll(RunPath("MENUREC.TXT"));
+    CheckContourBlock(gProbes[0]);
+    CheckProgram({-1.0, -2.0, -3.0});
 }
 
 // A thin part milled on its inside, where no tool of radius 1.5 fits: no

@@ -294,12 +294,14 @@ struct TLevelFit {
     double hausdorff = 0;
 };
 
-// material: closed rings, even-odd (a ring inside another is a hole).
+// material: closed rings, even-odd (a ring inside another is a hole); with
+// room set they bound the room the tool runs in instead (a pocket and its
+// islands), and the material is what lies outside.
 inline std::vector<TLevelFit> ShapelyOffsetFit(const std::string& dir, const TPolylines& material,
-                                               const std::vector<TCutRun>& runs, double radius) {
+                                               const std::vector<TCutRun>& runs, double radius, bool room = false) {
     std::ostringstream s;
     s.precision(9);
-    s << "material\n";
+    s << (room ? "material room\n" : "material\n");
     PutPolylines(s, "ring", material);
     std::vector<double> levels;
     for (const TCutRun& r : runs)

@@ -15,7 +15,9 @@
       smallest and largest distance of the level's points to the material's
       edge, how many lie inside the material (more than 0.001 mm in), and
       the Hausdorff distance between the level's cuts and the material's
-      outline grown by R (the rings at R outside the material).
+      outline grown by R (the rings at R outside the material). Under the
+      head "material room" the rings bound the room instead: the tool runs
+      inside them, and the material is what lies outside.
 """
 import sys
 
@@ -84,17 +86,23 @@ def main():
             print("hausdorff %.6f" % hausdorff(a, b))
         return
     r = float(sys.argv[2])
-    area = material(next(lines for head, lines in sections if head[0] == "material"))
+    head, rings = next((head, lines) for head, lines in sections if head[0] == "material")
+    room = len(head) > 1 and head[1] == "room"
+    area = material(rings)
     edge = area.boundary
-    outline = area.buffer(r, resolution=64).boundary
+    outline = area.buffer(-r if room else r, resolution=64).boundary
     outline_lines = [list(g.coords) for g in getattr(outline, "geoms", [outline])]
     shrunk = area.buffer(-0.001)
+    grown = area.buffer(0.001)
     for head, lines in sections:
         if head[0] != "level":
             continue
         points = [p for line in lines for p in line]
         dist = [edge.distance(Point(p)) for p in points]
-        inside = sum(1 for p in points if shrunk.contains(Point(p)))
+        if room:
+            inside = sum(1 for p in points if not grown.contains(Point(p)))
+        else:
+            inside = sum(1 for p in points if shrunk.contains(Point(p)))
         print("level %s points %d near %.6f far %.6f inside %d hausdorff %.6f" % (
             head[1], len(points), min(dist), max(dist), inside, hausdorff(lines, outline_lines)))
 

@@ -3,6 +3,7 @@
 #include <geos_c.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -128,6 +129,73 @@ TEST_F(CorrectionInterfaceTest, ContoursToClosedPathsAgainstOracle) {
         }
         GEOSGeom_destroy_r(g.h, buf);
         GEOSGeom_destroy_r(g.h, poly);
+    }
+}
+
+// Convex corners are rounded round their own vertex: no point or segment
+// of the path comes nearer to the outline than the tool radius, give or
+// take the 1e-4 a stretch may fall short and still count as fitting (the
+// fans of radius 0.001 with their centre up to 0.0017 from the vertex once
+// put the corner 1.4996 from it at 1.5), and the corners lie no farther than
+// the polygon round the arc allows: 4e-4 where steps of 5 degrees are split,
+// the fan's own steps of 18 degrees where they are not. An L (five convex corners outside, one
+// inside) on both sides at two rounding angles, and a spike of 8.5 degrees
+// whose fan is pulled toward its tip.
+TEST_F(CorrectionInterfaceTest, ConvexCornersRoundTheirOwnVertex) {
+    const Ring ell = {{0, 0}, {30, 0}, {30, 10}, {12, 10}, {12, 25}, {0, 25}};
+    const Ring spike = {{0, 0}, {40, 0}, {0, 6}};
+    struct Case {
+        const char* name;
+        const Ring* ring;
+        u8 side;
+        float r, angle;
+        double far;  // the farthest a point may lie
+    } cases[] = {
+        // Steps of 5 degrees at 1.5 become 34 a quarter turn, 4e-4 outside.
+        {"L side 0 at 1.5, 5 degrees", &ell, 0, 1.5f, 5.0f, 1.5 + 4e-4},
+        {"L side 1 at 1.5, 5 degrees", &ell, 1, 1.5f, 5.0f, 1.5 + 4e-4},
+        // Five steps a quarter turn, meeting 0.01 outside: not split.
+        {"L side 0 at 0.8, 20 degrees", &ell, 0, 0.8f, 20.0f, 0.8 / std::cos(M_PI / 20)},
+        {"L side 1 at 0.8, 20 degrees", &ell, 1, 0.8f, 20.0f, 0.8 / std::cos(M_PI / 20)},
+        {"spike side 0 at 1, 5 degrees", &spike, 0, 1.0f, 5.0f, 1.0 + 4e-4},
+        {"spike side 1 at 1, 5 degrees", &spike, 1, 1.0f, 5.0f, 1.0 + 4e-4},
+    };
+    auto distance = [](const Ring& ring, double x, double y) {
+        double best = 1e300;
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const Pt& a = ring[i];
+            const Pt& b = ring[(i + 1) % ring.size()];
+            const double dx = b.x - a.x, dy = b.y - a.y;
+            const double t = std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+            best = std::min(best, std::hypot(x - a.x - t * dx, y - a.y - t * dy));
+        }
+        return best;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CamError = 0;
+        Write("SRC.TMP", RingsToRecords({*c.ring}));
+        CorrectAndBuildPath("SRC.TMP", "DST.TMP", -1, c.r, c.r, CorrectionParams(c.side, c.angle));
+        ASSERT_EQ(CamError, 0);
+        const auto chains = Chains("DST.TMP");
+        ASSERT_FALSE(chains.empty());
+        double nearest = 1e300, farthest = 0;
+        Pt atNearest{}, atFarthest{};
+        for (const auto& chain : chains)
+            for (std::size_t i = 0; i < chain.size(); ++i) {
+                const double x = chain[i].x, y = chain[i].y;
+                const double d = distance(*c.ring, x, y);
+                if (d > farthest) farthest = d, atFarthest = {x, y};
+                if (d < nearest) nearest = d, atNearest = {x, y};
+                if (i == 0) continue;
+                // The segment's middle: a chord round a corner touches the arc there.
+                const double mx = (x + chain[i - 1].x) / 2, my = (y + chain[i - 1].y) / 2;
+                const double m = distance(*c.ring, mx, my);
+                if (m < nearest) nearest = m, atNearest = {mx, my};
+            }
+        // The points are floats of up to 45 mm.
+        EXPECT_GE(nearest, c.r - 1e-4) << atNearest.x << " " << atNearest.y;
+        EXPECT_LE(farthest, c.far + 2e-5) << atFarthest.x << " " << atFarthest.y;
     }
 }
 
