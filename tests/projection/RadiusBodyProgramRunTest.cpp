@@ -34,6 +34,8 @@
 #include "shell/MenuFile.h"
 #include "shell/ShellServices.h"
 #include "support/ArcTolerance.h"
+#include "support/EngravingTool.h"
+#include "support/ExportReadBack.h"
 #include "support/ExportScript.h"
 #include "support/MenuScript.h"
 #include "support/OraclePython.h"
@@ -55,18 +57,6 @@ struct TCylinderRun {
     std::vector<TVectorRecord> result;  // PLayer0.TMP as the body left it
 };
 TCylinderRun gCyl;
-
-// Where the menu list shows the entry of code in set.
-void EntryPlace(i16 set, TCommandCode code, i32& x, i32& y) {
-    const auto lines = ReadMenuRecord(set);
-    for (std::size_t k = 0; k < lines.size(); ++k)
-        if (TCommandCode(lines[k].Number()) == code) {
-            x = (MenuListRect.left + MenuListRect.right) / 2;
-            y = MenuListRect.top + 17 * i32(k + 1) + 8;
-            return;
-        }
-    ADD_FAILURE() << "no entry " << code << " in set " << set;
-}
 
 std::string Png(const std::string& name) { return "png " + gCyl.dir + name + "\n"; }
 
@@ -96,11 +86,8 @@ void CylinderBody(TProjectionSettings& s) {
     b += test::MenuListEntry(134, 8725) + "wait 300\n" + Png("projection-tool.png") + "key F1\nwait 1500\n" +
          Png("cylinder-projected.png");
     b += test::MenuListEntry(134, 9900) + "wait 500\n";
-    i32 x = 0, y = 0;
-    EntryPlace(31, 9926, x, y);
-    b += test::Tap(x, y) + "wait 500\n" + test::ExportMenuEntry(3107, x, y) + "wait 500\n" + test::DinIsoSettingsOk() +
-         test::TapCentre(FileDialogLayout().nameField) + "text CYL\nwait 20\nkey Enter\nwait 800\n" +
-         Png("cylinder-exported.png") + "key Esc\nwait 500\n" + test::MenuListEntry(31, 9998) + "wait 800\nquit\n";
+    b += test::MenuListExportScript(31, 9926, "CYL", Png("cylinder-exported.png"));
+    b += test::MenuListEntry(31, 9998) + "wait 800\nquit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(b));
     RadiusBodyModule(s);
     gCyl.after = s;
@@ -128,11 +115,8 @@ void CylinderUnrollBody(TProjectionSettings& s) {
     b += "key N\nwait 1500\n" + Png("cylinder-unrolled.png");
     b += test::MenuListEntry(134, 8725) + "wait 300\nkey F1\nwait 1500\n" + Png("unrolled-projected.png");
     b += test::MenuListEntry(134, 9900) + "wait 500\n";
-    i32 x = 0, y = 0;
-    EntryPlace(31, 9926, x, y);
-    b += test::Tap(x, y) + "wait 500\n" + test::ExportMenuEntry(3107, x, y) + "wait 500\n" + test::DinIsoSettingsOk() +
-         test::TapCentre(FileDialogLayout().nameField) + "text CYL\nwait 20\nkey Enter\nwait 800\n" +
-         "key Esc\nwait 500\n" + test::MenuListEntry(31, 9998) + "wait 800\nquit\n";
+    b += test::MenuListExportScript(31, 9926, "CYL");
+    b += test::MenuListEntry(31, 9998) + "wait 800\nquit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(b));
     RadiusBodyModule(s);
     gCyl.after = s;
@@ -142,15 +126,7 @@ void CylinderUnrollBody(TProjectionSettings& s) {
 
 void ArrangeCylinderRun() {
     // The layer's tool: 0.3 deep, no corner radius.
-    TToolRecord t{};
-    GetTool(t, CurrentLayer);
-    t.FEt = 0.3f;
-    t.FrK = 0;
-    if (!(t.FrS > 0)) t.FrS = 0.1f;
-    if (!(t.VXY > 0)) t.VXY = 1;
-    if (!(t.EVZ > 0)) t.EVZ = 0.5f;
-    if (t.WSt == 0) t.WSt = 1;
-    PutTool(t, CurrentLayer);
+    test::PutEngravingTool(CurrentLayer, 0.3f);
     TProjectionSettings s{};
     ReadProjectionSettings(s);
     s.source = kSourceGraphic;
@@ -193,13 +169,8 @@ TEST_F(RadiusBodyRun, TextOnACylinderExportedAndReadByRs274) {
         if (r.kind == 155 && r.x == 23) code23 = true;
     EXPECT_TRUE(code23);
 
-    std::string program;
-    for (const auto& f : std::filesystem::recursive_directory_iterator(RunDir()))
-        if (f.is_regular_file() && f.path().stem() == "CYL") program = ReadAll(f.path().string());
-    ASSERT_FALSE(program.empty()) << log;
     std::string calls;
-    ASSERT_TRUE(test::InterpretWithRs274(RunDir(), program, "T1 P1 D0.2 Z0 ;engraver\n", calls))
-        << ReadAll(RunPath("rs274.log"));
+    ASSERT_NO_FATAL_FAILURE(test::ReadExportWithRs274(RunDir(), "CYL", "T1 P1 D0.2 Z0 ;engraver\n", calls, log));
     std::istringstream in(calls);
     std::string line;
     std::ofstream points(RunPath("feeds.txt"));
@@ -266,13 +237,8 @@ TEST_F(RadiusBodyRun, UnrolledRectangleCutsWhereTheUnrollingPutsIt) {
     EXPECT_NEAR(lo, kUnrollAxis - reach, 1e-4);
     EXPECT_NEAR(hi, kUnrollAxis + reach, 1e-4);
 
-    std::string program;
-    for (const auto& f : std::filesystem::recursive_directory_iterator(RunDir()))
-        if (f.is_regular_file() && f.path().stem() == "CYL") program = ReadAll(f.path().string());
-    ASSERT_FALSE(program.empty()) << log;
     std::string calls;
-    ASSERT_TRUE(test::InterpretWithRs274(RunDir(), program, "T1 P1 D0.2 Z0 ;engraver\n", calls))
-        << ReadAll(RunPath("rs274.log"));
+    ASSERT_NO_FATAL_FAILURE(test::ReadExportWithRs274(RunDir(), "CYL", "T1 P1 D0.2 Z0 ;engraver\n", calls, log));
     std::istringstream in(calls);
     std::string line;
     std::ofstream feeds(RunPath("feeds.txt"));
