@@ -286,26 +286,7 @@ TEST_F(JobRunProgram, RectangleRunsOnTheController) {
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     EXPECT_TRUE(Exists(RunPath("after-run.png")));
-    // Where the controller stood after each move, in steps.
-    std::vector<std::array<long, 3>> at;
-    long p[3] = {0, 0, 0};
-    for (const auto& c : sim.Commands()) {
-        std::istringstream in(c);
-        std::string word;
-        in >> word;
-        if (word == "abs") {
-            in >> p[0] >> p[1] >> p[2];
-        } else if (word == "rel") {
-            std::string code;
-            long d[3] = {0, 0, 0};
-            in >> code >> d[0] >> d[1] >> d[2];
-            const unsigned bits = unsigned(std::stoul(code, nullptr, 16));
-            for (int i = 0; i < 3; ++i) p[i] += (bits & (4u >> i)) ? -d[i] : d[i];
-        } else {
-            continue;
-        }
-        at.push_back({p[0], p[1], p[2]});
-    }
+    const std::vector<std::array<long, 3>> at = Trace();
     ASSERT_FALSE(at.empty()) << log;
     long deepest = 0;
     for (const auto& q : at) deepest = std::max(deepest, q[2]);
