@@ -83,15 +83,7 @@ i32 MaxRunBox(std::string_view caption, std::string_view text, u16 flags) {
     return gMaxRun.original.show(caption, text, flags);
 }
 
-std::string MaxEntry(i16 set, TCommandCode code) {
-    const auto lines = ReadMenuRecord(set);
-    for (std::size_t k = 0; k < lines.size(); ++k)
-        if (TCommandCode(lines[k].Number()) == code)
-            return test::Tap((MenuListRect.left + MenuListRect.right) / 2, MenuListRect.top + 17 * i32(k + 1) + 8) +
-                   "wait 300\n";
-    ADD_FAILURE() << "no entry " << code << " in set " << set;
-    return "";
-}
+std::string MaxEntry(i16 set, TCommandCode code) { return test::MenuListEntry(set, code) + "wait 300\n"; }
 
 std::string MaxListEntry(int n) {
     std::string s = "move 10 " + std::to_string(ScreenHeight - 10) + "\nwait 60\n";

@@ -328,19 +328,14 @@ protected:
         ASSERT_GT(length, 1.0);
         std::string calls;
         ASSERT_NO_FATAL_FAILURE(test::ReadExportWithRs274(RunDir(), g.name, "T1 P1 D0.2 Z0 ;engraver\n", calls, log));
-        std::istringstream in(calls);
-        std::string line;
         int feeds = 0;
         f64 worst = 0;
-        while (std::getline(in, line)) {
-            const std::size_t p = line.find("STRAIGHT_FEED(");
-            if (p == std::string::npos) continue;
-            f64 x = 0, y = 0, z = 0;
-            std::sscanf(line.c_str() + p, "STRAIGHT_FEED(%lf, %lf, %lf", &x, &y, &z);
+        for (const test::TCanonMove& mv : test::CanonMoves(calls)) {
             // The feed down to the top before each plunge cuts nothing.
-            if (z > -1e-6) continue;
+            if (mv.kind != 'F' || mv.to.z > -1e-6) continue;
             ++feeds;
-            worst = std::max(worst, deviation(x, y, z + 0.3, (x - x0) / length, g.centre));
+            const f64 x = mv.to.x, y = mv.to.y;
+            worst = std::max(worst, deviation(x, y, mv.to.z + 0.3, (x - x0) / length, g.centre));
         }
         EXPECT_GT(feeds, 50);
         EXPECT_LT(worst, g.tolerance) << calls.substr(0, 2000);

@@ -147,6 +147,25 @@ void ArrangeCylinderRun() {
                                                 "wait 300\n"));
 }
 
+// The cutting feeds of rs274's calls (the feed down to the top before each
+// plunge cuts nothing), also written to path as "contour x y" lines, a
+// traverse starting the next contour.
+std::vector<test::TCanonPoint> CylinderFeeds(const std::string& calls, const std::string& path) {
+    std::ofstream out(path);
+    std::vector<test::TCanonPoint> feeds;
+    int contour = 0;
+    bool traversed = true;
+    for (const test::TCanonMove& mv : test::CanonMoves(calls)) {
+        if (mv.kind == 'T') traversed = true;
+        if (mv.kind != 'F' || mv.to.z > -1e-6) continue;
+        if (traversed) ++contour;
+        traversed = false;
+        feeds.push_back(mv.to);
+        out << contour << " " << mv.to.x << " " << mv.to.y << "\n";
+    }
+    return feeds;
+}
+
 class RadiusBodyRun : public test::ProgramRun {};
 
 TEST_F(RadiusBodyRun, TextOnACylinderExportedAndReadByRs274) {
@@ -171,29 +190,13 @@ TEST_F(RadiusBodyRun, TextOnACylinderExportedAndReadByRs274) {
 
     std::string calls;
     ASSERT_NO_FATAL_FAILURE(test::ReadExportWithRs274(RunDir(), "CYL", "T1 P1 D0.2 Z0 ;engraver\n", calls, log));
-    std::istringstream in(calls);
-    std::string line;
-    std::ofstream points(RunPath("feeds.txt"));
-    int feeds = 0, contour = 0;
+    const std::vector<test::TCanonPoint> feeds = CylinderFeeds(calls, RunPath("feeds.txt"));
     f64 worst = 0;
-    bool traversed = true;
-    while (std::getline(in, line)) {
-        if (line.find("STRAIGHT_TRAVERSE(") != std::string::npos) traversed = true;
-        const std::size_t p = line.find("STRAIGHT_FEED(");
-        if (p == std::string::npos) continue;
-        f64 x = 0, y = 0, z = 0;
-        std::sscanf(line.c_str() + p, "STRAIGHT_FEED(%lf, %lf, %lf", &x, &y, &z);
-        // The feed down to the top before each plunge cuts nothing.
-        if (z > -1e-6) continue;
-        if (traversed) ++contour;
-        traversed = false;
-        ++feeds;
-        const f64 d = std::hypot(y - gCyl.centre, z + 0.3 - 35.0);
+    for (const test::TCanonPoint& p : feeds) {
+        const f64 d = std::hypot(p.y - gCyl.centre, p.z + 0.3 - 35.0);
         worst = std::max(worst, std::fabs(d - 40.0));
-        points << contour << " " << x << " " << y << "\n";
     }
-    points.close();
-    EXPECT_GT(feeds, 50);
+    EXPECT_GT(feeds.size(), 50u);
     EXPECT_LT(worst, 0.01) << calls.substr(0, 2000);
     WriteAll(RunPath("source.TMP"), gCyl.source);
     const test::ArgvResult outline =
@@ -239,25 +242,7 @@ TEST_F(RadiusBodyRun, UnrolledRectangleCutsWhereTheUnrollingPutsIt) {
 
     std::string calls;
     ASSERT_NO_FATAL_FAILURE(test::ReadExportWithRs274(RunDir(), "CYL", "T1 P1 D0.2 Z0 ;engraver\n", calls, log));
-    std::istringstream in(calls);
-    std::string line;
-    std::ofstream feeds(RunPath("feeds.txt"));
-    int cuts = 0, contour = 0;
-    bool traversed = true;
-    while (std::getline(in, line)) {
-        if (line.find("STRAIGHT_TRAVERSE(") != std::string::npos) traversed = true;
-        const std::size_t p = line.find("STRAIGHT_FEED(");
-        if (p == std::string::npos) continue;
-        f64 x = 0, y = 0, z = 0;
-        std::sscanf(line.c_str() + p, "STRAIGHT_FEED(%lf, %lf, %lf", &x, &y, &z);
-        if (z > -1e-6) continue;
-        if (traversed) ++contour;
-        traversed = false;
-        ++cuts;
-        feeds << contour << " " << x << " " << y << "\n";
-    }
-    feeds.close();
-    EXPECT_GT(cuts, 100);
+    EXPECT_GT(CylinderFeeds(calls, RunPath("feeds.txt")).size(), 100u);
     WriteAll(RunPath("source.TMP"), gCyl.source);
     const test::ArgvResult answer = test::RunArgv(
         {test::OraclePython(), std::string(QUOR_SOURCE_DIR) + "/tests/projection/oracles/cylinder.py",

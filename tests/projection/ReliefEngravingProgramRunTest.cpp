@@ -65,16 +65,11 @@ i32 EngraveBox(std::string_view caption, std::string_view text, u16 flags) {
 
 // The entry of code in menu set set: its tap, and where it was.
 std::string EngraveEntry(i16 set, TCommandCode code, i32* x = nullptr, i32* y = nullptr) {
-    const auto lines = ReadMenuRecord(set);
-    for (std::size_t k = 0; k < lines.size(); ++k)
-        if (TCommandCode(lines[k].Number()) == code) {
-            const i32 ex = (MenuListRect.left + MenuListRect.right) / 2, ey = MenuListRect.top + 17 * i32(k + 1) + 8;
-            if (x) *x = ex;
-            if (y) *y = ey;
-            return test::Tap(ex, ey) + "wait 300\n";
-        }
-    ADD_FAILURE() << "no entry " << code << " in set " << set;
-    return "";
+    i32 ex = 0, ey = 0;
+    if (!test::MenuListEntryPlace(set, code, ex, ey)) return "";
+    if (x) *x = ex;
+    if (y) *y = ey;
+    return test::Tap(ex, ey) + "wait 300\n";
 }
 
 // A list menu's entry n by keys, the mouse off the list.

@@ -135,19 +135,13 @@ TEST_F(SupportPointBodyRun, TypedPlaneGridSavedLoadedAndProjected) {
 
     std::string calls;
     ASSERT_NO_FATAL_FAILURE(test::ReadExportWithRs274(RunDir(), "SPT", "T1 P1 D0.2 Z0 ;engraver\n", calls, log));
-    std::istringstream in(calls);
-    std::string line;
     int feeds = 0;
     f64 worst = 0;
-    while (std::getline(in, line)) {
-        const std::size_t p = line.find("STRAIGHT_FEED(");
-        if (p == std::string::npos) continue;
-        f64 x = 0, y = 0, z = 0;
-        std::sscanf(line.c_str() + p, "STRAIGHT_FEED(%lf, %lf, %lf", &x, &y, &z);
-        if (z > -1e-6) continue;
+    for (const test::TCanonMove& mv : test::CanonMoves(calls)) {
+        if (mv.kind != 'F' || mv.to.z > -1e-6) continue;
         ++feeds;
-        const f64 body = 0.1 * (x - x0) / sx + 0.2 * (y - y0) / sy;
-        worst = std::max(worst, std::fabs(-z - (0.3 + body)));
+        const f64 body = 0.1 * (mv.to.x - x0) / sx + 0.2 * (mv.to.y - y0) / sy;
+        worst = std::max(worst, std::fabs(-mv.to.z - (0.3 + body)));
     }
     EXPECT_GT(feeds, 50);
     EXPECT_LT(worst, 0.01) << calls.substr(0, 2000);
