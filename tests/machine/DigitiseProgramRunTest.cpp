@@ -25,6 +25,7 @@
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/ExportScript.h"
+#include "support/MachineRunSetup.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
 #include "support/PtyPeer.h"
@@ -62,15 +63,7 @@ std::string DigitiseEntry(int entry) {
 void StartDigitiseFromWindow() {
     test::WriteRecordFile("Layer0.TMP", test::TestMillingBlock({{0, 0}, {40, 0}, {40, 20}, {0, 20}, {0, 0}}));
     CountAllLayerRecords();
-    std::array<u8, 51> layers{};
-    layers[0] = 1;
-    WriteParamRecord(19, layers.data(), 51);
-    const TLayerChoiceLayout c = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
-    const i32 ax = (c.actionButton.left + c.actionButton.right) / 2,
-              ay = (c.actionButton.top + c.actionButton.bottom) / 2;
-    std::string script = "wait 500\nkey Alt+O\nwait 300\n" + test::MenuListEntry(3, 3198) + "wait 500\n" +
-                         test::Tap(ax, ay) + "wait 800\n" + test::ExportMenuEntry(kMachineWindowCommand, ax, ay) +
-                         "wait 800\n";
+    std::string script = test::MachineWindowScript();
     // 3229 connects and opens the list; the mouse stays on the entry.
     const std::string open = test::MenuListEntry(kMachineMenuSet, 3229) + "wait 3000\n";
     DigitiseMouseOnEntry();
@@ -104,25 +97,8 @@ protected:
         sim.Attach(peer);
         sim.SetSurface(test::ZrkSimSurface::SphereCap(10, 5, 100, 5), {0.001, 0.001, 0.001});
         WriteParams(1, 0);
+        test::EditSetupInParFile(RunPath("QUOR.PAR"), test::ProbingController);
         std::string par = ReadAll(RunPath("QUOR.PAR"));
-        const std::size_t at = std::size_t(ParamRecordOffset(22));
-        TMachineSetup s;
-        std::memcpy(&s, par.data() + at, sizeof s);
-        s.MachineType = kMachineZrk;
-        s.ToolPlaces = 0;
-        s.Com = TComSettings{u8(test::kPeerPort), 9600, 'N', 1, 8, 255, 0};
-        for (int a = 0; a < 3; ++a) s.MmPerStep[a] = 0.001f;
-        s.Travel[0] = 300;
-        s.Travel[1] = 250;
-        s.Travel[2] = 60;
-        s.ZeroAtConnect = 'N';
-        s.AxisLetterX = 'X';
-        s.AxisLetterY = 'Y';
-        s.AxisLetterZ = 'Z';
-        s.UsePositionReadout = 'N';
-        s.ParkX = 0;
-        s.ParkY = 0;
-        std::memcpy(par.data() + at, &s, sizeof s);
         // The corners are taken at the depth stored with them: 3 mm.
         TProbeLimits l{};
         std::memcpy(&l, par.data() + std::size_t(ParamRecordOffset(16)), sizeof l);

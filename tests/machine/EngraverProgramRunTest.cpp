@@ -27,6 +27,7 @@
 #include "shell/ShellServices.h"
 #include "support/EngraverSims.h"
 #include "support/ExportScript.h"
+#include "support/MachineRunSetup.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
 #include "support/PtyPeer.h"
@@ -66,15 +67,7 @@ std::vector<TVectorRecord> EngrBlock() {
 void StartEngrRunFromWindow() {
     test::WriteRecordFile("Layer0.TMP", EngrBlock());
     CountAllLayerRecords();
-    std::array<u8, 51> layers{};
-    layers[0] = 1;
-    WriteParamRecord(19, layers.data(), 51);
-    const TLayerChoiceLayout c = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
-    const i32 ax = (c.actionButton.left + c.actionButton.right) / 2,
-              ay = (c.actionButton.top + c.actionButton.bottom) / 2;
-    std::string script = "wait 500\nkey Alt+O\nwait 300\n" + test::MenuListEntry(3, 3198) + "wait 500\n" +
-                         test::Tap(ax, ay) + "wait 800\n" + test::ExportMenuEntry(kMachineWindowCommand, ax, ay) +
-                         "wait 800\n";
+    std::string script = test::MachineWindowScript();
     script += test::MenuListEntry(kMachineMenuSet, 3224) + gEngrDuring + "wait " + std::to_string(gEngrWaitMs) + "\n" +
               gEngrAfter;
     script += test::MenuListEntry(kMachineMenuSet, 9900) + "wait 500\nkey Esc\nwait 300\nkey Esc\nwait 500\nquit\n";
@@ -96,53 +89,15 @@ protected:
         ProgramRun::TearDown();
     }
     void WriteSetup(u8 type, u8 port, const std::function<void(TMachineSetup&)>& more = nullptr) {
-        std::string par = ReadAll(RunPath("QUOR.PAR"));
-        const std::size_t at = std::size_t(ParamRecordOffset(22));
-        TMachineSetup s;
-        std::memcpy(&s, par.data() + at, sizeof s);
-        s.MachineType = type;
-        s.ToolPlaces = 0;
-        s.Com = TComSettings{port, 9600, 'N', 1, 8, u8(type == kMachinePcNc ? 3 : 255), 0};
-        for (int a = 0; a < 4; ++a) s.MmPerStep[a] = 0.01f;
-        s.MinimumMove = 0.005f;
-        s.RapidSpeedText = 6;
-        s.RapidSpeedKuhlPcNc = 5;
-        s.SpindleMinRpm = 5000;
-        s.SpindleMaxRpm = 30000;
-        s.ReferenceAtOpen = 'N';
-        s.ReferenceAtToolChange = 'N';
-        s.ZeroAtConnect = 'N';
-        s.FixedSafetyHeight = 'N';
-        s.JobOption335 = 'J';
-        s.Travel[0] = 300;
-        s.Travel[1] = 200;
-        s.Travel[2] = 80;
-        s.SpindleStation = 3;
-        s.Stations[2].Length = 0;
-        s.ToolLengthMode = 3;
-        s.SendSpindleSpeeds = 'J';
-        s.Option344 = 'N';
-        s.KeepPortOpen = 'N';
-        s.ToolChangerPresent = 'N';
-        s.SprayAtOpen = 'N';
-        s.SuctionAtOpen = 'N';
-        s.LastX = 0;
-        s.LastY = 0;
-        s.AxisAssign[0] = 'X';
-        s.AxisAssign[1] = 'Y';
-        s.AxisAssign[2] = 'Z';
-        s.ZeroPointIndex = 1;
-        s.ClampingEntries[0].X = 10;
-        s.ClampingEntries[0].Y = 20;
-        s.ClampingEntries[0].Z = 0;
-        s.ClampingEntries[0].CentreOnX = 'N';
-        s.ClampingEntries[0].CentreOnY = 'N';
-        s.JobOption3913 = 'N';
-        s.JobOption3914 = 'N';
-        WriteJobRepeatFields(s, TJobRepeatFields{});
-        if (more) more(s);
-        std::memcpy(par.data() + at, &s, sizeof s);
-        WriteAll(RunPath("QUOR.PAR"), par);
+        test::EditSetupInParFile(RunPath("QUOR.PAR"), [&](TMachineSetup& s) {
+            test::JobRunController(s, type, port, u8(type == kMachinePcNc ? 3 : 255));
+            s.RapidSpeedKuhlPcNc = 5;
+            s.SpindleMinRpm = 5000;
+            s.SpindleMaxRpm = 30000;
+            s.ReferenceAtOpen = 'N';
+            s.ReferenceAtToolChange = 'N';
+            if (more) more(s);
+        });
     }
     // Every drawing point, placed on the zero point (10, 20), lies within
     // one motor step of the rebuilt path, and every cut is a drawing stroke.

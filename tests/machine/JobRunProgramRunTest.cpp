@@ -37,6 +37,7 @@
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/ExportScript.h"
+#include "support/MachineRunSetup.h"
 #include "support/MenuScript.h"
 #include "support/OraclePython.h"
 #include "support/ProgramRun.h"
@@ -100,16 +101,7 @@ void StartJobRunFromWindow() {
     test::WriteRecordFile("Layer0.TMP", JobRunLayer(0, gJobRunTwoLayers ? n - 1 : n));
     if (gJobRunTwoLayers) test::WriteRecordFile("Layer1.TMP", JobRunLayer(n - 1, n));
     CountAllLayerRecords();
-    std::array<u8, 51> layers{};
-    layers[0] = 1;
-    layers[1] = gJobRunTwoLayers ? 1 : 0;
-    WriteParamRecord(19, layers.data(), 51);
-    const TLayerChoiceLayout c = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
-    const i32 ax = (c.actionButton.left + c.actionButton.right) / 2,
-              ay = (c.actionButton.top + c.actionButton.bottom) / 2;
-    std::string script = "wait 500\nkey Alt+O\nwait 300\n" + test::MenuListEntry(3, 3198) + "wait 500\n" +
-                         test::Tap(ax, ay) + "wait 800\n" + test::ExportMenuEntry(kMachineWindowCommand, ax, ay) +
-                         "wait 800\n";
+    std::string script = gJobRunTwoLayers ? test::MachineWindowScript({0, 1}) : test::MachineWindowScript();
     script += test::MenuListEntry(kMachineMenuSet, gJobRunEntry);
     if (gJobRunStartEntry != 0) script += JobRunStartMenuEntry(gJobRunEntry, gJobRunStartEntry);
     script += (gJobRunDuringMaker ? gJobRunDuringMaker() : gJobRunDuring) + "wait 3000\n";
@@ -212,41 +204,8 @@ protected:
         peer.MapPort(test::kPeerPort);
         sim.Attach(peer);
         WriteParams(1, 0);
-        std::string par = ReadAll(RunPath("QUOR.PAR"));
-        const std::size_t at = std::size_t(ParamRecordOffset(22));
-        TMachineSetup s;
-        std::memcpy(&s, par.data() + at, sizeof s);
-        s.MachineType = kMachineZrk;
-        s.ToolPlaces = 0;
-        s.Com = TComSettings{u8(test::kPeerPort), 9600, 'N', 1, 8, 255, 0};
-        for (int a = 0; a < 3; ++a) s.MmPerStep[a] = 0.01f;
-        s.ZeroAtConnect = 'N';
-        s.FixedSafetyHeight = 'N';
-        s.JobOption335 = 'J';
-        s.Travel[0] = 300;
-        s.Travel[1] = 200;
-        s.Travel[2] = 80;
-        s.SpindleStation = 3;  // the job's tool is in the spindle
-        s.Stations[2].Length = 0;
-        s.ToolLengthMode = 3;
-        s.SendSpindleSpeeds = 'J';
-        s.Option344 = 'N';
-        s.LastX = 0;
-        s.LastY = 0;
-        s.AxisAssign[0] = 'X';
-        s.AxisAssign[1] = 'Y';
-        s.AxisAssign[2] = 'Z';
-        s.ZeroPointIndex = 1;
-        s.ClampingEntries[0].X = 10;
-        s.ClampingEntries[0].Y = 20;
-        s.ClampingEntries[0].Z = 0;
-        s.ClampingEntries[0].CentreOnX = 'N';
-        s.ClampingEntries[0].CentreOnY = 'N';
-        s.JobOption3913 = 'N';
-        s.JobOption3914 = 'N';
-        WriteJobRepeatFields(s, TJobRepeatFields{});
-        std::memcpy(par.data() + at, &s, sizeof s);
-        WriteAll(RunPath("QUOR.PAR"), par);
+        // The job's tool is in the spindle (station 3).
+        test::EditSetupInParFile(RunPath("QUOR.PAR"), [](TMachineSetup& s) { test::JobRunController(s, kMachineZrk); });
     }
     void TearDown() override {
         peer.SetResponder(nullptr);
@@ -327,26 +286,7 @@ TEST_F(JobRunProgram, RectangleRunsOnTheController) {
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     EXPECT_TRUE(Exists(RunPath("after-run.png")));
-    // Where the controller stood after each move, in steps.
-    std::vector<std::array<long, 3>> at;
-    long p[3] = {0, 0, 0};
-    for (const auto& c : sim.Commands()) {
-        std::istringstream in(c);
-        std::string word;
-        in >> word;
-        if (word == "abs") {
-            in >> p[0] >> p[1] >> p[2];
-        } else if (word == "rel") {
-            std::string code;
-            long d[3] = {0, 0, 0};
-            in >> code >> d[0] >> d[1] >> d[2];
-            const unsigned bits = unsigned(std::stoul(code, nullptr, 16));
-            for (int i = 0; i < 3; ++i) p[i] += (bits & (4u >> i)) ? -d[i] : d[i];
-        } else {
-            continue;
-        }
-        at.push_back({p[0], p[1], p[2]});
-    }
+    const std::vector<std::array<long, 3>> at = Trace();
     ASSERT_FALSE(at.empty()) << log;
     long deepest = 0;
     for (const auto& q : at) deepest = std::max(deepest, q[2]);
@@ -363,9 +303,8 @@ TEST_F(JobRunProgram, RectangleRunsOnTheController) {
     EXPECT_FALSE(sim.Output(12));
     EXPECT_FALSE(sim.Transmitting());
     // The stored setup knows where the machine stands.
-    const std::string par = ReadAll(RunPath("QUOR.PAR"));
     TMachineSetup s;
-    std::memcpy(&s, par.data() + std::size_t(ParamRecordOffset(22)), sizeof s);
+    ASSERT_TRUE(test::ReadSetupInParFile(RunPath("QUOR.PAR"), s));
     EXPECT_NEAR(f32(s.LastX), 10.0f, 0.01f);
     EXPECT_NEAR(f32(s.LastY), 20.0f, 0.01f);
 }
@@ -474,17 +413,16 @@ TEST_F(JobRunProgram, GraphicOutputTouchesNoMachine) {
     gJobRunShots = RunDir();
     gJobRunEntry = 3226;
     gJobRunDuring.clear();
-    const std::string parBefore = ReadAll(RunPath("QUOR.PAR"));
+    TMachineSetup before;
+    ASSERT_TRUE(test::ReadSetupInParFile(RunPath("QUOR.PAR"), before));
     ShellServices.startWindow = StartJobRunFromWindow;
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     EXPECT_NE(log.find("#3226"), std::string::npos) << log;
     EXPECT_TRUE(Exists(RunPath("after-run.png")));
     EXPECT_TRUE(peer.Received().empty()) << log;
-    TMachineSetup before, after;
-    const std::string par = ReadAll(RunPath("QUOR.PAR"));
-    std::memcpy(&before, parBefore.data() + std::size_t(ParamRecordOffset(22)), sizeof before);
-    std::memcpy(&after, par.data() + std::size_t(ParamRecordOffset(22)), sizeof after);
+    TMachineSetup after;
+    ASSERT_TRUE(test::ReadSetupInParFile(RunPath("QUOR.PAR"), after));
     EXPECT_EQ(after.JobOption3913, before.JobOption3913);
     EXPECT_EQ(after.LastX, before.LastX);
 }
@@ -493,11 +431,7 @@ TEST_F(JobRunProgram, GraphicOutputTouchesNoMachine) {
 // the probe touches 25 mm down; the stored setup has station 2 in the
 // spindle with the measured length.
 TEST_F(JobRunProgram, ToolChangeStoresTheMeasuredLength) {
-    {
-        std::string par = ReadAll(RunPath("QUOR.PAR"));
-        const std::size_t at = std::size_t(ParamRecordOffset(22));
-        TMachineSetup s;
-        std::memcpy(&s, par.data() + at, sizeof s);
+    test::EditSetupInParFile(RunPath("QUOR.PAR"), [](TMachineSetup& s) {
         s.ToolChangerPresent = 'N';
         s.ToolLengthMode = 1;
         s.SensorX = 150;
@@ -506,9 +440,7 @@ TEST_F(JobRunProgram, ToolChangeStoresTheMeasuredLength) {
         s.ProbeHeight = 40;
         s.Stations[1].Length = 5;
         s.SuctionAtOpen = 'J';
-        std::memcpy(par.data() + at, &s, sizeof s);
-        WriteAll(RunPath("QUOR.PAR"), par);
-    }
+    });
     sim.SetProbeCount(2500);
     gJobRunShots = RunDir();
     gJobRunEntry = 3223;
@@ -523,8 +455,7 @@ TEST_F(JobRunProgram, ToolChangeStoresTheMeasuredLength) {
     EXPECT_EQ(sim.Position()[2], 0);
     EXPECT_FALSE(sim.Transmitting());
     TMachineSetup s;
-    const std::string par = ReadAll(RunPath("QUOR.PAR"));
-    std::memcpy(&s, par.data() + std::size_t(ParamRecordOffset(22)), sizeof s);
+    ASSERT_TRUE(test::ReadSetupInParFile(RunPath("QUOR.PAR"), s));
     EXPECT_EQ(i16(s.SpindleStation), 2);
     EXPECT_NEAR(f32(s.Stations[1].Length), 15.0f, 0.01f);
     EXPECT_NEAR(f32(s.LastX), 150.0f, 0.01f);

@@ -23,6 +23,7 @@
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/ExportScript.h"
+#include "support/MachineRunSetup.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
 #include "toolpath/LayerChooserDialog.h"
@@ -45,15 +46,7 @@ void StartMachineWindowRun() {
     });
     test::WriteRecordFile("Layer0.TMP", test::TestMillingBlock({{0, 0}, {40, 0}, {40, 20}, {0, 20}, {0, 0}}));
     CountAllLayerRecords();
-    std::array<u8, 51> layers{};
-    layers[0] = 1;
-    WriteParamRecord(19, layers.data(), 51);
-    const TLayerChoiceLayout c = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
-    const i32 ax = (c.actionButton.left + c.actionButton.right) / 2,
-              ay = (c.actionButton.top + c.actionButton.bottom) / 2;
-    std::string script = "wait 500\nkey Alt+O\nwait 300\n" + test::MenuListEntry(3, 3198) + "wait 500\n" +
-                         test::Tap(ax, ay) + "wait 800\n" + test::ExportMenuEntry(kMachineWindowCommand, ax, ay) +
-                         "wait 800\n";
+    std::string script = test::MachineWindowScript();
     script += "png " + gMachineShots + "machine-window.png\n";
     script += test::MenuListEntry(kMachineMenuSet, 3208) + "wait 200\n";
     // The tool-length menu and its second button, the length table.
@@ -83,11 +76,10 @@ protected:
     void SetUp() override {
         ProgramRun::SetUp();
         WriteParams(1, 0);
-        std::string par = ReadAll(RunPath("QUOR.PAR"));
-        const std::size_t at = std::size_t(ParamRecordOffset(22));
-        par[at + offsetof(TMachineSetup, MachineType)] = char(kMachineZrk);
-        par[at + offsetof(TMachineSetup, ToolPlaces)] = char(8);
-        WriteAll(RunPath("QUOR.PAR"), par);
+        test::EditSetupInParFile(RunPath("QUOR.PAR"), [](TMachineSetup& s) {
+            s.MachineType = kMachineZrk;
+            s.ToolPlaces = 8;
+        });
     }
 };
 
@@ -104,11 +96,8 @@ TEST_F(MachineWindowRun, ToolLengthFromTheExportMenu) {
     EXPECT_EQ(gMenuSetInWindow, kMachineMenuSet);
     EXPECT_EQ(gEntryZero, "Machine:TARM ZRK");
     // Record 22 of the saved parameter file: station 5's length.
-    const std::string par = ReadAll(RunPath("QUOR.PAR"));
-    const std::size_t at = std::size_t(ParamRecordOffset(22));
-    ASSERT_GE(par.size(), at + sizeof(TMachineSetup));
     TMachineSetup s;
-    std::memcpy(&s, par.data() + at, sizeof s);
+    ASSERT_TRUE(test::ReadSetupInParFile(RunPath("QUOR.PAR"), s));
     EXPECT_FLOAT_EQ(f32(s.Stations[4].Length), 12.5f) << log;
     EXPECT_EQ(s.MachineType, kMachineZrk);
 }

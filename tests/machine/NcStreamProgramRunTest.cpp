@@ -34,6 +34,7 @@
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/ExportScript.h"
+#include "support/MachineRunSetup.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
 #include "support/PtyPeer.h"
@@ -78,9 +79,6 @@ void StartNcRunFromWindow() {
     r.push_back(end);
     test::WriteRecordFile("Layer0.TMP", r);
     CountAllLayerRecords();
-    std::array<u8, 51> layers{};
-    layers[0] = 1;
-    WriteParamRecord(19, layers.data(), 51);
     // The machine window's writer, watched: the job must come out as it went in.
     RegisterExportWriter(kMachineWindowCommand, [](const std::string& job, bool) {
         gNcRunJobName = job;
@@ -89,12 +87,7 @@ void StartNcRunFromWindow() {
         gNcRunJobAfter = NcRunFileBytes(job);
         return true;
     });
-    const TLayerChoiceLayout c = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
-    const i32 ax = (c.actionButton.left + c.actionButton.right) / 2,
-              ay = (c.actionButton.top + c.actionButton.bottom) / 2;
-    std::string script = "wait 500\nkey Alt+O\nwait 300\n" + test::MenuListEntry(3, 3198) + "wait 500\n" +
-                         test::Tap(ax, ay) + "wait 800\n" + test::ExportMenuEntry(kMachineWindowCommand, ax, ay) +
-                         "wait 800\n";
+    std::string script = test::MachineWindowScript();
     script += test::MenuListEntry(kMachineMenuSet, 3224) + gNcRunDuring + "wait " + std::to_string(gNcRunWaitMs) + "\n";
     script += test::MenuListEntry(kMachineMenuSet, 9900) + "wait 500\nkey Esc\nwait 300\nkey Esc\nwait 500\nquit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(script));
@@ -118,53 +111,17 @@ protected:
         ProgramRun::TearDown();
     }
     void WriteSetup(u8 type, const std::function<void(TMachineSetup&)>& more = nullptr) {
-        std::string par = ReadAll(RunPath("QUOR.PAR"));
-        const std::size_t at = std::size_t(ParamRecordOffset(22));
-        TMachineSetup s;
-        std::memcpy(&s, par.data() + at, sizeof s);
-        s.MachineType = type;
-        s.ToolPlaces = 0;
-        s.Com = TComSettings{u8(test::kPeerPort), 9600, 'N', 1, 8, 255, 0};
-        for (int a = 0; a < 4; ++a) s.MmPerStep[a] = 0.01f;
-        s.MinimumMove = 0.005f;
-        s.RapidSpeedKuhlPcNc = 5;
-        s.FixedSafetyHeight = 'N';
-        s.JobOption335 = 'J';
-        s.Travel[0] = 300;
-        s.Travel[1] = 200;
-        s.Travel[2] = 80;
-        s.SpindleStation = 3;
-        s.Stations[2].Length = 0;
-        s.ToolLengthMode = 3;
-        s.SendSpindleSpeeds = 'J';
-        s.Option344 = 'N';
-        s.KeepPortOpen = 'N';
-        s.ToolChangerPresent = 'N';
-        s.SprayAtOpen = 'N';
-        s.SuctionAtOpen = 'N';
-        s.LastX = 0;
-        s.LastY = 0;
-        s.AxisAssign[0] = 'X';
-        s.AxisAssign[1] = 'Y';
-        s.AxisAssign[2] = 'Z';
-        s.ZeroPointIndex = 1;
-        s.ClampingEntries[0].X = 10;
-        s.ClampingEntries[0].Y = 20;
-        s.ClampingEntries[0].Z = 0;
-        s.ClampingEntries[0].CentreOnX = 'N';
-        s.ClampingEntries[0].CentreOnY = 'N';
-        s.JobOption3913 = 'N';
-        s.JobOption3914 = 'N';
-        s.DinIsoDialect = 0;
-        s.OutputFile = "AUSGABE.TXT";
-        s.SafetyHeight = 5;
-        s.ParkX = 0;
-        s.ParkY = 150;
-        s.SetupValues2817[5] = 0;
-        WriteJobRepeatFields(s, TJobRepeatFields{});
-        if (more) more(s);
-        std::memcpy(par.data() + at, &s, sizeof s);
-        WriteAll(RunPath("QUOR.PAR"), par);
+        test::EditSetupInParFile(RunPath("QUOR.PAR"), [&](TMachineSetup& s) {
+            test::JobRunController(s, type);
+            s.RapidSpeedKuhlPcNc = 5;
+            s.DinIsoDialect = 0;
+            s.OutputFile = "AUSGABE.TXT";
+            s.SafetyHeight = 5;
+            s.ParkX = 0;
+            s.ParkY = 150;
+            s.SetupValues2817[5] = 0;
+            if (more) more(s);
+        });
     }
     // The cuts of rs274's canonical calls (feed moves below z 0) against the
     // drawing on the zero point (10, 20), by shapely.

@@ -32,6 +32,7 @@
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/ExportScript.h"
+#include "support/MachineRunSetup.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
 #include "support/PtyPeer.h"
@@ -104,15 +105,7 @@ std::vector<TVectorRecord> PamEngraving() {
 void StartProbeAndMill() {
     test::WriteRecordFile("Layer0.TMP", PamEngraving());
     CountAllLayerRecords();
-    std::array<u8, 51> layers{};
-    layers[0] = 1;
-    WriteParamRecord(19, layers.data(), 51);
-    const TLayerChoiceLayout c = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
-    const i32 ax = (c.actionButton.left + c.actionButton.right) / 2,
-              ay = (c.actionButton.top + c.actionButton.bottom) / 2;
-    std::string script = "wait 500\nkey Alt+O\nwait 300\n" + test::MenuListEntry(3, 3198) + "wait 500\n" +
-                         test::Tap(ax, ay) + "wait 800\n" + test::ExportMenuEntry(kMachineWindowCommand, ax, ay) +
-                         "wait 800\n";
+    std::string script = test::MachineWindowScript();
     // The clamping table on entry 3: F2, the Z-level touch, OK.
     script += test::MenuListEntry(kMachineMenuSet, 3211) + "wait 300\n";
     script += PamTap(PamClampingButton()) + "wait 300\n";
@@ -150,47 +143,29 @@ protected:
         sim.Attach(peer);
         sim.SetSurface(test::ZrkSimSurface::TiltedPlane(kPamPlaneDepth, kPamPlaneAngle, 0), {0.001, 0.001, 0.001});
         WriteParams(1, 0);
+        test::EditSetupInParFile(RunPath("QUOR.PAR"), [](TMachineSetup& s) {
+            test::ProbingController(s);
+            s.AutoProbing = 'J';
+            // The fixed safety height: cuts start at the zero plane (no
+            // clearance of the tool added), as probe and mill needs.
+            s.FixedSafetyHeight = 'J';
+            s.SafetyDistance = 2;
+            s.ToolLengthMode = 3;
+            s.SendSpindleSpeeds = 'J';
+            s.SpindleStation = 99;
+            s.Stations[98].Length = f32(kPamProbeLength);
+            s.ZeroPointIndex = 3;
+            for (auto& e : s.ClampingEntries) {
+                e.X = 0;
+                e.Y = 0;
+                e.Z = 0;
+                e.CentreOnX = 'N';
+                e.CentreOnY = 'N';
+            }
+            s.ClampingEntries[2].X = kPamEntryX;
+            s.ClampingEntries[2].Y = kPamEntryY;
+        });
         std::string par = ReadAll(RunPath("QUOR.PAR"));
-        const std::size_t at = std::size_t(ParamRecordOffset(22));
-        TMachineSetup s;
-        std::memcpy(&s, par.data() + at, sizeof s);
-        s.MachineType = kMachineZrk;
-        s.ToolPlaces = 0;
-        s.Com = TComSettings{u8(test::kPeerPort), 9600, 'N', 1, 8, 255, 0};
-        for (int a = 0; a < 3; ++a) s.MmPerStep[a] = 0.001f;
-        s.Travel[0] = 300;
-        s.Travel[1] = 250;
-        s.Travel[2] = 60;
-        s.ZeroAtConnect = 'N';
-        s.AxisLetterX = 'X';
-        s.AxisLetterY = 'Y';
-        s.AxisLetterZ = 'Z';
-        s.AxisAssign[0] = 'X';
-        s.AxisAssign[1] = 'Y';
-        s.AxisAssign[2] = 'Z';
-        s.AutoProbing = 'J';
-        // The fixed safety height: cuts start at the zero plane (no
-        // clearance of the tool added), as probe and mill needs.
-        s.FixedSafetyHeight = 'J';
-        s.SafetyDistance = 2;
-        s.ToolLengthMode = 3;
-        s.SendSpindleSpeeds = 'J';
-        s.UsePositionReadout = 'N';
-        s.SpindleStation = 99;
-        s.Stations[98].Length = f32(kPamProbeLength);
-        s.ParkX = 0;
-        s.ParkY = 0;
-        s.ZeroPointIndex = 3;
-        for (auto& e : s.ClampingEntries) {
-            e.X = 0;
-            e.Y = 0;
-            e.Z = 0;
-            e.CentreOnX = 'N';
-            e.CentreOnY = 'N';
-        }
-        s.ClampingEntries[2].X = kPamEntryX;
-        s.ClampingEntries[2].Y = kPamEntryY;
-        std::memcpy(par.data() + at, &s, sizeof s);
         TProbeLimits l{};
         std::memcpy(&l, par.data() + std::size_t(ParamRecordOffset(16)), sizeof l);
         l.FollowValue = f32(kPamProbeLength);
@@ -203,12 +178,6 @@ protected:
     void TearDown() override {
         peer.SetResponder(nullptr);
         ProgramRun::TearDown();
-    }
-    TMachineSetup StoredSetup() {
-        const std::string par = ReadAll(RunPath("QUOR.PAR"));
-        TMachineSetup s;
-        std::memcpy(&s, par.data() + std::size_t(ParamRecordOffset(22)), sizeof s);
-        return s;
     }
     // Where the controller stood after each move, in mm, with the index of
     // the command.
@@ -234,7 +203,8 @@ TEST_F(ProbeAndMillProgram, ProbedSurfaceMilledAndRepeatedFromTheStore) {
     for (const char* shot : {"clamping-table-zlevel.png", "probe-and-mill-menu.png"})
         EXPECT_TRUE(Exists(RunPath(shot))) << shot << "\n" << log;
     // Entry 3 holds the surface under it plus the probe length.
-    const TMachineSetup s = StoredSetup();
+    TMachineSetup s;
+    ASSERT_TRUE(test::ReadSetupInParFile(RunPath("QUOR.PAR"), s));
     const f64 entryZ = PamSurface(kPamEntryX) + kPamProbeLength;
     EXPECT_NEAR(f32(s.ClampingEntries[2].Z), entryZ, 0.0011) << log;
     // The store: the note, then whole records.

@@ -24,6 +24,7 @@
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/ExportScript.h"
+#include "support/MachineRunSetup.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
 #include "support/PtyPeer.h"
@@ -68,15 +69,7 @@ std::string OpenCycle(int entry) {
 void StartProbingFromWindow() {
     test::WriteRecordFile("Layer0.TMP", test::TestMillingBlock({{0, 0}, {40, 0}, {40, 20}, {0, 20}, {0, 0}}));
     CountAllLayerRecords();
-    std::array<u8, 51> layers{};
-    layers[0] = 1;
-    WriteParamRecord(19, layers.data(), 51);
-    const TLayerChoiceLayout c = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
-    const i32 ax = (c.actionButton.left + c.actionButton.right) / 2,
-              ay = (c.actionButton.top + c.actionButton.bottom) / 2;
-    std::string script = "wait 500\nkey Alt+O\nwait 300\n" + test::MenuListEntry(3, 3198) + "wait 500\n" +
-                         test::Tap(ax, ay) + "wait 800\n" + test::ExportMenuEntry(kMachineWindowCommand, ax, ay) +
-                         "wait 800\n";
+    std::string script = test::MachineWindowScript();
     script += test::MenuListEntry(kMachineMenuSet, 3211) + "wait 300\n";
     const TProbeDialogFrame f = ProbeDialogFrame();
     // The rectangle: all four edges, then accept.
@@ -127,34 +120,20 @@ protected:
         bore.topZ = 2000;
         sim.AddWorkpiece(bore);
         WriteParams(1, 0);
-        std::string par = ReadAll(RunPath("QUOR.PAR"));
-        const std::size_t at = std::size_t(ParamRecordOffset(22));
-        TMachineSetup s;
-        std::memcpy(&s, par.data() + at, sizeof s);
-        s.MachineType = kMachineZrk;
-        s.ToolPlaces = 0;
-        s.Com = TComSettings{u8(test::kPeerPort), 9600, 'N', 1, 8, 255, 0};
-        for (int a = 0; a < 3; ++a) s.MmPerStep[a] = 0.001f;
-        s.Travel[0] = 300;
-        s.Travel[1] = 250;
-        s.Travel[2] = 60;
-        s.ZeroAtConnect = 'N';
-        s.AxisLetterX = 'X';
-        s.AxisLetterY = 'Y';
-        s.AxisLetterZ = 'Z';
-        s.AutoProbing = 'J';
-        s.ProbeTravel = 30;
-        s.ProbeTipDiameter = 0;
-        s.RectStart[0] = TProbeStart{80, 80, 5};
-        s.RectStart[1] = TProbeStart{120, 50, 5};
-        s.RectStart[2] = TProbeStart{160, 80, 5};
-        s.RectStart[3] = TProbeStart{120, 110, 5};
-        s.InnerStart = TProbeStart{229, 161, 5};
-        s.ZeroPointIndex = 1;
-        s.ClampingEntries[0].X = 0;
-        s.ClampingEntries[0].Y = 0;
-        std::memcpy(par.data() + at, &s, sizeof s);
-        WriteAll(RunPath("QUOR.PAR"), par);
+        test::EditSetupInParFile(RunPath("QUOR.PAR"), [](TMachineSetup& s) {
+            test::ProbingController(s);
+            s.AutoProbing = 'J';
+            s.ProbeTravel = 30;
+            s.ProbeTipDiameter = 0;
+            s.RectStart[0] = TProbeStart{80, 80, 5};
+            s.RectStart[1] = TProbeStart{120, 50, 5};
+            s.RectStart[2] = TProbeStart{160, 80, 5};
+            s.RectStart[3] = TProbeStart{120, 110, 5};
+            s.InnerStart = TProbeStart{229, 161, 5};
+            s.ZeroPointIndex = 1;
+            s.ClampingEntries[0].X = 0;
+            s.ClampingEntries[0].Y = 0;
+        });
     }
     void TearDown() override {
         peer.SetResponder(nullptr);
@@ -172,11 +151,8 @@ TEST_F(ProbingProgram, RectangleCentreBecomesTheClampingZero) {
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     for (const char* shot : {"rectangle-dialog.png", "inside-circle-dialog.png", "clamping-table.png"})
         EXPECT_TRUE(Exists(RunPath(shot))) << shot << "\n" << log;
-    const std::string par = ReadAll(RunPath("QUOR.PAR"));
-    const std::size_t at = std::size_t(ParamRecordOffset(22));
-    ASSERT_GE(par.size(), at + sizeof(TMachineSetup));
     TMachineSetup s;
-    std::memcpy(&s, par.data() + at, sizeof s);
+    ASSERT_TRUE(test::ReadSetupInParFile(RunPath("QUOR.PAR"), s));
     EXPECT_NEAR(f32(s.ClampingEntries[0].X), kRunBlockX, 0.002) << log;
     EXPECT_NEAR(f32(s.ClampingEntries[0].Y), kRunBlockY, 0.002) << log;
     // The last connection's end reaches the controller (bounded wait).

@@ -26,6 +26,7 @@
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/ExportScript.h"
+#include "support/MachineRunSetup.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
 #include "support/PtyPeer.h"
@@ -74,15 +75,7 @@ std::vector<TVectorRecord> TextRunBlock(const std::vector<TextRunContour>& conto
 void StartTextRunFromWindow() {
     test::WriteRecordFile("Layer0.TMP", TextRunBlock(TextRunDrawing()));
     CountAllLayerRecords();
-    std::array<u8, 51> layers{};
-    layers[0] = 1;
-    WriteParamRecord(19, layers.data(), 51);
-    const TLayerChoiceLayout c = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
-    const i32 ax = (c.actionButton.left + c.actionButton.right) / 2,
-              ay = (c.actionButton.top + c.actionButton.bottom) / 2;
-    std::string script = "wait 500\nkey Alt+O\nwait 300\n" + test::MenuListEntry(3, 3198) + "wait 500\n" +
-                         test::Tap(ax, ay) + "wait 800\n" + test::ExportMenuEntry(kMachineWindowCommand, ax, ay) +
-                         "wait 800\n";
+    std::string script = test::MachineWindowScript();
     script += test::MenuListEntry(kMachineMenuSet, 3224) + gTextRunDuring + "wait " + std::to_string(gTextRunWaitMs) +
               "\n";
     script += "png " + gTextRunShots + "after-run.png\n";
@@ -106,59 +99,17 @@ protected:
     // The setup of the run: the type on port (0: the command file), the
     // arc tolerance 0.02 mm.
     void WriteSetup(u8 type, u8 port, const std::function<void(TMachineSetup&)>& more = nullptr) {
+        test::EditSetupInParFile(RunPath("QUOR.PAR"), [&](TMachineSetup& s) {
+            test::JobRunController(s, type, port);
+            s.RapidSpeedKuhlPcNc = 5;
+            s.KuhlStopAtClose = 'N';
+            s.KuhlReference = "111111111111111";
+            if (more) more(s);
+        });
         std::string par = ReadAll(RunPath("QUOR.PAR"));
-        const std::size_t at = std::size_t(ParamRecordOffset(22));
-        TMachineSetup s;
-        std::memcpy(&s, par.data() + at, sizeof s);
-        s.MachineType = type;
-        s.ToolPlaces = 0;
-        s.Com = TComSettings{port, 9600, 'N', 1, 8, 255, 0};
-        for (int a = 0; a < 4; ++a) s.MmPerStep[a] = 0.01f;
-        s.MinimumMove = 0.005f;
-        s.RapidSpeedText = 6;
-        s.RapidSpeedKuhlPcNc = 5;
-        s.ZeroAtConnect = 'N';
-        s.FixedSafetyHeight = 'N';
-        s.JobOption335 = 'J';
-        s.Travel[0] = 300;
-        s.Travel[1] = 200;
-        s.Travel[2] = 80;
-        s.SpindleStation = 3;
-        s.Stations[2].Length = 0;
-        s.ToolLengthMode = 3;
-        s.SendSpindleSpeeds = 'J';
-        s.Option344 = 'N';
-        s.KeepPortOpen = 'N';
-        s.KuhlStopAtClose = 'N';
-        s.ToolChangerPresent = 'N';
-        s.SprayAtOpen = 'N';
-        s.SuctionAtOpen = 'N';
-        s.KuhlReference = "111111111111111";
-        s.LastX = 0;
-        s.LastY = 0;
-        s.AxisAssign[0] = 'X';
-        s.AxisAssign[1] = 'Y';
-        s.AxisAssign[2] = 'Z';
-        s.ZeroPointIndex = 1;
-        s.ClampingEntries[0].X = 10;
-        s.ClampingEntries[0].Y = 20;
-        s.ClampingEntries[0].Z = 0;
-        s.ClampingEntries[0].CentreOnX = 'N';
-        s.ClampingEntries[0].CentreOnY = 'N';
-        s.JobOption3913 = 'N';
-        s.JobOption3914 = 'N';
-        WriteJobRepeatFields(s, TJobRepeatFields{});
-        if (more) more(s);
-        std::memcpy(par.data() + at, &s, sizeof s);
         const f32 tol = 0.02f;
         std::memcpy(par.data() + std::size_t(ParamRecordOffset(0)) + 27, &tol, sizeof tol);
         WriteAll(RunPath("QUOR.PAR"), par);
-    }
-    TMachineSetup StoredSetup() {
-        const std::string par = ReadAll(RunPath("QUOR.PAR"));
-        TMachineSetup s;
-        std::memcpy(&s, par.data() + std::size_t(ParamRecordOffset(22)), sizeof s);
-        return s;
     }
     // The cut path against the drawing placed on the zero point (10, 20):
     // every drawing point within the tolerance and rounding of the path.
@@ -293,7 +244,8 @@ TEST_F(TextControllerProgram, KuhlmannJobWithToolLengthProbe) {
     ExpectPathMatchesDrawing(cuts);
     // The probe measured the simulator's surface: the tool's length is the
     // probing height minus it.
-    const TMachineSetup s = StoredSetup();
+    TMachineSetup s;
+    ASSERT_TRUE(test::ReadSetupInParFile(RunPath("QUOR.PAR"), s));
     const f32 length = s.Stations[2].Length;
     const i16 station = s.SpindleStation;
     EXPECT_NEAR(length, 24.0 - 23.3, 0.006) << log;

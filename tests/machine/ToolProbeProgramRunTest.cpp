@@ -23,6 +23,7 @@
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/ExportScript.h"
+#include "support/MachineRunSetup.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
 #include "support/PtyPeer.h"
@@ -108,29 +109,24 @@ protected:
         sim.Attach(peer);
         sim.SetProbeCount(3750);
         WriteParams(1, 0);
-        std::string par = ReadAll(RunPath("QUOR.PAR"));
-        const std::size_t at = std::size_t(ParamRecordOffset(22));
-        TMachineSetup s;
-        std::memcpy(&s, par.data() + at, sizeof s);
-        s.MachineType = kMachineZrk;
-        s.ToolPlaces = 4;
-        s.Com = TComSettings{u8(test::kPeerPort), 9600, 'N', 1, 8, 255, 0};
-        s.Travel[0] = 300;
-        s.Travel[1] = 250;
-        s.Travel[2] = 200;
-        s.ZeroAtConnect = 'N';
-        s.ProbeMonitor = 'N';
-        s.ProbeMode = 1;
-        s.ProbePosX = 30;
-        s.ProbePosY = 40;
-        s.ParkPosX = s.ParkPosY = s.ParkPosZ = 0;
-        s.CurrentPosX = 100;
-        s.CurrentPosY = 80;
-        s.CurrentClampingEntry = 1;
-        s.ArrayMode = 'N';
-        s.RepeatCount = 0;
-        std::memcpy(par.data() + at, &s, sizeof s);
-        WriteAll(RunPath("QUOR.PAR"), par);
+        test::EditSetupInParFile(RunPath("QUOR.PAR"), [](TMachineSetup& s) {
+            test::PeerController(s, kMachineZrk);
+            s.ToolPlaces = 4;
+            s.Travel[0] = 300;
+            s.Travel[1] = 250;
+            s.Travel[2] = 200;
+            s.ZeroAtConnect = 'N';
+            s.ProbeMonitor = 'N';
+            s.ProbeMode = 1;
+            s.ProbePosX = 30;
+            s.ProbePosY = 40;
+            s.ParkPosX = s.ParkPosY = s.ParkPosZ = 0;
+            s.CurrentPosX = 100;
+            s.CurrentPosY = 80;
+            s.CurrentClampingEntry = 1;
+            s.ArrayMode = 'N';
+            s.RepeatCount = 0;
+        });
     }
     void TearDown() override {
         peer.SetResponder(nullptr);
@@ -148,11 +144,8 @@ TEST_F(ToolProbeProgram, WizardRepeatsAndRecordedPoints) {
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     for (const char* shot : {"wizard-step5-result.png", "recorded-points.png"})
         EXPECT_TRUE(Exists(RunPath(shot))) << shot << "\n" << log;
-    const std::string par = ReadAll(RunPath("QUOR.PAR"));
-    const std::size_t at = std::size_t(ParamRecordOffset(22));
-    ASSERT_GE(par.size(), at + sizeof(TMachineSetup));
     TMachineSetup s;
-    std::memcpy(&s, par.data() + at, sizeof s);
+    ASSERT_TRUE(test::ReadSetupInParFile(RunPath("QUOR.PAR"), s));
     EXPECT_EQ(+s.MeasureStation, 1) << log;
     EXPECT_EQ(+s.SpindleStation, 1);
     EXPECT_FLOAT_EQ(+s.Stations[0].Length, 20);

@@ -1,7 +1,8 @@
 // The small job the whole-program tests write: tool 1 with a line contour,
 // a snippet marker and two point runs on circles (counter-clockwise and
 // clockwise, fitted into arcs), then tool 3 with points of their own depth.
-// Also the reading of rs274's canonical calls back into cut segments.
+// Also the reading of rs274's canonical calls back into cut segments
+// (the interpreter itself runs through support/ExportReadBack.h).
 #pragma once
 
 #include <algorithm>
@@ -18,32 +19,11 @@
 #include "foundation/settings/ParamStore.h"
 #include "nc/NcProgramBody.h"
 #include "support/ArcTolerance.h"
+#include "support/ExportReadBack.h"
 #include "NcJobFixture.h"
 #include "support/OraclePython.h"
 
 namespace quor::test {
-
-// Runs rs274 on the program in the run directory dir (ending in a slash)
-// with the tool table and, when vars is not empty, that parameter file;
-// true when it ran without an error. calls gets its canonical calls.
-inline bool InterpretWithRs274(const std::string& dir, const std::string& program, const std::string& tools,
-                               std::string& calls, const std::string& vars = {}) {
-    auto put = [](const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; };
-    auto get = [](const std::string& path) {
-        std::ifstream f(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(f), {});
-    };
-    put(dir + "prog.ngc", program);
-    put(dir + "tools.tbl", tools);
-    if (!vars.empty()) put(dir + "params.var", vars);
-    std::remove((dir + "calls.txt").c_str());
-    const std::string varOption = vars.empty() ? std::string() : " -v '" + dir + "params.var'";
-    const std::string cmd = "cd '" + dir + "' && HOME='" + dir + "' rs274 -g" + varOption + " -t '" + dir + "tools.tbl' '" + dir +
-                            "prog.ngc' '" + dir + "calls.txt' > '" + dir + "rs274.log' 2>&1";
-    const int rc = std::system(cmd.c_str());
-    calls = get(dir + "calls.txt");
-    return rc == 0 && get(dir + "rs274.log").find("rror") == std::string::npos;
-}
 
 constexpr double kPiD = 3.14159265358979323846;
 

@@ -51,6 +51,7 @@
 #include "shell/MenuFile.h"
 #include "shell/ShellServices.h"
 #include "support/ChildProcess.h"
+#include "support/ExportReadBack.h"
 #include "support/ExportScript.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
@@ -82,15 +83,7 @@ i32 MaxRunBox(std::string_view caption, std::string_view text, u16 flags) {
     return gMaxRun.original.show(caption, text, flags);
 }
 
-std::string MaxEntry(i16 set, TCommandCode code) {
-    const auto lines = ReadMenuRecord(set);
-    for (std::size_t k = 0; k < lines.size(); ++k)
-        if (TCommandCode(lines[k].Number()) == code)
-            return test::Tap((MenuListRect.left + MenuListRect.right) / 2, MenuListRect.top + 17 * i32(k + 1) + 8) +
-                   "wait 300\n";
-    ADD_FAILURE() << "no entry " << code << " in set " << set;
-    return "";
-}
+std::string MaxEntry(i16 set, TCommandCode code) { return test::MenuListEntry(set, code) + "wait 300\n"; }
 
 std::string MaxListEntry(int n) {
     std::string s = "move 10 " + std::to_string(ScreenHeight - 10) + "\nwait 60\n";
@@ -290,15 +283,6 @@ std::vector<TAxisMove> AxisMoves(const std::string& calls) {
     return out;
 }
 
-std::string MaxProgram(const std::string& dir, const std::string& stem) {
-    for (const auto& f : std::filesystem::recursive_directory_iterator(dir))
-        if (f.is_regular_file() && f.path().stem() == stem) {
-            std::ifstream in(f.path(), std::ios::binary);
-            return std::string(std::istreambuf_iterator<char>(in), {});
-        }
-    return "";
-}
-
 TEST_F(MultiAxisRun, PictureReliefProjectedWithTiltsAndExportedForTwoMachines) {
     ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0) << "rs274 is missing";
     std::filesystem::create_directories(RunPath("pics"));
@@ -345,11 +329,9 @@ TEST_F(MultiAxisRun, PictureReliefProjectedWithTiltsAndExportedForTwoMachines) {
                     {"DISTORTED", 2, "30", "distorted.ref"}};
     for (const Machine& m : machines) {
         SCOPED_TRACE(m.stem);
-        const std::string program = MaxProgram(RunDir(), m.stem);
-        ASSERT_FALSE(program.empty()) << log << boxes;
         std::string calls;
-        ASSERT_TRUE(test::InterpretWithRs274(RunDir(), program, "T1 P1 D1.0 Z0 ;engraver\n", calls))
-            << ReadAll(RunPath("rs274.log")) << program.substr(0, 1500);
+        ASSERT_NO_FATAL_FAILURE(
+            test::ReadExportWithRs274(RunDir(), m.stem, "T1 P1 D1.0 Z0 ;engraver\n", calls, log + boxes));
         std::ofstream points(RunPath(std::string(m.stem) + ".bc"));
         int feeds = 0, traverses = 0;
         for (const TAxisMove& mv : AxisMoves(calls)) {

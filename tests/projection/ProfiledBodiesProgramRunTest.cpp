@@ -64,6 +64,8 @@
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/ArcTolerance.h"
+#include "support/EngravingTool.h"
+#include "support/ExportReadBack.h"
 #include "support/ExportScript.h"
 #include "support/MenuScript.h"
 #include "support/OraclePython.h"
@@ -97,17 +99,6 @@ struct TProfiledRun {
 TProfiledRun gProfiled;
 
 // Where the menu list shows the entry of code in set.
-void ProfiledEntryPlace(i16 set, TCommandCode code, i32& x, i32& y) {
-    const auto lines = ReadMenuRecord(set);
-    for (std::size_t k = 0; k < lines.size(); ++k)
-        if (TCommandCode(lines[k].Number()) == code) {
-            x = (MenuListRect.left + MenuListRect.right) / 2;
-            y = MenuListRect.top + 17 * i32(k + 1) + 8;
-            return;
-        }
-    ADD_FAILURE() << "no entry " << code << " in set " << set;
-}
-
 std::string ProfiledPng(const std::string& name) { return "png " + gProfiled.dir + gProfiled.name + name + "\n"; }
 
 // The arc dialogs of the cone's two ends: the mode list kept, R and h,
@@ -143,7 +134,7 @@ std::string PolylineOpenRunSteps(const char* centre) {
 // ADD is its third row, 47 pixels below the pointer.
 std::string ProfilePairAddRunSteps(const char*) {
     i32 x = 0, y = 0;
-    ProfiledEntryPlace(140, 8616, x, y);
+    test::MenuListEntryPlace(140, 8616, x, y);
     return ProfiledOpenSteps(140, 8612, "GROOVE.PLI") + test::MenuListEntry(140, 8616) + "wait 300\n" +
            ProfiledPng("-list.png") + test::Tap(x + 60, y + 47) + "wait 300\n";
 }
@@ -255,11 +246,8 @@ void ProfiledRunBody(TProjectionSettings& s) {
     b += test::MenuListEntry(g.set, 8718) + "wait 300\n" + ProfiledPng("-tool.png") + "key F1\nwait 1500\n" +
          ProfiledPng("-projected.png");
     b += test::MenuListEntry(g.set, 9900) + "wait 500\n";
-    i32 x = 0, y = 0;
-    ProfiledEntryPlace(31, 9926, x, y);
-    b += test::Tap(x, y) + "wait 500\n" + test::ExportMenuEntry(3107, x, y) + "wait 500\n" + test::DinIsoSettingsOk() +
-         test::TapCentre(FileDialogLayout().nameField) + "text " + g.name + "\nwait 20\nkey Enter\nwait 800\n" +
-         ProfiledPng("-exported.png") + "key Esc\nwait 500\n" + test::MenuListEntry(31, 9998) + "wait 800\nquit\n";
+    b += test::MenuListExportScript(31, 9926, g.name, ProfiledPng("-exported.png"));
+    b += test::MenuListEntry(31, 9998) + "wait 800\nquit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(b));
     g.module(s);
     g.after = s;
@@ -269,15 +257,7 @@ void ProfiledRunBody(TProjectionSettings& s) {
 
 void ArrangeProfiledRun() {
     // The layer's tool: 0.3 deep, no corner radius.
-    TToolRecord t{};
-    GetTool(t, CurrentLayer);
-    t.FEt = 0.3f;
-    t.FrK = 0;
-    if (!(t.FrS > 0)) t.FrS = 0.1f;
-    if (!(t.VXY > 0)) t.VXY = 1;
-    if (!(t.EVZ > 0)) t.EVZ = 0.5f;
-    if (t.WSt == 0) t.WSt = 1;
-    PutTool(t, CurrentLayer);
+    test::PutEngravingTool(CurrentLayer, 0.3f);
     TProjectionSettings s{};
     ReadProjectionSettings(s);
     s.source = kSourceGraphic;
@@ -346,26 +326,16 @@ protected:
         EXPECT_TRUE(coded);
         const f64 x0 = g.layout.min.x, length = g.layout.max.x - g.layout.min.x;
         ASSERT_GT(length, 1.0);
-        std::string program;
-        for (const auto& f : std::filesystem::recursive_directory_iterator(RunDir()))
-            if (f.is_regular_file() && f.path().stem() == g.name) program = ReadAll(f.path().string());
-        ASSERT_FALSE(program.empty()) << log;
         std::string calls;
-        ASSERT_TRUE(test::InterpretWithRs274(RunDir(), program, "T1 P1 D0.2 Z0 ;engraver\n", calls))
-            << ReadAll(RunPath("rs274.log"));
-        std::istringstream in(calls);
-        std::string line;
+        ASSERT_NO_FATAL_FAILURE(test::ReadExportWithRs274(RunDir(), g.name, "T1 P1 D0.2 Z0 ;engraver\n", calls, log));
         int feeds = 0;
         f64 worst = 0;
-        while (std::getline(in, line)) {
-            const std::size_t p = line.find("STRAIGHT_FEED(");
-            if (p == std::string::npos) continue;
-            f64 x = 0, y = 0, z = 0;
-            std::sscanf(line.c_str() + p, "STRAIGHT_FEED(%lf, %lf, %lf", &x, &y, &z);
+        for (const test::TCanonMove& mv : test::CanonMoves(calls)) {
             // The feed down to the top before each plunge cuts nothing.
-            if (z > -1e-6) continue;
+            if (mv.kind != 'F' || mv.to.z > -1e-6) continue;
             ++feeds;
-            worst = std::max(worst, deviation(x, y, z + 0.3, (x - x0) / length, g.centre));
+            const f64 x = mv.to.x, y = mv.to.y;
+            worst = std::max(worst, deviation(x, y, mv.to.z + 0.3, (x - x0) / length, g.centre));
         }
         EXPECT_GT(feeds, 50);
         EXPECT_LT(worst, g.tolerance) << calls.substr(0, 2000);

@@ -81,15 +81,7 @@ i32 RecordBox(std::string_view caption, std::string_view text, u16 flags) {
     return gRun.original.show(caption, text, flags);
 }
 
-std::string Entry(i16 set, TCommandCode code) {
-    const auto lines = ReadMenuRecord(set);
-    for (std::size_t k = 0; k < lines.size(); ++k)
-        if (TCommandCode(lines[k].Number()) == code)
-            return test::Tap((MenuListRect.left + MenuListRect.right) / 2, MenuListRect.top + 17 * i32(k + 1) + 8) +
-                   "wait 300\n";
-    ADD_FAILURE() << "no entry " << code << " in set " << set;
-    return "";
-}
+std::string Entry(i16 set, TCommandCode code) { return test::MenuListEntry(set, code) + "wait 300\n"; }
 
 void ArrangeProjectionRun() {
     if (GetMessageBoxHooks().show != RecordBox) gRun.original = GetMessageBoxHooks();

@@ -34,6 +34,8 @@
 #include "shell/MenuFile.h"
 #include "shell/ShellServices.h"
 #include "support/ArcTolerance.h"
+#include "support/EngravingTool.h"
+#include "support/ExportReadBack.h"
 #include "support/ExportScript.h"
 #include "support/MenuScript.h"
 #include "support/OraclePython.h"
@@ -55,18 +57,6 @@ struct TCylinderRun {
     std::vector<TVectorRecord> result;  // PLayer0.TMP as the body left it
 };
 TCylinderRun gCyl;
-
-// Where the menu list shows the entry of code in set.
-void EntryPlace(i16 set, TCommandCode code, i32& x, i32& y) {
-    const auto lines = ReadMenuRecord(set);
-    for (std::size_t k = 0; k < lines.size(); ++k)
-        if (TCommandCode(lines[k].Number()) == code) {
-            x = (MenuListRect.left + MenuListRect.right) / 2;
-            y = MenuListRect.top + 17 * i32(k + 1) + 8;
-            return;
-        }
-    ADD_FAILURE() << "no entry " << code << " in set " << set;
-}
 
 std::string Png(const std::string& name) { return "png " + gCyl.dir + name + "\n"; }
 
@@ -96,11 +86,8 @@ void CylinderBody(TProjectionSettings& s) {
     b += test::MenuListEntry(134, 8725) + "wait 300\n" + Png("projection-tool.png") + "key F1\nwait 1500\n" +
          Png("cylinder-projected.png");
     b += test::MenuListEntry(134, 9900) + "wait 500\n";
-    i32 x = 0, y = 0;
-    EntryPlace(31, 9926, x, y);
-    b += test::Tap(x, y) + "wait 500\n" + test::ExportMenuEntry(3107, x, y) + "wait 500\n" + test::DinIsoSettingsOk() +
-         test::TapCentre(FileDialogLayout().nameField) + "text CYL\nwait 20\nkey Enter\nwait 800\n" +
-         Png("cylinder-exported.png") + "key Esc\nwait 500\n" + test::MenuListEntry(31, 9998) + "wait 800\nquit\n";
+    b += test::MenuListExportScript(31, 9926, "CYL", Png("cylinder-exported.png"));
+    b += test::MenuListEntry(31, 9998) + "wait 800\nquit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(b));
     RadiusBodyModule(s);
     gCyl.after = s;
@@ -128,11 +115,8 @@ void CylinderUnrollBody(TProjectionSettings& s) {
     b += "key N\nwait 1500\n" + Png("cylinder-unrolled.png");
     b += test::MenuListEntry(134, 8725) + "wait 300\nkey F1\nwait 1500\n" + Png("unrolled-projected.png");
     b += test::MenuListEntry(134, 9900) + "wait 500\n";
-    i32 x = 0, y = 0;
-    EntryPlace(31, 9926, x, y);
-    b += test::Tap(x, y) + "wait 500\n" + test::ExportMenuEntry(3107, x, y) + "wait 500\n" + test::DinIsoSettingsOk() +
-         test::TapCentre(FileDialogLayout().nameField) + "text CYL\nwait 20\nkey Enter\nwait 800\n" +
-         "key Esc\nwait 500\n" + test::MenuListEntry(31, 9998) + "wait 800\nquit\n";
+    b += test::MenuListExportScript(31, 9926, "CYL");
+    b += test::MenuListEntry(31, 9998) + "wait 800\nquit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(b));
     RadiusBodyModule(s);
     gCyl.after = s;
@@ -142,15 +126,7 @@ void CylinderUnrollBody(TProjectionSettings& s) {
 
 void ArrangeCylinderRun() {
     // The layer's tool: 0.3 deep, no corner radius.
-    TToolRecord t{};
-    GetTool(t, CurrentLayer);
-    t.FEt = 0.3f;
-    t.FrK = 0;
-    if (!(t.FrS > 0)) t.FrS = 0.1f;
-    if (!(t.VXY > 0)) t.VXY = 1;
-    if (!(t.EVZ > 0)) t.EVZ = 0.5f;
-    if (t.WSt == 0) t.WSt = 1;
-    PutTool(t, CurrentLayer);
+    test::PutEngravingTool(CurrentLayer, 0.3f);
     TProjectionSettings s{};
     ReadProjectionSettings(s);
     s.source = kSourceGraphic;
@@ -169,6 +145,25 @@ void ArrangeCylinderRun() {
     EXPECT_TRUE(test::RunningBackend->AddScript(type + test::BarMenuEntry('K', 37, 9931) + "wait 1000\n" +
                                                 Png("projection-text.png") + test::MenuListEntry(31, 9934) +
                                                 "wait 300\n"));
+}
+
+// The cutting feeds of rs274's calls (the feed down to the top before each
+// plunge cuts nothing), also written to path as "contour x y" lines, a
+// traverse starting the next contour.
+std::vector<test::TCanonPoint> CylinderFeeds(const std::string& calls, const std::string& path) {
+    std::ofstream out(path);
+    std::vector<test::TCanonPoint> feeds;
+    int contour = 0;
+    bool traversed = true;
+    for (const test::TCanonMove& mv : test::CanonMoves(calls)) {
+        if (mv.kind == 'T') traversed = true;
+        if (mv.kind != 'F' || mv.to.z > -1e-6) continue;
+        if (traversed) ++contour;
+        traversed = false;
+        feeds.push_back(mv.to);
+        out << contour << " " << mv.to.x << " " << mv.to.y << "\n";
+    }
+    return feeds;
 }
 
 class RadiusBodyRun : public test::ProgramRun {};
@@ -193,36 +188,15 @@ TEST_F(RadiusBodyRun, TextOnACylinderExportedAndReadByRs274) {
         if (r.kind == 155 && r.x == 23) code23 = true;
     EXPECT_TRUE(code23);
 
-    std::string program;
-    for (const auto& f : std::filesystem::recursive_directory_iterator(RunDir()))
-        if (f.is_regular_file() && f.path().stem() == "CYL") program = ReadAll(f.path().string());
-    ASSERT_FALSE(program.empty()) << log;
     std::string calls;
-    ASSERT_TRUE(test::InterpretWithRs274(RunDir(), program, "T1 P1 D0.2 Z0 ;engraver\n", calls))
-        << ReadAll(RunPath("rs274.log"));
-    std::istringstream in(calls);
-    std::string line;
-    std::ofstream points(RunPath("feeds.txt"));
-    int feeds = 0, contour = 0;
+    ASSERT_NO_FATAL_FAILURE(test::ReadExportWithRs274(RunDir(), "CYL", "T1 P1 D0.2 Z0 ;engraver\n", calls, log));
+    const std::vector<test::TCanonPoint> feeds = CylinderFeeds(calls, RunPath("feeds.txt"));
     f64 worst = 0;
-    bool traversed = true;
-    while (std::getline(in, line)) {
-        if (line.find("STRAIGHT_TRAVERSE(") != std::string::npos) traversed = true;
-        const std::size_t p = line.find("STRAIGHT_FEED(");
-        if (p == std::string::npos) continue;
-        f64 x = 0, y = 0, z = 0;
-        std::sscanf(line.c_str() + p, "STRAIGHT_FEED(%lf, %lf, %lf", &x, &y, &z);
-        // The feed down to the top before each plunge cuts nothing.
-        if (z > -1e-6) continue;
-        if (traversed) ++contour;
-        traversed = false;
-        ++feeds;
-        const f64 d = std::hypot(y - gCyl.centre, z + 0.3 - 35.0);
+    for (const test::TCanonPoint& p : feeds) {
+        const f64 d = std::hypot(p.y - gCyl.centre, p.z + 0.3 - 35.0);
         worst = std::max(worst, std::fabs(d - 40.0));
-        points << contour << " " << x << " " << y << "\n";
     }
-    points.close();
-    EXPECT_GT(feeds, 50);
+    EXPECT_GT(feeds.size(), 50u);
     EXPECT_LT(worst, 0.01) << calls.substr(0, 2000);
     WriteAll(RunPath("source.TMP"), gCyl.source);
     const test::ArgvResult outline =
@@ -266,32 +240,9 @@ TEST_F(RadiusBodyRun, UnrolledRectangleCutsWhereTheUnrollingPutsIt) {
     EXPECT_NEAR(lo, kUnrollAxis - reach, 1e-4);
     EXPECT_NEAR(hi, kUnrollAxis + reach, 1e-4);
 
-    std::string program;
-    for (const auto& f : std::filesystem::recursive_directory_iterator(RunDir()))
-        if (f.is_regular_file() && f.path().stem() == "CYL") program = ReadAll(f.path().string());
-    ASSERT_FALSE(program.empty()) << log;
     std::string calls;
-    ASSERT_TRUE(test::InterpretWithRs274(RunDir(), program, "T1 P1 D0.2 Z0 ;engraver\n", calls))
-        << ReadAll(RunPath("rs274.log"));
-    std::istringstream in(calls);
-    std::string line;
-    std::ofstream feeds(RunPath("feeds.txt"));
-    int cuts = 0, contour = 0;
-    bool traversed = true;
-    while (std::getline(in, line)) {
-        if (line.find("STRAIGHT_TRAVERSE(") != std::string::npos) traversed = true;
-        const std::size_t p = line.find("STRAIGHT_FEED(");
-        if (p == std::string::npos) continue;
-        f64 x = 0, y = 0, z = 0;
-        std::sscanf(line.c_str() + p, "STRAIGHT_FEED(%lf, %lf, %lf", &x, &y, &z);
-        if (z > -1e-6) continue;
-        if (traversed) ++contour;
-        traversed = false;
-        ++cuts;
-        feeds << contour << " " << x << " " << y << "\n";
-    }
-    feeds.close();
-    EXPECT_GT(cuts, 100);
+    ASSERT_NO_FATAL_FAILURE(test::ReadExportWithRs274(RunDir(), "CYL", "T1 P1 D0.2 Z0 ;engraver\n", calls, log));
+    EXPECT_GT(CylinderFeeds(calls, RunPath("feeds.txt")).size(), 100u);
     WriteAll(RunPath("source.TMP"), gCyl.source);
     const test::ArgvResult answer = test::RunArgv(
         {test::OraclePython(), std::string(QUOR_SOURCE_DIR) + "/tests/projection/oracles/cylinder.py",

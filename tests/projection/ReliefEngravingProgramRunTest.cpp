@@ -36,6 +36,7 @@
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
+#include "support/ExportReadBack.h"
 #include "support/ExportScript.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
@@ -64,16 +65,11 @@ i32 EngraveBox(std::string_view caption, std::string_view text, u16 flags) {
 
 // The entry of code in menu set set: its tap, and where it was.
 std::string EngraveEntry(i16 set, TCommandCode code, i32* x = nullptr, i32* y = nullptr) {
-    const auto lines = ReadMenuRecord(set);
-    for (std::size_t k = 0; k < lines.size(); ++k)
-        if (TCommandCode(lines[k].Number()) == code) {
-            const i32 ex = (MenuListRect.left + MenuListRect.right) / 2, ey = MenuListRect.top + 17 * i32(k + 1) + 8;
-            if (x) *x = ex;
-            if (y) *y = ey;
-            return test::Tap(ex, ey) + "wait 300\n";
-        }
-    ADD_FAILURE() << "no entry " << code << " in set " << set;
-    return "";
+    i32 ex = 0, ey = 0;
+    if (!test::MenuListEntryPlace(set, code, ex, ey)) return "";
+    if (x) *x = ex;
+    if (y) *y = ey;
+    return test::Tap(ex, ey) + "wait 300\n";
 }
 
 // A list menu's entry n by keys, the mouse off the list.
@@ -173,9 +169,7 @@ void ArrangeEngraveRun() {
     // The results as a DIN/ISO program.
     i32 ex = 0, ey = 0;
     s += EngraveEntry(31, 9926, &ex, &ey);  // where the export menu opens
-    s += "wait 300\n" + test::ExportMenuEntry(3107, ex, ey) + "wait 500\n" +
-         test::DinIsoSettingsOk() + test::TapCentre(FileDialogLayout().nameField) +
-         "text ENGRAVE\nwait 20\nkey Enter\nwait 800\nkey Esc\nwait 500\n";
+    s += "wait 300\n" + test::DinIsoFromExportMenu(ex, ey, "ENGRAVE");
     s += EngraveEntry(31, 9998) + "wait 800\n" + png + "engraving-left.png\n";
     ASSERT_TRUE(test::RunningBackend->AddScript(s + "quit\n"));
 }
@@ -232,13 +226,9 @@ TEST_F(ReliefEngravingRun, PictureReliefUnrolledMovedProjectedAndExported) {
 
     // The program: read by rs274 without an error; its cutting points at
     // the same depths within 0.01.
-    std::string program;
-    for (const auto& f : std::filesystem::recursive_directory_iterator(RunDir()))
-        if (f.is_regular_file() && f.path().stem() == "ENGRAVE") program = ReadAll(f.path().string());
-    ASSERT_FALSE(program.empty()) << log;
-    std::string calls;
-    ASSERT_TRUE(test::InterpretWithRs274(RunDir(), program, "T1 P1 D1.0 Z0 ;engraver\n", calls))
-        << ReadAll(RunPath("rs274.log"));
+    std::string program, calls;
+    ASSERT_NO_FATAL_FAILURE(
+        test::ReadExportWithRs274(RunDir(), "ENGRAVE", "T1 P1 D1.0 Z0 ;engraver\n", calls, log, &program));
     std::ofstream points(RunPath("cuts.txt"));
     int feeds = 0;
     for (const test::TCanonMove& mv : test::CanonMoves(calls))

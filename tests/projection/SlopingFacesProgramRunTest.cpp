@@ -42,6 +42,8 @@
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/ArcTolerance.h"
+#include "support/EngravingTool.h"
+#include "support/ExportReadBack.h"
 #include "support/ExportScript.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
@@ -133,17 +135,7 @@ void ArrangeSlopesRun() {
     CountLayerRecordsOf(1);
     CountLayerRecordsOf(2);
     MakeLayerCurrent(1);
-    for (int n : {1, 2}) {
-        TToolRecord t{};
-        GetTool(t, n);
-        t.FEt = kSlopesToolDepth;
-        t.FrK = 0;
-        if (!(t.FrS > 0)) t.FrS = 0.1f;
-        if (!(t.VXY > 0)) t.VXY = 1;
-        if (!(t.EVZ > 0)) t.EVZ = 0.5f;
-        t.WSt = i16(n);
-        PutTool(t, n);
-    }
+    for (int n : {1, 2}) test::PutEngravingTool(n, kSlopesToolDepth, u16(n));
     // The export layer choice: layers 1 and 2.
     u8 layers[51] = {};
     layers[1] = layers[2] = 1;
@@ -210,13 +202,7 @@ void ArrangeSlopesRun() {
     b += test::MenuListEntry(132, 8718) + "wait 300\n" + test::TapCentre(tick.actionButton) + "wait 300\n" +
          "key F1\nwait 1500\n" + SlopesPng("planes-projected");
     b += test::MenuListEntry(132, 9900) + "wait 500\n";
-    i32 x = (MenuListRect.left + MenuListRect.right) / 2, y = 0;
-    const auto lines = ReadMenuRecord(31);
-    for (std::size_t k = 0; k < lines.size(); ++k)
-        if (lines[k].Number() == 9926) y = MenuListRect.top + 17 * i32(k + 1) + 8;
-    b += test::Tap(x, y) + "wait 500\n" + test::ExportMenuEntry(3107, x, y) + "wait 500\n" +
-         test::DinIsoSettingsOk() + test::TapCentre(FileDialogLayout().nameField) +
-         "text SLOPES\nwait 20\nkey Enter\nwait 800\nkey Esc\nwait 500\n";
+    b += test::MenuListExportScript(31, 9926, "SLOPES");
     b += test::MenuListEntry(31, 9998) + "wait 800\nquit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(b));
 }
@@ -235,14 +221,9 @@ TEST_F(SlopingFacesRun, PlanesPerLayerSaddleAndDome) {
 
     // The program: read by rs274; each layer's cutting points on its plane
     // plus the tool depth (layer 1 left of x 50, layer 2 right of it).
-    std::string program;
-    for (const auto& f : std::filesystem::recursive_directory_iterator(RunDir()))
-        if (f.is_regular_file() && f.path().stem() == "SLOPES") program = ReadAll(f.path().string());
-    ASSERT_FALSE(program.empty()) << log;
     std::string calls;
-    ASSERT_TRUE(test::InterpretWithRs274(RunDir(), program, "T1 P1 D0.2 Z0 ;engraver\nT2 P2 D0.2 Z0 ;engraver\n",
-                                         calls))
-        << ReadAll(RunPath("rs274.log"));
+    ASSERT_NO_FATAL_FAILURE(test::ReadExportWithRs274(
+        RunDir(), "SLOPES", "T1 P1 D0.2 Z0 ;engraver\nT2 P2 D0.2 Z0 ;engraver\n", calls, log));
     std::vector<TVectorRecord> cuts[2];
     for (const test::TCanonMove& mv : test::CanonMoves(calls))
         if (mv.kind == 'F' && mv.to.z < 0)

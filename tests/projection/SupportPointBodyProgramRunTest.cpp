@@ -28,6 +28,8 @@
 #include "shell/MenuFile.h"
 #include "shell/ShellServices.h"
 #include "support/ArcTolerance.h"
+#include "support/EngravingTool.h"
+#include "support/ExportReadBack.h"
 #include "support/ExportScript.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
@@ -50,17 +52,6 @@ f64 SpbrNode(int c, int r) { return 1 + 0.1 * c + 0.2 * r; }
 i32 SpbrAnswer(std::string_view, std::string_view text, u16 flags) {
     gSpb.boxes.emplace_back(text);
     return (flags & 0x0F) == kMbYesNo ? kIdYes : kIdOk;
-}
-
-void SpbrEntryPlace(i16 set, TCommandCode code, i32& x, i32& y) {
-    const auto lines = ReadMenuRecord(set);
-    for (std::size_t k = 0; k < lines.size(); ++k)
-        if (TCommandCode(lines[k].Number()) == code) {
-            x = (MenuListRect.left + MenuListRect.right) / 2;
-            y = MenuListRect.top + 17 * i32(k + 1) + 8;
-            return;
-        }
-    ADD_FAILURE() << "no entry " << code << " in set " << set;
 }
 
 std::string SpbrPng(const std::string& name) { return "png " + gSpb.dir + name + "\n"; }
@@ -91,11 +82,8 @@ void SpbrBody(TProjectionSettings& s) {
     b += test::MenuListEntry(141, 8789) + "wait 800\n" + SpbrPng("support-profiles.png");
     b += test::MenuListEntry(141, 8718) + "wait 300\nkey F1\nwait 1500\n" + SpbrPng("support-projected.png");
     b += test::MenuListEntry(141, 9900) + "wait 500\n";
-    i32 x = 0, y = 0;
-    SpbrEntryPlace(31, 9926, x, y);
-    b += test::Tap(x, y) + "wait 500\n" + test::ExportMenuEntry(3107, x, y) + "wait 500\n" + test::DinIsoSettingsOk() +
-         test::TapCentre(FileDialogLayout().nameField) + "text SPT\nwait 20\nkey Enter\nwait 800\n" +
-         "key Esc\nwait 500\n" + test::MenuListEntry(31, 9998) + "wait 800\nquit\n";
+    b += test::MenuListExportScript(31, 9926, "SPT");
+    b += test::MenuListEntry(31, 9998) + "wait 800\nquit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(b));
     SupportPointBodyModule(s);
 }
@@ -104,15 +92,7 @@ void SpbrArrange() {
     TMessageBoxHooks h = GetMessageBoxHooks();
     h.show = SpbrAnswer;
     SetMessageBoxHooks(h);
-    TToolRecord t{};
-    GetTool(t, CurrentLayer);
-    t.FEt = 0.3f;
-    t.FrK = 0;
-    if (!(t.FrS > 0)) t.FrS = 0.1f;
-    if (!(t.VXY > 0)) t.VXY = 1;
-    if (!(t.EVZ > 0)) t.EVZ = 0.5f;
-    if (t.WSt == 0) t.WSt = 1;
-    PutTool(t, CurrentLayer);
+    test::PutEngravingTool(CurrentLayer, 0.3f);
     TProjectionSettings s{};
     ReadProjectionSettings(s);
     s.source = kSourceGraphic;
@@ -153,26 +133,15 @@ TEST_F(SupportPointBodyRun, TypedPlaneGridSavedLoadedAndProjected) {
             EXPECT_NEAR(heights[std::size_t(SupportCell(g, c + 1, r + 1))], SpbrNode(c, r), 1e-4);
     const f32 x0 = g.limits.min.x, y0 = g.limits.min.y, sx = g.stepX, sy = g.stepY;
 
-    std::string program;
-    for (const auto& f : std::filesystem::recursive_directory_iterator(RunDir()))
-        if (f.is_regular_file() && f.path().stem() == "SPT") program = ReadAll(f.path().string());
-    ASSERT_FALSE(program.empty()) << log;
     std::string calls;
-    ASSERT_TRUE(test::InterpretWithRs274(RunDir(), program, "T1 P1 D0.2 Z0 ;engraver\n", calls))
-        << ReadAll(RunPath("rs274.log"));
-    std::istringstream in(calls);
-    std::string line;
+    ASSERT_NO_FATAL_FAILURE(test::ReadExportWithRs274(RunDir(), "SPT", "T1 P1 D0.2 Z0 ;engraver\n", calls, log));
     int feeds = 0;
     f64 worst = 0;
-    while (std::getline(in, line)) {
-        const std::size_t p = line.find("STRAIGHT_FEED(");
-        if (p == std::string::npos) continue;
-        f64 x = 0, y = 0, z = 0;
-        std::sscanf(line.c_str() + p, "STRAIGHT_FEED(%lf, %lf, %lf", &x, &y, &z);
-        if (z > -1e-6) continue;
+    for (const test::TCanonMove& mv : test::CanonMoves(calls)) {
+        if (mv.kind != 'F' || mv.to.z > -1e-6) continue;
         ++feeds;
-        const f64 body = 0.1 * (x - x0) / sx + 0.2 * (y - y0) / sy;
-        worst = std::max(worst, std::fabs(-z - (0.3 + body)));
+        const f64 body = 0.1 * (mv.to.x - x0) / sx + 0.2 * (mv.to.y - y0) / sy;
+        worst = std::max(worst, std::fabs(-mv.to.z - (0.3 + body)));
     }
     EXPECT_GT(feeds, 50);
     EXPECT_LT(worst, 0.01) << calls.substr(0, 2000);

@@ -17,6 +17,7 @@
 #include "relief_workspace/ReliefExchangeMenus.h"
 #include "shell/IconPanel.h"
 #include "shell/ShellServices.h"
+#include "support/IconSlots.h"
 #include "support/MenuScript.h"
 #include "support/OraclePython.h"
 #include "support/ProgramRun.h"
@@ -51,14 +52,10 @@ void SpirSession() {
         MouseX = mx;
         MouseY = my;
     }
-    BuildIconPanel(was, false);
-    CurrentCommand = 0;
-    CommandChosen = 0;
-    int tab = 0;
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) tab = t;
+    test::RestorePanel(was);
+    const int tab = test::PanelTabOf(45);
     ASSERT_TRUE(tab != 0 && !back.empty() && !import.empty());
-    const TButtonRec& r = PanelSlots[std::size_t(tab - 1)];
+    const TButtonRec& r = test::PanelSlot(tab);
     const TButtonRec& row = layout.entries[6];  // WinPC-NC (CNC, MES)
     const TButtonRec& name = FileDialogLayout().nameField;
     std::string s = "wait 2500\n" + test::ScriptClick((r.left + r.right) / 2, (r.top + r.bottom) / 2) + "wait 1500\n";

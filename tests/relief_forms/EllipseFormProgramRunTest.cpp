@@ -23,6 +23,7 @@
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
+#include "support/IconSlots.h"
 #include "support/ProgramRun.h"
 #include "ui/OwnButtons.h"
 
@@ -52,27 +53,10 @@ std::string EfTyped(int entry, const char* value) {
 
 // The icon of a code on one of the relief workspace's tabs.
 std::string EfPress(TCommandCode code) {
-    const i16 was = PanelTabType;
-    int tab = 0, slot = 0;
-    for (const i16 set : {i16(45), i16(48), i16(44)}) {
-        BuildIconPanel(set, false);
-        int t0 = 0;
-        for (int t = 1; t <= 5; ++t)
-            if ((*PanelEntries)[t].code == set) t0 = t;
-        if (t0 == 0) continue;
-        for (int s = 7; s <= kPanelSlots && slot == 0; ++s)
-            if ((*PanelEntries)[s].code == code) slot = s;
-        if (slot != 0) {
-            tab = t0;
-            break;
-        }
-    }
-    BuildIconPanel(was, false);
-    CurrentCommand = 0;
-    CommandChosen = 0;
-    EXPECT_NE(slot, 0) << code;
-    if (slot == 0) return "";
-    return EfClickRect(PanelSlots[std::size_t(tab - 1)]) + "wait 300\n" + EfClickRect(PanelSlots[std::size_t(slot - 1)]);
+    const test::TIconSlot b = test::FindIconSlot(code, {45, 48, 44});
+    EXPECT_NE(b.slot, 0) << code;
+    if (b.slot == 0) return "";
+    return EfClickRect(test::PanelSlot(b.tab)) + "wait 300\n" + EfClickRect(test::PanelSlot(b.slot));
 }
 
 struct EfSeen {

@@ -11,6 +11,7 @@
 #include "foundation/base/CommandState.h"
 #include "foundation/view/View.h"
 #include "shell/IconPanel.h"
+#include "support/IconSlots.h"
 #include "ui/OwnButtons.h"
 
 namespace quor::test {
@@ -40,28 +41,10 @@ inline std::string FormRunEntry(int n) {
 // The icon of a code on one of the relief workspace's tabs (sets 45, 46,
 // 48, 50 and 44): the tab, then the icon.
 inline std::string FormRunPress(TCommandCode code) {
-    const i16 was = PanelTabType;
-    int tab = 0, slot = 0;
-    for (const i16 set : {i16(45), i16(46), i16(48), i16(50), i16(44)}) {
-        BuildIconPanel(set, false);
-        int t0 = 0;
-        for (int t = 1; t <= 5; ++t)
-            if ((*PanelEntries)[t].code == set) t0 = t;
-        if (t0 == 0) continue;
-        for (int s = 7; s <= kPanelSlots && slot == 0; ++s)
-            if ((*PanelEntries)[s].code == code) slot = s;
-        if (slot != 0) {
-            tab = t0;
-            break;
-        }
-    }
-    BuildIconPanel(was, false);
-    CurrentCommand = 0;
-    CommandChosen = 0;
-    EXPECT_NE(slot, 0) << code;
-    if (slot == 0) return "";
-    return FormRunClickRect(PanelSlots[std::size_t(tab - 1)]) + "wait 300\n" +
-           FormRunClickRect(PanelSlots[std::size_t(slot - 1)]);
+    const test::TIconSlot b = test::FindIconSlot(code, {45, 46, 48, 50, 44});
+    EXPECT_NE(b.slot, 0) << code;
+    if (b.slot == 0) return "";
+    return FormRunClickRect(test::PanelSlot(b.tab)) + "wait 300\n" + FormRunClickRect(test::PanelSlot(b.slot));
 }
 
 }  // namespace quor::test

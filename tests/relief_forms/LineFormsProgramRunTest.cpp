@@ -25,6 +25,7 @@
 #include "relief_forms/GradientFormMenu.h"
 #include "relief_forms/LayerInsertMenu.h"
 #include "relief/NewReliefDialog.h"
+#include "support/IconSlots.h"
 #include "toolpath/ReliefObjectProps.h"
 #include "relief_tools/ReliefObjectTable.h"
 #include "relief_forms/ReliefFormTestSupport.h"
@@ -58,27 +59,10 @@ std::string LrEntry(int n) {
     return s + "key Enter\nwait 300\n";
 }
 std::string LrPress(TCommandCode code) {
-    const i16 was = PanelTabType;
-    int tab = 0, slot = 0;
-    for (const i16 set : {i16(45), i16(46), i16(48), i16(44)}) {
-        BuildIconPanel(set, false);
-        int t0 = 0;
-        for (int t = 1; t <= 5; ++t)
-            if ((*PanelEntries)[t].code == set) t0 = t;
-        if (t0 == 0) continue;
-        for (int s = 7; s <= kPanelSlots && slot == 0; ++s)
-            if ((*PanelEntries)[s].code == code) slot = s;
-        if (slot != 0) {
-            tab = t0;
-            break;
-        }
-    }
-    BuildIconPanel(was, false);
-    CurrentCommand = 0;
-    CommandChosen = 0;
-    EXPECT_NE(slot, 0) << code;
-    if (slot == 0) return "";
-    return LrClick(PanelSlots[std::size_t(tab - 1)]) + "wait 300\n" + LrClick(PanelSlots[std::size_t(slot - 1)]);
+    const test::TIconSlot b = test::FindIconSlot(code, {45, 46, 48, 44});
+    EXPECT_NE(b.slot, 0) << code;
+    if (b.slot == 0) return "";
+    return LrClick(test::PanelSlot(b.tab)) + "wait 300\n" + LrClick(test::PanelSlot(b.slot));
 }
 
 struct LrSeen {

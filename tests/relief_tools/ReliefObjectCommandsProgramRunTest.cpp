@@ -35,6 +35,7 @@
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
+#include "support/IconSlots.h"
 #include "support/ProgramRun.h"
 #include "toolpath/PropertyContours.h"
 #include "ui/ButtonBox.h"
@@ -81,36 +82,12 @@ std::string OcDeleteBoxButton(int k) {
     return "wait 500\n" + OcClickRect(TButtonRec{1, i16(l), i16(t), i16(r), i16(b)});
 }
 
-struct OcButton {
-    int tab = 0, slot = 0;
-};
-OcButton OcFind(TCommandCode code) {
-    const i16 was = PanelTabType;
-    OcButton b;
-    for (const i16 set : {i16(45), i16(48), i16(44), i16(49)}) {
-        BuildIconPanel(set, false);
-        int tab = 0;
-        for (int t = 1; t <= 5; ++t)
-            if ((*PanelEntries)[t].code == set) tab = t;
-        if (tab == 0) continue;
-        for (int s = 7; s <= kPanelSlots && b.slot == 0; ++s)
-            if ((*PanelEntries)[s].code == code) b.slot = s;
-        if (b.slot != 0) {
-            b.tab = tab;
-            break;
-        }
-    }
-    BuildIconPanel(was, false);
-    CurrentCommand = 0;
-    CommandChosen = 0;
-    return b;
-}
 std::string OcPress(TCommandCode code) {
-    const OcButton b = OcFind(code);
+    const test::TIconSlot b = test::FindIconSlot(code, {45, 48, 44, 49});
     EXPECT_NE(b.slot, 0) << code;
     std::string s;
-    if (b.tab != 0) s += OcClickRect(PanelSlots[std::size_t(b.tab - 1)]) + "wait 300\n";
-    return s + OcClickRect(PanelSlots[std::size_t(b.slot - 1)]);
+    if (b.tab != 0) s += OcClickRect(test::PanelSlot(b.tab)) + "wait 300\n";
+    return s + OcClickRect(test::PanelSlot(b.slot));
 }
 
 struct OcSeen {

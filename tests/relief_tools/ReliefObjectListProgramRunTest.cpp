@@ -31,6 +31,7 @@
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
+#include "support/IconSlots.h"
 #include "support/OraclePython.h"
 #include "support/ProgramRun.h"
 #include "ui/ButtonBox.h"
@@ -67,26 +68,9 @@ std::string OlDeleteBoxButton(int k) {
     return "wait 500\n" + OlClickRect(TButtonRec{1, i16(l), i16(t), i16(r), i16(b)});
 }
 std::string OlPress(TCommandCode code) {
-    const i16 was = PanelTabType;
-    int tab = 0, slot = 0;
-    for (const i16 set : {i16(48), i16(45), i16(44), i16(49)}) {
-        BuildIconPanel(set, false);
-        int t0 = 0;
-        for (int t = 1; t <= 5; ++t)
-            if ((*PanelEntries)[t].code == set) t0 = t;
-        if (t0 == 0) continue;
-        for (int s = 7; s <= kPanelSlots && slot == 0; ++s)
-            if ((*PanelEntries)[s].code == code) slot = s;
-        if (slot != 0) {
-            tab = t0;
-            break;
-        }
-    }
-    BuildIconPanel(was, false);
-    CurrentCommand = 0;
-    CommandChosen = 0;
-    EXPECT_NE(slot, 0) << code;
-    return OlClickRect(PanelSlots[std::size_t(tab - 1)]) + "wait 300\n" + OlClickRect(PanelSlots[std::size_t(slot - 1)]);
+    const test::TIconSlot b = test::FindIconSlot(code, {48, 45, 44, 49});
+    EXPECT_NE(b.slot, 0) << code;
+    return OlClickRect(test::PanelSlot(b.tab)) + "wait 300\n" + OlClickRect(test::PanelSlot(b.slot));
 }
 
 struct OlSeen {

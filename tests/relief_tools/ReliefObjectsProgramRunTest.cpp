@@ -29,6 +29,7 @@
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
+#include "support/IconSlots.h"
 #include "support/ProgramRun.h"
 #include "toolpath/PropertyContours.h"
 #include "ui/OwnButtons.h"
@@ -57,34 +58,10 @@ std::string RoEntry(int n) {
     return s + "key Enter\nwait 300\n";
 }
 
-// The tab and the slot of a code among the relief workspace's sets.
-struct RoButton {
-    int tab = 0, slot = 0;
-};
-RoButton RoFind(TCommandCode code) {
-    const i16 was = PanelTabType;
-    RoButton b;
-    for (const i16 set : {i16(45), i16(48), i16(44)}) {
-        BuildIconPanel(set, false);
-        int tab = 0;
-        for (int t = 1; t <= 5; ++t)
-            if ((*PanelEntries)[t].code == set) tab = t;
-        if (tab == 0) continue;  // a set without a tab of its own
-        for (int s = 7; s <= kPanelSlots && b.slot == 0; ++s)
-            if ((*PanelEntries)[s].code == code) b.slot = s;
-        if (b.slot != 0) {
-            b.tab = tab;
-            break;
-        }
-    }
-    BuildIconPanel(was, false);
-    CurrentCommand = 0;
-    CommandChosen = 0;
-    return b;
-}
-const TButtonRec& RoSlot(int s) { return PanelSlots[std::size_t(s - 1)]; }
+constexpr auto RoSlot = test::PanelSlot;
+// The icon of a code among the relief workspace's sets, its tab first.
 std::string RoPress(TCommandCode code) {
-    const RoButton b = RoFind(code);
+    const test::TIconSlot b = test::FindIconSlot(code, {45, 48, 44});
     EXPECT_NE(b.slot, 0) << code;
     std::string s;
     if (b.tab != 0) s += RoClick(RoSlot(b.tab)) + "wait 300\n";
@@ -173,8 +150,6 @@ void RoSession() {
         Seen.rebuiltAfterReplay = RoFile("RELAR0.TMR");
         test::RunningBackend->AddScript("wait 500\nquit\n");
     });
-    const RoButton tab{};
-    (void)tab;
     std::string s = "wait 2500\n";
     for (int t = 1; t <= 5; ++t)
         if ((*PanelEntries)[t].code == 45) s += RoClick(RoSlot(t)) + "wait 800\n";

@@ -28,6 +28,7 @@
 #include "relief_workspace/ReliefWorkspace.h"
 #include "foundation/files/VectorRecords.h"
 #include "shell/IconPanel.h"
+#include "support/IconSlots.h"
 #include "toolpath/PathBlocks.h"
 #include "shell/MainLoop.h"
 #include "shell/MenuBar.h"
@@ -47,11 +48,6 @@ using test::ReliefSpec;
 std::string V3At(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
 std::string V3Click(const TButtonRec& r) { return test::TapCentre(r) + "wait 300\n"; }
 
-int V3TabSlot(i16 set) {
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == set) return t;
-    return 0;
-}
 // An entry of the 3D view's own menu list.
 std::string V3Entry(TCommandCode code) {
     const auto lines = ReadMenuRecord(kView3DMenuSet);
@@ -118,9 +114,9 @@ void V3Session() {
         V3Now.afterGrid = V3File("RELAR0.TMR");
     });
     std::string s = "wait 2500\n";
-    const int tab = V3TabSlot(45);
+    const int tab = test::PanelTabOf(45);
     ASSERT_NE(tab, 0);
-    s += V3Click(PanelSlots[std::size_t(tab - 1)]) + "wait 800\nmove 600 500\nwait 60\nkey Alt+V\nwait 300\nkey I\n";
+    s += V3Click(test::PanelSlot(tab)) + "wait 800\nmove 600 500\nwait 60\nkey Alt+V\nwait 300\nkey I\n";
     ASSERT_TRUE(test::RunningBackend->AddScript(s));
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/view/View.h"
 #include "shell/IconPanel.h"
+#include "support/IconSlots.h"
 #include "shell/MainLoop.h"
 #include "ui/FileDialog.h"
 #include "ui/OwnButtons.h"
@@ -52,34 +53,11 @@ inline std::string WorkspaceEntry(int n) {
     return s + "key Enter\nwait 300\n";
 }
 
-// The tab and the slot of a code among the relief workspace's sets.
-struct WorkspaceButton {
-    int tab = 0, slot = 0;
-};
-inline WorkspaceButton WorkspaceFind(TCommandCode code) {
-    const i16 was = PanelTabType;
-    WorkspaceButton b;
-    for (const i16 set : {i16(45), i16(46), i16(48), i16(44)}) {
-        BuildIconPanel(set, false);
-        int tab = 0;
-        for (int t = 1; t <= 5; ++t)
-            if ((*PanelEntries)[t].code == set) tab = t;
-        if (tab == 0) continue;
-        for (int s = 7; s <= kPanelSlots && b.slot == 0; ++s)
-            if ((*PanelEntries)[s].code == code) b.slot = s;
-        if (b.slot != 0) {
-            b.tab = tab;
-            break;
-        }
-    }
-    BuildIconPanel(was, false);
-    CurrentCommand = 0;
-    CommandChosen = 0;
-    return b;
-}
-inline const TButtonRec& WorkspaceSlot(int s) { return PanelSlots[std::size_t(s - 1)]; }
+inline const TButtonRec& WorkspaceSlot(int s) { return PanelSlot(s); }
+// The icon of code among the relief workspace's sets pressed, its tab
+// first.
 inline std::string WorkspacePress(TCommandCode code) {
-    const WorkspaceButton b = WorkspaceFind(code);
+    const TIconSlot b = FindIconSlot(code, {45, 46, 48, 44});
     EXPECT_NE(b.slot, 0) << code;
     std::string s;
     if (b.tab != 0) s += WorkspaceClick(WorkspaceSlot(b.tab)) + "wait 300\n";

@@ -16,6 +16,7 @@
 #include "shell/IconPanel.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
+#include "support/IconSlots.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
 #include "ui/MenuLists.h"
@@ -55,14 +56,10 @@ void RxpSession() {
             MouseY = my;
         }
     }
-    BuildIconPanel(was, false);
-    CurrentCommand = 0;
-    CommandChosen = 0;
-    int tab = 0;
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) tab = t;
+    test::RestorePanel(was);
+    const int tab = test::PanelTabOf(45);
     ASSERT_TRUE(tab != 0 && !back.empty() && !RxpMenus[0].click.empty() && !RxpMenus[1].click.empty());
-    const TButtonRec& r = PanelSlots[std::size_t(tab - 1)];
+    const TButtonRec& r = test::PanelSlot(tab);
     std::string s = "wait 2500\n" + test::ScriptClick((r.left + r.right) / 2, (r.top + r.bottom) / 2) + "wait 1500\n";
     for (const RxpMenu& m : RxpMenus)
         s += m.click + "wait 600\npng menu-" + std::to_string(m.code) + ".png\nkey Esc\nwait 400\n";

@@ -154,31 +154,7 @@ void FdUseMessageSet(const std::string& file) {
     sys::Reset(MessageFile, 1);
 }
 
-void FdTools() {
-    test::PutMillTool(1, 3.0f, 0.0f);
-    test::PutMillTool(2, 0.0f, 1.0f);
-    for (u16 slot : {1, 2}) {
-        TToolRecord t{};
-        GetTool(t, slot);
-        t.WSt = slot;
-        PutTool(t, slot);
-    }
-    TReliefStages st{};
-    LoadReliefStages(st);
-    st.stage[0].tool = 1;
-    st.stage[0].letter = 'B';
-    st.stage[0].stepPercent = 50;
-    st.stage[0].layers = 2;
-    st.stage[1].tool = -1;
-    st.stage[2].tool = 2;
-    st.stage[2].letter = 'B';
-    st.stage[2].stepPercent = 25;
-    st.stage[2].pathAngle = 0;
-    st.stage[1].switch27 = 0;
-    st.stage[2].switch27 = 0;
-    SaveReliefStages(st);
-    test::UseDinIsoDialect0();
-}
+void FdTools() { test::StoreTwoToolMilling('B', 0); }
 
 // File › Import picture, the size dialog beside the raster info window.
 void FdImport() {

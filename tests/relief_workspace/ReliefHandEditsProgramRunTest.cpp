@@ -32,6 +32,7 @@
 #include "shell/IconPanel.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
+#include "support/IconSlots.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
 #include "ui/OwnButtons.h"
@@ -128,17 +129,11 @@ void HrRun() {
 }
 
 std::string HrSlotClick(i16 tabType, TCommandCode code) {
-    const i16 was = PanelTabType;
-    BuildIconPanel(tabType, false);
-    std::string s;
-    for (int k = 7; k <= kPanelSlots && s.empty(); ++k)
-        if ((*PanelEntries)[k].code == code) s = test::ScriptClick((PanelSlots[std::size_t(k - 1)].left + PanelSlots[std::size_t(k - 1)].right) / 2,
-                                                                   (PanelSlots[std::size_t(k - 1)].top + PanelSlots[std::size_t(k - 1)].bottom) / 2);
-    BuildIconPanel(was, false);
-    CurrentCommand = 0;
-    CommandChosen = 0;
-    EXPECT_FALSE(s.empty()) << "no icon of " << code << " in the panel of " << tabType;
-    return s;
+    const int k = test::IconSlotUnder(tabType, code);
+    EXPECT_NE(k, 0) << "no icon of " << code << " in the panel of " << tabType;
+    if (k == 0) return std::string();
+    const TButtonRec& r = test::PanelSlot(k);
+    return test::ScriptClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
 void HrSessionStart() {
@@ -150,11 +145,9 @@ void HrSessionStart() {
             RegisterReliefWorkspaceCommand(step.code, step.code, HrRun);
         }
     Hr.back = HrSlotClick(44, 9900);
-    int tab = 0;
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) tab = t;
+    const int tab = test::PanelTabOf(45);
     ASSERT_NE(tab, 0) << "no Relief tab";
-    const TButtonRec& r = PanelSlots[std::size_t(tab - 1)];
+    const TButtonRec& r = test::PanelSlot(tab);
     test::RunningBackend->AddScript("wait 2500\n" + test::ScriptClick((r.left + r.right) / 2, (r.top + r.bottom) / 2) +
                                     "wait 1500\n" + Hr.slots[Hr.steps.front().code] + "wait 400\n");
 }

@@ -111,33 +111,9 @@ std::string MrStrategyByMenu() {
     return s;
 }
 
-void MrTools() {
-    test::PutMillTool(1, 3.0f, 0.0f);
-    test::PutMillTool(2, 0.0f, 1.0f);
-    // Each at its own station, so that the program changes the tool.
-    for (u16 slot : {1, 2}) {
-        TToolRecord t{};
-        GetTool(t, slot);
-        t.WSt = slot;
-        PutTool(t, slot);
-    }
-    TReliefStages st{};
-    LoadReliefStages(st);
-    st.stage[0].tool = 1;
-    st.stage[0].letter = 'B';
-    st.stage[0].stepPercent = 50;
-    st.stage[0].layers = 2;
-    st.stage[1].tool = -1;
-    // Stage 3's strategy and angle are chosen in the dialog.
-    st.stage[2].tool = 2;
-    st.stage[2].letter = 'R';
-    st.stage[2].stepPercent = 25;
-    st.stage[2].pathAngle = 30;
-    st.stage[1].switch27 = 0;
-    st.stage[2].switch27 = 0;
-    SaveReliefStages(st);
-    test::UseDinIsoDialect0();
-}
+// Stage 3's strategy and angle are chosen in the dialog: stored as R and
+// 30 degrees first.
+void MrTools() { test::StoreTwoToolMilling('R', 30); }
 
 // 1757 and 9926 as the workspace runs them, watched. The dialog's script
 // is laid out in the workspace's view; after the milling the Milling menu

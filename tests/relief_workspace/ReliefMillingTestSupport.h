@@ -48,6 +48,37 @@ inline void UseDinIsoDialect0() {
     SetArcTolerance(0.0f);
 }
 
+// The two tools of the scripted milling runs, each at its own station so
+// that the program changes the tool: a 3 mm flat cutter in slot 1 roughs
+// (stage 1: strategy B, 50 % step-over, two layers), stage 2 is off, and a
+// 1 mm ball in slot 2 finishes (stage 3: the strategy letter and path
+// angle given, 25 % step-over); DIN/ISO output in dialect 0.
+inline void StoreTwoToolMilling(char finishLetter, f32 finishAngle) {
+    PutMillTool(1, 3.0f, 0.0f);
+    PutMillTool(2, 0.0f, 1.0f);
+    for (u16 slot : {1, 2}) {
+        TToolRecord t{};
+        GetTool(t, slot);
+        t.WSt = slot;
+        PutTool(t, slot);
+    }
+    TReliefStages st{};
+    LoadReliefStages(st);
+    st.stage[0].tool = 1;
+    st.stage[0].letter = 'B';
+    st.stage[0].stepPercent = 50;
+    st.stage[0].layers = 2;
+    st.stage[1].tool = -1;
+    st.stage[2].tool = 2;
+    st.stage[2].letter = finishLetter;
+    st.stage[2].stepPercent = 25;
+    st.stage[2].pathAngle = finishAngle;
+    st.stage[1].switch27 = 0;
+    st.stage[2].switch27 = 0;
+    SaveReliefStages(st);
+    UseDinIsoDialect0();
+}
+
 // Layer roughing with the tool in the slot: 10 layers by lines, 50 %
 // step-over, 0.5 mm allowance, the outline added, no ramps between the
 // layers (a slope of 90 degrees), full resolution.

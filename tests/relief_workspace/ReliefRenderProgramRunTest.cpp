@@ -33,6 +33,7 @@
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
+#include "support/IconSlots.h"
 #include "support/OraclePython.h"
 #include "support/ProgramRun.h"
 #include "ui/FileDialog.h"
@@ -59,23 +60,9 @@ std::string RrDialogName(const std::string& name) {
     return s + "text " + name + "\nwait 20\nkey Enter\nwait 400\n";
 }
 
-int RrTabSlot(i16 set) {
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == set) return t;
-    return 0;
-}
+constexpr auto RrTabSlot = test::PanelTabOf;
 // The panel slot of a code under the tab of a menu set.
-int RrCodeSlot(i16 tabSet, TCommandCode code) {
-    const i16 was = PanelTabType;
-    int slot = 0;
-    BuildIconPanel(tabSet, false);
-    for (int s = 7; s <= kPanelSlots && slot == 0; ++s)
-        if ((*PanelEntries)[s].code == code) slot = s;
-    BuildIconPanel(was, false);
-    CurrentCommand = 0;
-    CommandChosen = 0;
-    return slot;
-}
+constexpr auto RrCodeSlot = test::IconSlotUnder;
 // The tab (menu set) whose panel holds the code, and its slot there.
 bool RrFind(TCommandCode code, i16& tabSet, int& slot) {
     for (i16 set = 44; set <= 50; ++set) {
@@ -87,7 +74,7 @@ bool RrFind(TCommandCode code, i16& tabSet, int& slot) {
     }
     return false;
 }
-const TButtonRec& RrSlot(int s) { return PanelSlots[std::size_t(s - 1)]; }
+constexpr auto RrSlot = test::PanelSlot;
 
 // The side menu of 1781 opened with the mouse at y: the centre of entry k.
 TButtonRec RrMenuEntry(i16 y, int k) {

@@ -41,6 +41,7 @@
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
+#include "support/IconSlots.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
 #include "ui/FileDialog.h"
@@ -83,24 +84,19 @@ void WeFindSlots() {
     const i16 was = PanelTabType;
     for (WeSlot& w : WeSlots) {
         BuildIconPanel(w.tabType, false);
-        for (int k = 7; k <= kPanelSlots; ++k)
-            if ((*PanelEntries)[k].code == w.code) {
-                const TButtonRec& r = PanelSlots[std::size_t(k - 1)];
-                w.x = i16((r.left + r.right) / 2);
-                w.y = i16((r.top + r.bottom) / 2);
-                break;
-            }
-        for (int t = 1; t <= 5; ++t)
-            if ((*PanelEntries)[t].code == w.tabType) {
-                const TButtonRec& r = PanelSlots[std::size_t(t - 1)];
-                w.tabX = i16((r.left + r.right) / 2);
-                w.tabY = i16((r.top + r.bottom) / 2);
-            }
+        if (const int k = test::PanelSlotOf(w.code); k != 0) {
+            const TButtonRec& r = test::PanelSlot(k);
+            w.x = i16((r.left + r.right) / 2);
+            w.y = i16((r.top + r.bottom) / 2);
+        }
+        if (const int t = test::PanelTabOf(w.tabType); t != 0) {
+            const TButtonRec& r = test::PanelSlot(t);
+            w.tabX = i16((r.left + r.right) / 2);
+            w.tabY = i16((r.top + r.bottom) / 2);
+        }
         EXPECT_NE(w.x, 0) << "no slot of " << w.code << " in tab " << w.tabType;
     }
-    BuildIconPanel(was, false);
-    CurrentCommand = 0;
-    CommandChosen = 0;
+    test::RestorePanel(was);
 }
 
 // The click on a command's slot (another tab than the first clicked
@@ -259,12 +255,10 @@ void WeSession() {
     });
     // Into the workspace by the Relief tab of the icon panel, then the
     // first step.
-    int tab = 0;
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) tab = t;
+    const int tab = test::PanelTabOf(45);
     ASSERT_NE(tab, 0) << "no Relief tab";
     WeFindSlots();
-    const TButtonRec& r = PanelSlots[std::size_t(tab - 1)];
+    const TButtonRec& r = test::PanelSlot(tab);
     test::RunningBackend->AddScript("wait 2500\n" + WeClick((r.left + r.right) / 2, (r.top + r.bottom) / 2) +
                                     "wait 1500\n" + WeReduceScript());
 }
@@ -430,9 +424,7 @@ void WeOthersSession() {
         Others.afterChooser = WeFile("RELAR0.TMR");
         test::RunningBackend->AddScript("wait 300\nquit\n");
     });
-    int tab = 0;
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) tab = t;
+    const int tab = test::PanelTabOf(45);
     ASSERT_NE(tab, 0) << "no Relief tab";
     WeFindSlots();
     i16 x = 0, y = 0;
@@ -441,7 +433,7 @@ void WeOthersSession() {
     ReliefSaveMenuList(list);
     const TButtonRec e = LayoutMenuList(list, 32, 176, 2).entries[1];
     s += WeClick(e.left + 12, (e.top + e.bottom) / 2) + WeDialogName("data.QRL") + "wait 800\n";
-    const TButtonRec& r = PanelSlots[std::size_t(tab - 1)];
+    const TButtonRec& r = test::PanelSlot(tab);
     test::RunningBackend->AddScript("wait 2500\n" + WeClick((r.left + r.right) / 2, (r.top + r.bottom) / 2) +
                                     "wait 1500\n" + s);
 }

@@ -42,6 +42,7 @@
 #include "shell/PatternLibraryWindow.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
+#include "support/IconSlots.h"
 #include "support/ProgramRun.h"
 #include "ui/FileDialog.h"
 #include "ui/MenuLists.h"
@@ -70,23 +71,9 @@ std::string RwDialogName(const std::string& name) {
 
 // The icon panel's tab of a menu set (the Relief tab's is 45) and the slot
 // of a code in the panel of a tab type.
-int RwTabSlot(i16 set) {
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == set) return t;
-    return 0;
-}
-int RwCodeSlot(i16 tabSet, TCommandCode code) {
-    const i16 was = PanelTabType;
-    BuildIconPanel(tabSet, false);
-    int slot = 0;
-    for (int s = 7; s <= kPanelSlots && slot == 0; ++s)
-        if ((*PanelEntries)[s].code == code) slot = s;
-    BuildIconPanel(was, false);
-    CurrentCommand = 0;
-    CommandChosen = 0;
-    return slot;
-}
-const TButtonRec& RwSlot(int s) { return PanelSlots[std::size_t(s - 1)]; }
+constexpr auto RwTabSlot = test::PanelTabOf;
+constexpr auto RwCodeSlot = test::IconSlotUnder;
+constexpr auto RwSlot = test::PanelSlot;
 
 // The clicks on entries of a menu that opens 32 pixels above the mouse,
 // each at the point where the click before it left the mouse.

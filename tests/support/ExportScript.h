@@ -104,6 +104,32 @@ inline std::string LayerRangeTyped(const TLayerChoiceLayout& chooser, const std:
     return s + "text " + layers + "\nwait 50\nkey Enter\nwait 200\n";
 }
 
+// The export menu opened by a tap at (x, y): its DIN/ISO entry, the
+// settings screen (settings: its steps; empty: OK), the NC file named,
+// afterName (the lines once the name is entered: the answers of the boxes
+// the export shows, a picture), and the export menu closed with Esc.
+inline std::string DinIsoFromExportMenu(i32 x, i32 y, const std::string& name,
+                                        const std::string& afterName = std::string(),
+                                        const std::string& settings = std::string()) {
+    std::string s = ExportMenuEntry(3107, x, y) + "wait 500\n";
+    s += settings.empty() ? DinIsoSettingsOk() : settings;
+    const TButtonRec& f = FileDialogLayout().nameField;
+    s += TapCentre(f) + "text " + name + "\nwait 20\nkey Enter\nwait 800\n" + afterName;
+    // The export menu stays open for the next format: closed with Esc.
+    return s + "key Esc\nwait 500\n";
+}
+
+// A workspace's results exported from its menu list: the tap on the entry
+// of code in set opens the export menu there, then DinIsoFromExportMenu.
+// Needs the menu file open: call it once the program runs.
+inline std::string MenuListExportScript(i16 set, TCommandCode code, const std::string& name,
+                                        const std::string& afterName = std::string()) {
+    i32 x = 0, y = 0;
+    if (!MenuListEntryPlace(set, code, x, y)) return std::string();
+    const std::string tap = Tap(x, y) + "wait 500\n";
+    return tap + DinIsoFromExportMenu(x, y, name, afterName);
+}
+
 // The route once the export has started: the layer dialog (layers: the
 // range typed into it; empty: the flags of record 19), the export menu's
 // DIN/ISO entry, the settings screen (settings: its steps; empty: OK), the
@@ -118,12 +144,8 @@ inline std::string ExportRouteScript(const std::string& name, const std::string&
     if (!layers.empty()) s += LayerRangeTyped(chooser, layers);
     const TButtonRec& a = chooser.actionButton;
     const i32 ax = (a.left + a.right) / 2, ay = (a.top + a.bottom) / 2;
-    s += Tap(ax, ay) + "wait 800\n" + ExportMenuEntry(3107, ax, ay) + "wait 500\n";
-    s += settings.empty() ? DinIsoSettingsOk() : settings;
-    const TButtonRec& f = FileDialogLayout().nameField;
-    s += TapCentre(f) + "text " + name + "\nwait 20\nkey Enter\nwait 800\n" + afterName;
-    // The export menu stays open for the next format: closed with Esc.
-    return s + "key Esc\nwait 500\n";
+    s += Tap(ax, ay) + "wait 800\n";
+    return s + DinIsoFromExportMenu(ax, ay, name, afterName, settings);
 }
 
 // "Export paths" picked from the Import / Export menu, then its route.

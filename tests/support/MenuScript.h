@@ -90,14 +90,26 @@ inline std::string TypedField(const std::string& v) {
     return "key Ctrl+Y\nwait 20\ntext " + v + "\nwait 20\nkey Enter\nwait 20\n";
 }
 
-// Needs the menu file open: call it once the program runs.
-inline std::string MenuListEntry(i16 set, TCommandCode code) {
+// Where the menu list shows the entry of code in set (the middle of its
+// line); false, and a failure, when the set has no such entry. Needs the
+// menu file open: call it once the program runs.
+inline bool MenuListEntryPlace(i16 set, TCommandCode code, i32& x, i32& y) {
     const auto lines = ReadMenuRecord(set);
     for (std::size_t k = 0; k < lines.size(); ++k)
-        if (TCommandCode(lines[k].Number()) == code)
-            return Tap((MenuListRect.left + MenuListRect.right) / 2, MenuListRect.top + 17 * i32(k + 1) + 8);
+        if (TCommandCode(lines[k].Number()) == code) {
+            x = (MenuListRect.left + MenuListRect.right) / 2;
+            y = MenuListRect.top + 17 * i32(k + 1) + 8;
+            return true;
+        }
     ADD_FAILURE() << "no entry " << code << " in menu set " << set;
-    return std::string();
+    return false;
+}
+
+// The tap on that entry. Needs the menu file open.
+inline std::string MenuListEntry(i16 set, TCommandCode code) {
+    i32 x = 0, y = 0;
+    if (!MenuListEntryPlace(set, code, x, y)) return std::string();
+    return Tap(x, y);
 }
 
 // A menu entry: the menu set chosen by its key on the menu bar, the entry
