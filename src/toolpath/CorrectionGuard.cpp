@@ -438,16 +438,54 @@ void BuildGuardSearch(GuardSearch& s, f64 reachOut) {
     GuardConvexRuns(s);
 }
 
+// A fresh stamp for a search, so that each group is met once in it.
+void GuardNewQuery(GuardSearch& s) {
+    if (++s.query == 0) {
+        std::fill(s.stamp.begin(), s.stamp.end(), 0u);
+        s.query = 1;
+    }
+}
+
+// visit(group) once for every group listed in the cells the box touches;
+// true as soon as a visit answers true.
+template <class Visit>
+bool GuardVisitBox(GuardSearch& s, f64 x0, f64 y0, f64 x1, f64 y1, Visit visit) {
+    const i32 c0 = std::max(0, GuardCellIndex(x0, s.gx, s.cell, s.nx));
+    const i32 c1 = std::min(s.nx - 1, GuardCellIndex(x1, s.gx, s.cell, s.nx));
+    const i32 r0 = std::max(0, GuardCellIndex(y0, s.gy, s.cell, s.ny));
+    const i32 r1 = std::min(s.ny - 1, GuardCellIndex(y1, s.gy, s.cell, s.ny));
+    GuardNewQuery(s);
+    for (i32 row = r0; row <= r1; ++row)
+        for (i32 col = c0; col <= c1; ++col) {
+            const i32 cell = row * s.nx + col;
+            for (i32 q = s.cellStart[std::size_t(cell)]; q < s.cellStart[std::size_t(cell) + 1]; ++q) {
+                const i32 gi = s.cellGroups[std::size_t(q)];
+                if (s.stamp[std::size_t(gi)] == s.query) continue;
+                s.stamp[std::size_t(gi)] = s.query;
+                if (visit(gi)) return true;
+            }
+        }
+    return false;
+}
+
+// The near groups of a box round (x0, y0)-(x1, y1), each with the walk's
+// length up to which it is known to keep clear (none yet).
+void GuardGatherNear(GuardSearch& s, f64 x0, f64 y0, f64 x1, f64 y1) {
+    s.nearGroups.clear();
+    GuardVisitBox(s, x0, y0, x1, y1, [&](i32 gi) {
+        const GuardGroup& g = s.groups[std::size_t(gi)];
+        if (!(g.x1 < x0 || g.x0 > x1 || g.y1 < y0 || g.y0 > y1)) s.nearGroups.push_back({gi, -1.0});
+        return false;
+    });
+}
+
 // The segment of the contours nearest to (px, py): its first point and the
 // squared distance; -1 when there are no contours.
 i32 GuardNearestSegment(GuardSearch& s, f64 px, f64 py, f64& best2) {
     best2 = 1e300;
     i32 best = -1;
     if (s.groups.empty()) return -1;
-    if (++s.query == 0) {
-        std::fill(s.stamp.begin(), s.stamp.end(), 0u);
-        s.query = 1;
-    }
+    GuardNewQuery(s);
     const i32 cx = GuardCellIndex(px, s.gx, s.cell, s.nx), cy = GuardCellIndex(py, s.gy, s.cell, s.ny);
     // Outside the grid the rings round the point's cell do not bound the
     // distance: every group is measured.
@@ -648,27 +686,7 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
             bx1 = hx + margin;
             by0 = ly - margin;
             by1 = hy + margin;
-            nearGroups.clear();
-            const i32 c0 = std::max(0, GuardCellIndex(bx0, s.gx, s.cell, s.nx));
-            const i32 c1 = std::min(s.nx - 1, GuardCellIndex(bx1, s.gx, s.cell, s.nx));
-            const i32 r0 = std::max(0, GuardCellIndex(by0, s.gy, s.cell, s.ny));
-            const i32 r1 = std::min(s.ny - 1, GuardCellIndex(by1, s.gy, s.cell, s.ny));
-            if (++s.query == 0) {
-                std::fill(s.stamp.begin(), s.stamp.end(), 0u);
-                s.query = 1;
-            }
-            for (i32 row = r0; row <= r1; ++row)
-                for (i32 col = c0; col <= c1; ++col) {
-                    const i32 cell = row * s.nx + col;
-                    for (i32 q = s.cellStart[std::size_t(cell)]; q < s.cellStart[std::size_t(cell) + 1]; ++q) {
-                        const i32 gi = s.cellGroups[std::size_t(q)];
-                        if (s.stamp[std::size_t(gi)] == s.query) continue;
-                        s.stamp[std::size_t(gi)] = s.query;
-                        const GuardGroup& g = s.groups[std::size_t(gi)];
-                        if (g.x1 < bx0 || g.x0 > bx1 || g.y1 < by0 || g.y0 > by1) continue;
-                        nearGroups.push_back({gi, -1.0});
-                    }
-                }
+            GuardGatherNear(s, bx0, by0, bx1, by1);
         }
         for (GuardSearch::Near& n : nearGroups) {
             if (n.until >= travelled) continue;
@@ -942,59 +960,18 @@ void GuardArcCut(const GuardPiece& p, f64 r, f64 cx, f64 cy, f64 dx, f64 dy, f64
     }
 }
 
-// The near groups of a box round (x0, y0)-(x1, y1), each with the walk's
-// length up to which it is known to keep clear (none yet).
-void GuardGatherNear(GuardSearch& s, f64 x0, f64 y0, f64 x1, f64 y1) {
-    s.nearGroups.clear();
-    const i32 c0 = std::max(0, GuardCellIndex(x0, s.gx, s.cell, s.nx));
-    const i32 c1 = std::min(s.nx - 1, GuardCellIndex(x1, s.gx, s.cell, s.nx));
-    const i32 r0 = std::max(0, GuardCellIndex(y0, s.gy, s.cell, s.ny));
-    const i32 r1 = std::min(s.ny - 1, GuardCellIndex(y1, s.gy, s.cell, s.ny));
-    if (++s.query == 0) {
-        std::fill(s.stamp.begin(), s.stamp.end(), 0u);
-        s.query = 1;
-    }
-    for (i32 row = r0; row <= r1; ++row)
-        for (i32 col = c0; col <= c1; ++col) {
-            const i32 cell = row * s.nx + col;
-            for (i32 q = s.cellStart[std::size_t(cell)]; q < s.cellStart[std::size_t(cell) + 1]; ++q) {
-                const i32 gi = s.cellGroups[std::size_t(q)];
-                if (s.stamp[std::size_t(gi)] == s.query) continue;
-                s.stamp[std::size_t(gi)] = s.query;
-                const GuardGroup& g = s.groups[std::size_t(gi)];
-                if (g.x1 < x0 || g.x0 > x1 || g.y1 < y0 || g.y0 > y1) continue;
-                s.nearGroups.push_back({gi, -1.0});
-            }
-        }
-}
-
 // Whether a segment of the contours comes nearer than L to (x, y), the
 // groups of the convex run given passed over (they keep r from its offset).
 bool GuardNearerAt(GuardSearch& s, f64 x, f64 y, f64 L, i32 run) {
-    const i32 c0 = std::max(0, GuardCellIndex(x - L, s.gx, s.cell, s.nx));
-    const i32 c1 = std::min(s.nx - 1, GuardCellIndex(x + L, s.gx, s.cell, s.nx));
-    const i32 r0 = std::max(0, GuardCellIndex(y - L, s.gy, s.cell, s.ny));
-    const i32 r1 = std::min(s.ny - 1, GuardCellIndex(y + L, s.gy, s.cell, s.ny));
-    if (++s.query == 0) {
-        std::fill(s.stamp.begin(), s.stamp.end(), 0u);
-        s.query = 1;
-    }
     const f64 L2 = L * L;
-    for (i32 row = r0; row <= r1; ++row)
-        for (i32 col = c0; col <= c1; ++col) {
-            const i32 cell = row * s.nx + col;
-            for (i32 q = s.cellStart[std::size_t(cell)]; q < s.cellStart[std::size_t(cell) + 1]; ++q) {
-                const i32 gi = s.cellGroups[std::size_t(q)];
-                if (s.stamp[std::size_t(gi)] == s.query) continue;
-                s.stamp[std::size_t(gi)] = s.query;
-                const GuardGroup& g = s.groups[std::size_t(gi)];
-                if (run >= 0 && s.runOf[std::size_t(g.first)] == run) continue;
-                if (GuardGroupBound(g, x, y, x, y, 0.0, false) >= L) continue;
-                for (i32 i = g.first; i < g.first + g.count; ++i)
-                    if (GuardSegment2(i, x, y) < L2) return true;
-            }
-        }
-    return false;
+    return GuardVisitBox(s, x - L, y - L, x + L, y + L, [&](i32 gi) {
+        const GuardGroup& g = s.groups[std::size_t(gi)];
+        if (run >= 0 && s.runOf[std::size_t(g.first)] == run) return false;
+        if (GuardGroupBound(g, x, y, x, y, 0.0, false) >= L) return false;
+        for (i32 i = g.first; i < g.first + g.count; ++i)
+            if (GuardSegment2(i, x, y) < L2) return true;
+        return false;
+    });
 }
 
 // The convex runs of the contours: consecutive groups whose every corner
