@@ -25,6 +25,7 @@
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
+#include "support/PanelClicks.h"
 #include "support/ProgramRun.h"
 #include "toolpath/PropertyContours.h"
 #include "ui/OwnButtons.h"
@@ -32,7 +33,6 @@
 namespace quor {
 namespace {
 
-using test::RsrClick;
 using test::RsrEntry;
 using test::RsrFrame;
 using test::RsrPoint;
@@ -81,9 +81,7 @@ void DsSession() {
         RebuildReliefCommand();
         DsRun.rebuilt = DsFile("RELAR0.TMR");
     });
-    std::string s = "wait 2500\n";
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) s += RsrClick(PanelSlots[std::size_t(t - 1)]) + "wait 800\n";
+    const std::string s = "wait 2500\n" + test::ReliefTabClick();
     ASSERT_TRUE(test::RunningBackend->AddScript(s + RsrPress(kDirectionSurfaceCommand)));
 }
 

@@ -26,6 +26,7 @@
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
+#include "support/PanelClicks.h"
 #include "support/ProgramRun.h"
 #include "toolpath/PropertyContours.h"
 #include "ui/OwnButtons.h"
@@ -34,9 +35,7 @@ namespace quor {
 namespace {
 
 // The workspace's script steps (ReliefWorkspaceRunSupport.h) under this run's names.
-constexpr auto GlClick = test::WorkspaceClick;
 constexpr auto GlEntry = test::WorkspaceEntry;
-constexpr auto GlSlot = test::WorkspaceSlot;
 constexpr auto GlPress = test::WorkspacePress;
 std::string GlFrame(f32 x1, f32 y1, f32 x2, f32 y2) { return test::WorkspaceFrame(x1, y1, x2, y2, 300); }
 
@@ -100,9 +99,7 @@ void GlSession() {
         GlRun.rebuilt = GlFile("RELAR0.TMR");
         GlRun.store = GlFile("EIGENSCH.TMP");
     });
-    std::string s = "wait 2500\n";
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) s += GlClick(GlSlot(t)) + "wait 800\n";
+    const std::string s = "wait 2500\n" + test::ReliefTabClick();
     ASSERT_TRUE(test::RunningBackend->AddScript(s + GlPress(1722)));
 }
 

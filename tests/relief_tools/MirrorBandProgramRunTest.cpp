@@ -27,6 +27,7 @@
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
+#include "support/PanelClicks.h"
 #include "support/ProgramRun.h"
 #include "ui/OwnButtons.h"
 
@@ -34,9 +35,7 @@ namespace quor {
 namespace {
 
 // The workspace's script steps (ReliefWorkspaceRunSupport.h) under this run's names.
-constexpr auto MbpClick = test::WorkspaceClick;
 constexpr auto MbpEntry = test::WorkspaceEntry;
-constexpr auto MbpSlot = test::WorkspaceSlot;
 constexpr auto MbpPress = test::WorkspacePress;
 std::string MbpFrame(f32 x1, f32 y1, f32 x2, f32 y2) { return test::WorkspaceFrame(x1, y1, x2, y2, 300); }
 
@@ -83,9 +82,7 @@ void MbpSession() {
         MbpRun.rebuilt = MbpFile("RELAR0.TMR");
         MbpRun.store = MbpFile("EIGENSCH.TMP");
     });
-    std::string s = "wait 2500\n";
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) s += MbpClick(MbpSlot(t)) + "wait 800\n";
+    const std::string s = "wait 2500\n" + test::ReliefTabClick();
     ASSERT_TRUE(test::RunningBackend->AddScript(s + MbpPress(kMirrorSurfaceCommand)));
 }
 
