@@ -19,6 +19,7 @@
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "relief_tools/ReliefObjectCommands.h"
 #include "relief_tools/ReliefObjectMenus.h"
+#include "relief_tools/ReliefWorkspaceRunSupport.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
@@ -38,11 +39,7 @@ std::string EfClick(f32 x, f32 y) {
 }
 // Entry n of the side menu that just opened, by keys; a value typed into
 // the stepper an entry opens.
-std::string EfEntry(int n) {
-    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
-    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
-    return s + "key Enter\nwait 300\n";
-}
+std::string EfEntry(int n) { return test::WorkspaceEntry(n); }
 std::string EfTyped(int entry, const char* value) {
     return EfEntry(entry) + "wait 200\ntext " + value + "\nkey Enter\nwait 300\n";
 }

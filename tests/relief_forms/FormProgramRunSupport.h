@@ -10,6 +10,7 @@
 
 #include "foundation/base/CommandState.h"
 #include "foundation/view/View.h"
+#include "relief_tools/ReliefWorkspaceRunSupport.h"
 #include "shell/IconPanel.h"
 #include "support/PanelClicks.h"
 #include "ui/OwnButtons.h"
@@ -25,11 +26,7 @@ inline std::string FormRunClick(f32 x, f32 y, const char* button = "left") {
 }
 
 // Entry n of the side menu that just opened, by keys.
-inline std::string FormRunEntry(int n) {
-    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
-    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
-    return s + "key Enter\nwait 300\n";
-}
+inline std::string FormRunEntry(int n) { return WorkspaceEntry(n); }
 
 // The icon of a code on one of the relief workspace's tabs (sets 45, 46,
 // 48, 50 and 44): the tab, then the icon.

@@ -25,6 +25,7 @@
 #include "relief_forms/GradientFormMenu.h"
 #include "relief_forms/LayerInsertMenu.h"
 #include "relief/NewReliefDialog.h"
+#include "relief_tools/ReliefWorkspaceRunSupport.h"
 #include "support/PanelClicks.h"
 #include "toolpath/ReliefObjectProps.h"
 #include "relief_tools/ReliefObjectTable.h"
@@ -40,20 +41,8 @@
 namespace quor {
 namespace {
 
-using test::ScriptAt;
-std::string LrFrame(f32 x1, f32 y1, f32 x2, f32 y2) {
-    i16 a = 0, b = 0, c = 0, d = 0;
-    WorldToScreen(x1, y1, a, b);
-    WorldToScreen(x2, y2, c, d);
-    return "wait 200\nmove " + ScriptAt(a, b) + "\nwait 30\ndown left " + ScriptAt(a, b) + "\nwait 30\nmove " +
-           ScriptAt((a + c) / 2, (b + d) / 2) + "\nwait 30\nmove " + ScriptAt(c, d) + "\nwait 30\nup left " + ScriptAt(c, d) +
-           "\nwait 300\n";
-}
-std::string LrEntry(int n) {
-    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
-    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
-    return s + "key Enter\nwait 300\n";
-}
+std::string LrFrame(f32 x1, f32 y1, f32 x2, f32 y2) { return test::WorkspaceFrame(x1, y1, x2, y2); }
+std::string LrEntry(int n) { return test::WorkspaceEntry(n); }
 std::string LrPress(TCommandCode code) { return test::PressPanelIcon(code, {45, 46, 48, 44}); }
 
 struct LrSeen {

@@ -25,6 +25,7 @@
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "relief_tools/ReliefObjectCommands.h"
 #include "relief_tools/ReliefObjectMenus.h"
+#include "relief_tools/ReliefWorkspaceRunSupport.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
@@ -44,11 +45,7 @@ std::string PtClick(f32 x, f32 y) {
 }
 // Entry n of the side menu that just opened, by keys (a long computation
 // after it is waited for).
-std::string PtEntry(int n) {
-    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
-    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
-    return s + "key Enter\nwait 3000\n";
-}
+std::string PtEntry(int n) { return test::WorkspaceEntry(n) + "wait 2700\n"; }
 
 // The icon of a code on one of the relief workspace's tabs.
 std::string PtPress(TCommandCode code) { return test::PressPanelIcon(code, {45, 48, 44}); }

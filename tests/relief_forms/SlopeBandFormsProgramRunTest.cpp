@@ -29,6 +29,7 @@
 #include "relief_tools/ReliefObjectCommands.h"
 #include "relief_tools/ReliefObjectMenus.h"
 #include "relief_tools/ReliefRebuildCommands.h"
+#include "relief_tools/ReliefWorkspaceRunSupport.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
@@ -46,11 +47,7 @@ std::string SbClick(f32 x, f32 y, const char* button = "left") {
     WorldToScreen(x, y, a, b);
     return "wait 200\nmove " + ScriptAt(a, b) + "\nwait 30\nclick " + button + " " + ScriptAt(a, b) + "\nwait 300\n";
 }
-std::string SbEntry(int n) {
-    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
-    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
-    return s + "key Enter\nwait 300\n";
-}
+std::string SbEntry(int n) { return test::WorkspaceEntry(n); }
 std::string SbTyped(int entry, const char* value) {
     return SbEntry(entry) + "wait 200\ntext " + value + "\nkey Enter\nwait 300\n";
 }

@@ -9,25 +9,15 @@
 
 #include "foundation/base/CommandState.h"
 #include "foundation/view/View.h"
+#include "relief_tools/ReliefWorkspaceRunSupport.h"
 #include "shell/IconPanel.h"
 #include "support/PanelClicks.h"
 #include "ui/OwnButtons.h"
 
 namespace quor::test {
 
-inline std::string RsrFrame(f32 x1, f32 y1, f32 x2, f32 y2) {
-    i16 a = 0, b = 0, c = 0, d = 0;
-    WorldToScreen(x1, y1, a, b);
-    WorldToScreen(x2, y2, c, d);
-    return "wait 200\nmove " + ScriptAt(a, b) + "\nwait 30\ndown left " + ScriptAt(a, b) + "\nwait 30\nmove " +
-           ScriptAt((a + c) / 2, (b + d) / 2) + "\nwait 30\nmove " + ScriptAt(c, d) + "\nwait 30\nup left " + ScriptAt(c, d) +
-           "\nwait 300\n";
-}
-inline std::string RsrEntry(int n) {
-    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
-    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
-    return s + "key Enter\nwait 300\n";
-}
+inline std::string RsrFrame(f32 x1, f32 y1, f32 x2, f32 y2) { return WorkspaceFrame(x1, y1, x2, y2); }
+inline std::string RsrEntry(int n) { return WorkspaceEntry(n); }
 
 inline std::string RsrPress(TCommandCode code) { return PressPanelIcon(code, {45, 46, 48, 44}); }
 

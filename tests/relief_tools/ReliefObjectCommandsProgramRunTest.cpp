@@ -31,6 +31,7 @@
 #include "relief_tools/ReliefObjectMenus.h"
 #include "relief_tools/ReliefObjectTestSupport.h"
 #include "relief_tools/ReliefRebuildCommands.h"
+#include "relief_tools/ReliefWorkspaceRunSupport.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
@@ -62,11 +63,7 @@ std::string OcDrag(f32 x1, f32 y1, f32 x2, f32 y2) {
            "\nwait 30\nup left " + c + "\nwait 300\n";
 }
 // Entry n of the side menu that just opened, by keys.
-std::string OcEntry(int n) {
-    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
-    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
-    return s + "key Enter\nwait 300\n";
-}
+std::string OcEntry(int n) { return test::WorkspaceEntry(n); }
 // Button k (1..3) of the delete box.
 std::string OcDeleteBoxButton(int k) {
     const BoxSpec spec = ButtonMessageBoxSpec(

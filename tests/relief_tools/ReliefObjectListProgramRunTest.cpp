@@ -27,6 +27,7 @@
 #include "relief_tools/ReliefObjectCommands.h"
 #include "relief_tools/ReliefObjectTestSupport.h"
 #include "relief_tools/ReliefRebuildCommands.h"
+#include "relief_tools/ReliefWorkspaceRunSupport.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
@@ -50,11 +51,7 @@ std::string OlClick(f32 x, f32 y) {
     const std::string at = OlScreen(x, y);
     return "wait 200\nmove " + at + "\nwait 30\nclick left " + at + "\nwait 300\n";
 }
-std::string OlEntry(int n) {
-    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
-    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
-    return s + "key Enter\nwait 300\n";
-}
+std::string OlEntry(int n) { return test::WorkspaceEntry(n); }
 std::string OlDeleteBoxButton(int k) {
     const BoxSpec spec = ButtonMessageBoxSpec(
         MessageText(kMsgRoDeleteCaption, -39), MessageText(kMsgRoGoOn, -39), MessageText(kMsgRoCancel, -39),

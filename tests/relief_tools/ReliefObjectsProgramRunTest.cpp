@@ -25,6 +25,7 @@
 #include "relief/ReliefBackups.h"
 #include "relief_tools/ReliefObjectTestSupport.h"
 #include "relief_tools/ReliefRebuildCommands.h"
+#include "relief_tools/ReliefWorkspaceRunSupport.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
@@ -37,22 +38,10 @@
 namespace quor {
 namespace {
 
-using test::ScriptAt;
 // A frame dragged over the world rectangle.
-std::string RoFrame(f32 x1, f32 y1, f32 x2, f32 y2) {
-    i16 a = 0, b = 0, c = 0, d = 0;
-    WorldToScreen(x1, y1, a, b);
-    WorldToScreen(x2, y2, c, d);
-    return "wait 200\nmove " + ScriptAt(a, b) + "\nwait 30\ndown left " + ScriptAt(a, b) + "\nwait 30\nmove " +
-           ScriptAt((a + c) / 2, (b + d) / 2) + "\nwait 30\nmove " + ScriptAt(c, d) + "\nwait 30\nup left " + ScriptAt(c, d) +
-           "\nwait 300\n";
-}
+std::string RoFrame(f32 x1, f32 y1, f32 x2, f32 y2) { return test::WorkspaceFrame(x1, y1, x2, y2); }
 // Entry n of the side menu that just opened, by keys.
-std::string RoEntry(int n) {
-    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
-    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
-    return s + "key Enter\nwait 300\n";
-}
+std::string RoEntry(int n) { return test::WorkspaceEntry(n); }
 
 // The icon of a code among the relief workspace's sets, its tab first.
 std::string RoPress(TCommandCode code) { return test::PressPanelIcon(code, {45, 48, 44}); }
