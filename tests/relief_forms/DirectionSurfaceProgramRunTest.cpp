@@ -90,9 +90,7 @@ class DirectionSurfaceRun : public test::ProgramRun {};
 TEST_F(DirectionSurfaceRun, AppliedFromTheMenuReEditedAndRebuiltToTheBytesOfAFreshApply) {
     WriteParams(2, 0);
     std::filesystem::create_directories(RunPath("PROJECT"));
-    test::ReliefSpec spec = test::FormReliefSpec();
-    spec.rows = spec.columns = 64;
-    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec, std::vector<i16>(64 * 64, 0)));
+    WriteAll(RunPath("RELAR0.TMR"), test::FlatFormRelief64Bytes());
     DsRun = DsSeen{};
     DsRun.runDir = RunDir();
     EXPECT_EQ(Run(

@@ -128,9 +128,7 @@ class PatternToolsRun : public test::ProgramRun {};
 TEST_F(PatternToolsRun, FiveToolsAppliedFromTheMenusOneReEditedAndRebuiltByteForByte) {
     WriteParams(2, 0);
     std::filesystem::create_directories(RunPath("PROJECT"));
-    test::ReliefSpec spec = test::FormReliefSpec();
-    spec.rows = spec.columns = 64;
-    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec, std::vector<i16>(64 * 64, 0)));
+    WriteAll(RunPath("RELAR0.TMR"), test::FlatFormRelief64Bytes());
     PtState = PtSeen{};
     PtState.runDir = RunDir();
     EXPECT_EQ(Run("", [] { ShellServices.startWindow = PtSession; }, false), kExitQuitMessage);

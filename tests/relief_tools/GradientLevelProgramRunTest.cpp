@@ -108,11 +108,8 @@ class GradientLevelRun : public test::ProgramRun {};
 TEST_F(GradientLevelRun, AGradientAndALevelledBandAreMadeReEditedAndRebuilt) {
     WriteParams(2, 0);
     std::filesystem::create_directories(RunPath("PROJECT"));
-    test::ReliefSpec spec = test::ObjectReliefSpec();
     // 30 mm at 0.2 mm: the level tool's radius of 0.5 mm spans 5 x 5 points.
-    spec.rows = spec.columns = 150;
-    spec.dx = spec.dy = 0.2f;
-    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec, std::vector<i16>(22500, 0)));
+    WriteAll(RunPath("RELAR0.TMR"), test::FlatWorkspaceReliefBytes());
     GlRun = GlSeen{};
     GlRun.runDir = RunDir();
     EXPECT_EQ(Run("", [] { ShellServices.startWindow = GlSession; }, false), kExitQuitMessage);

@@ -145,9 +145,7 @@ class GuideHammerRun : public test::ProgramRun {};
 TEST_F(GuideHammerRun, BothToolsFromTheMenusReEditedAndRebuiltToTheAppliedBytes) {
     WriteParams(2, 0);
     std::filesystem::create_directories(RunPath("PROJECT"));
-    test::ReliefSpec spec = test::FormReliefSpec();
-    spec.rows = spec.columns = 64;
-    const std::string flat = test::ReliefFileBytes(spec, std::vector<i16>(64 * 64, 0));
+    const std::string flat = test::FlatFormRelief64Bytes();
     WriteAll(RunPath("RELAR0.TMR"), flat);
     GhState = GhSeen{};
     GhState.runDir = RunDir();

@@ -91,10 +91,7 @@ class MirrorBandProgramRun : public test::ProgramRun {};
 TEST_F(MirrorBandProgramRun, TheMirrorAndTheBandAreAppliedFromTheWorkspaceAndRebuilt) {
     WriteParams(2, 0);
     std::filesystem::create_directories(RunPath("PROJECT"));
-    test::ReliefSpec spec = test::ObjectReliefSpec();
-    spec.rows = spec.columns = 150;
-    spec.dx = spec.dy = 0.2f;
-    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec, std::vector<i16>(22500, 0)));
+    WriteAll(RunPath("RELAR0.TMR"), test::FlatWorkspaceReliefBytes());
     MbpRun = MbpSeen{};
     MbpRun.runDir = RunDir();
     EXPECT_EQ(Run("", [] { ShellServices.startWindow = MbpSession; }, false), kExitQuitMessage);

@@ -1,22 +1,35 @@
-// Script steps of the whole-program runs in the relief workspace: a name
-// typed into a file dialog, a frame drawn over world coordinates (the pick
-// of the tools' contours), a side-menu entry by the keys, and a command's
-// icon pressed on the workspace's panel (its tab first).
+// The relief file the whole-program runs in the relief workspace start
+// from, and their script steps: a name typed into a file dialog, a frame
+// drawn over world coordinates (the pick of the tools' contours), a
+// side-menu entry by the keys, and a command's icon pressed on the
+// workspace's panel (its tab first).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "foundation/base/CamState.h"
 #include "foundation/view/View.h"
+#include "relief/ReliefTestFiles.h"
 #include "shell/IconPanel.h"
-#include "support/PanelClicks.h"
 #include "shell/MainLoop.h"
+#include "support/PanelClicks.h"
 #include "ui/FileDialog.h"
 #include "ui/OwnButtons.h"
 
 namespace quor::test {
+
+// The relief file the workspace's runs start from: 150 x 150 points at
+// 0.2 mm (30 mm a side), 0.01 mm a height step, every height 0.
+inline std::string FlatWorkspaceReliefBytes() {
+    ReliefSpec spec;
+    spec.rows = spec.columns = 150;
+    spec.dz = 0.01f;
+    spec.dx = spec.dy = 0.2f;
+    return ReliefFileBytes(spec, std::vector<i16>(22500, 0));
+}
 
 // Typed into a file dialog: the name field cleared, the name, Enter.
 inline std::string FileDialogName(const std::string& name) {
