@@ -31,12 +31,7 @@
 namespace quor {
 namespace {
 
-using test::ScriptAt;
-std::string EfClick(f32 x, f32 y) {
-    i16 a = 0, b = 0;
-    WorldToScreen(x, y, a, b);
-    return "wait 200\nmove " + ScriptAt(a, b) + "\nwait 30\nclick left " + ScriptAt(a, b) + "\nwait 300\n";
-}
+std::string EfClick(f32 x, f32 y) { return test::WorkspacePoint(x, y); }
 // Entry n of the side menu that just opened, by keys; a value typed into
 // the stepper an entry opens.
 std::string EfEntry(int n) { return test::WorkspaceEntry(n); }

@@ -41,12 +41,7 @@
 namespace quor {
 namespace {
 
-using test::ScriptAt;
-std::string SbClick(f32 x, f32 y, const char* button = "left") {
-    i16 a = 0, b = 0;
-    WorldToScreen(x, y, a, b);
-    return "wait 200\nmove " + ScriptAt(a, b) + "\nwait 30\nclick " + button + " " + ScriptAt(a, b) + "\nwait 300\n";
-}
+std::string SbClick(f32 x, f32 y, const char* button = "left") { return test::WorkspacePoint(x, y, button); }
 std::string SbEntry(int n) { return test::WorkspaceEntry(n); }
 std::string SbTyped(int entry, const char* value) {
     return SbEntry(entry) + "wait 200\ntext " + value + "\nkey Enter\nwait 300\n";

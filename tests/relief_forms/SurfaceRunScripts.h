@@ -21,11 +21,7 @@ inline std::string RsrEntry(int n) { return WorkspaceEntry(n); }
 
 inline std::string RsrPress(TCommandCode code) { return PressPanelIcon(code, {45, 46, 48, 44}); }
 
-inline std::string RsrPoint(f32 x, f32 y) {
-    i16 a = 0, b = 0;
-    WorldToScreen(x, y, a, b);
-    return "wait 200\nmove " + ScriptAt(a, b) + "\nwait 30\nclick left " + ScriptAt(a, b) + "\nwait 300\n";
-}
+inline std::string RsrPoint(f32 x, f32 y) { return WorkspacePoint(x, y); }
 
 // A point pressed at (x1, y1), dragged and let go at (x2, y2); the input
 // line after it takes the cursor with Enter. held: a screenshot taken at

@@ -42,15 +42,7 @@ namespace quor {
 namespace {
 
 using test::ScriptAt;
-std::string OlScreen(f32 x, f32 y) {
-    i16 a = 0, b = 0;
-    WorldToScreen(x, y, a, b);
-    return ScriptAt(a, b);
-}
-std::string OlClick(f32 x, f32 y) {
-    const std::string at = OlScreen(x, y);
-    return "wait 200\nmove " + at + "\nwait 30\nclick left " + at + "\nwait 300\n";
-}
+std::string OlClick(f32 x, f32 y) { return test::WorkspacePoint(x, y); }
 std::string OlEntry(int n) { return test::WorkspaceEntry(n); }
 std::string OlDeleteBoxButton(int k) {
     const BoxSpec spec = ButtonMessageBoxSpec(

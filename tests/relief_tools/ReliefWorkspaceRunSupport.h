@@ -1,8 +1,8 @@
 // The relief file the whole-program runs in the relief workspace start
-// from, and their script steps: a name typed into a file dialog, a frame
-// drawn over world coordinates (the pick of the tools' contours), a
-// side-menu entry by the keys, and a command's icon pressed on the
-// workspace's panel (its tab first).
+// from, and their script steps: a name typed into a file dialog, a click on
+// a world point and a frame drawn over world coordinates (the picks of the
+// tools' contours), a side-menu entry by the keys, and a command's icon
+// pressed on the workspace's panel (its tab first).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -39,6 +39,14 @@ inline std::string FileDialogName(const std::string& name) {
     for (int i = 0; i < 40; ++i) s += "key Back\n";
     // The tool draws its outline and menu before the next keys count.
     return s + "text " + name + "\nwait 20\nkey Enter\nwait 3000\n";
+}
+
+// A click at world point (x, y) of the view (button "left" or "right").
+inline std::string WorkspacePoint(f32 x, f32 y, const char* button = "left") {
+    i16 a = 0, b = 0;
+    WorldToScreen(x, y, a, b);
+    const std::string at = ScriptAt(a, b);
+    return "wait 200\nmove " + at + "\nwait 30\nclick " + button + " " + at + "\nwait 300\n";
 }
 
 // A frame from (x1, y1) to (x2, y2) in world coordinates; settle is the
