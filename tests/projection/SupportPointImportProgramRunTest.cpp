@@ -18,6 +18,7 @@
 #include "shell/IconPanel.h"
 #include "shell/ShellServices.h"
 #include "support/IconSlots.h"
+#include "support/PanelClicks.h"
 #include "support/MenuScript.h"
 #include "support/OraclePython.h"
 #include "support/ProgramRun.h"
@@ -53,12 +54,11 @@ void SpirSession() {
         MouseY = my;
     }
     test::RestorePanel(was);
-    const int tab = test::PanelTabOf(45);
-    ASSERT_TRUE(tab != 0 && !back.empty() && !import.empty());
-    const TButtonRec& r = test::PanelSlot(tab);
+    const std::string reliefTab = test::ReliefTabClick();
+    ASSERT_TRUE(!reliefTab.empty() && !back.empty() && !import.empty());
     const TButtonRec& row = layout.entries[6];  // WinPC-NC (CNC, MES)
     const TButtonRec& name = FileDialogLayout().nameField;
-    std::string s = "wait 2500\n" + test::ScriptClick((r.left + r.right) / 2, (r.top + r.bottom) / 2) + "wait 1500\n";
+    std::string s = "wait 2500\n" + reliefTab + "wait 500\n";
     s += import + "wait 600\n" + test::ScriptClick((row.left + row.right) / 2, (row.top + row.bottom) / 2) +
          "wait 800\n";
     s += test::ScriptClick((name.left + name.right) / 2, (name.top + name.bottom) / 2) + "key End\n";

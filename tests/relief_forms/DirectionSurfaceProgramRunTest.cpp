@@ -25,6 +25,7 @@
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
+#include "support/PanelClicks.h"
 #include "support/ProgramRun.h"
 #include "toolpath/PropertyContours.h"
 #include "ui/OwnButtons.h"
@@ -32,7 +33,6 @@
 namespace quor {
 namespace {
 
-using test::RsrClick;
 using test::RsrEntry;
 using test::RsrFrame;
 using test::RsrPoint;
@@ -81,9 +81,7 @@ void DsSession() {
         RebuildReliefCommand();
         DsRun.rebuilt = DsFile("RELAR0.TMR");
     });
-    std::string s = "wait 2500\n";
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) s += RsrClick(PanelSlots[std::size_t(t - 1)]) + "wait 800\n";
+    const std::string s = "wait 2500\n" + test::ReliefTabClick();
     ASSERT_TRUE(test::RunningBackend->AddScript(s + RsrPress(kDirectionSurfaceCommand)));
 }
 
@@ -92,9 +90,7 @@ class DirectionSurfaceRun : public test::ProgramRun {};
 TEST_F(DirectionSurfaceRun, AppliedFromTheMenuReEditedAndRebuiltToTheBytesOfAFreshApply) {
     WriteParams(2, 0);
     std::filesystem::create_directories(RunPath("PROJECT"));
-    test::ReliefSpec spec = test::FormReliefSpec();
-    spec.rows = spec.columns = 64;
-    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec, std::vector<i16>(64 * 64, 0)));
+    WriteAll(RunPath("RELAR0.TMR"), test::FlatFormRelief64Bytes());
     DsRun = DsSeen{};
     DsRun.runDir = RunDir();
     EXPECT_EQ(Run(

@@ -19,45 +19,28 @@
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "relief_tools/ReliefObjectCommands.h"
 #include "relief_tools/ReliefObjectMenus.h"
+#include "relief_tools/ReliefWorkspaceRunSupport.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
-#include "support/IconSlots.h"
+#include "support/PanelClicks.h"
 #include "support/ProgramRun.h"
 #include "ui/OwnButtons.h"
 
 namespace quor {
 namespace {
 
-std::string EfAt(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
-std::string EfClickRect(const TButtonRec& r) {
-    const i32 x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    return "move " + EfAt(x, y) + "\nwait 30\nclick left " + EfAt(x, y) + "\nwait 300\n";
-}
-std::string EfClick(f32 x, f32 y) {
-    i16 a = 0, b = 0;
-    WorldToScreen(x, y, a, b);
-    return "wait 200\nmove " + EfAt(a, b) + "\nwait 30\nclick left " + EfAt(a, b) + "\nwait 300\n";
-}
+std::string EfClick(f32 x, f32 y) { return test::WorkspacePoint(x, y); }
 // Entry n of the side menu that just opened, by keys; a value typed into
 // the stepper an entry opens.
-std::string EfEntry(int n) {
-    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
-    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
-    return s + "key Enter\nwait 300\n";
-}
+std::string EfEntry(int n) { return test::WorkspaceEntry(n); }
 std::string EfTyped(int entry, const char* value) {
     return EfEntry(entry) + "wait 200\ntext " + value + "\nkey Enter\nwait 300\n";
 }
 
 // The icon of a code on one of the relief workspace's tabs.
-std::string EfPress(TCommandCode code) {
-    const test::TIconSlot b = test::FindIconSlot(code, {45, 48, 44});
-    EXPECT_NE(b.slot, 0) << code;
-    if (b.slot == 0) return "";
-    return EfClickRect(test::PanelSlot(b.tab)) + "wait 300\n" + EfClickRect(test::PanelSlot(b.slot));
-}
+std::string EfPress(TCommandCode code) { return test::PressPanelIcon(code, {45, 48, 44}); }
 
 struct EfSeen {
     std::string runDir;
@@ -97,9 +80,7 @@ void EfSession() {
         Seen.rebuiltRan = true;
         Seen.rebuilt = EfFile("RELAR0.TMR");
     });
-    std::string s = "wait 2500\n";
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) s += EfClickRect(PanelSlots[std::size_t(t - 1)]) + "wait 800\n";
+    const std::string s = "wait 2500\n" + test::ReliefTabClick();
     ASSERT_TRUE(test::RunningBackend->AddScript(s + EfPress(1822)));
 }
 

@@ -27,6 +27,7 @@
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
+#include "support/PanelClicks.h"
 #include "support/ProgramRun.h"
 #include "ui/OwnButtons.h"
 
@@ -92,9 +93,7 @@ void ElrSession() {
         ElrSeenNow.rebuiltRan = true;
         ElrSeenNow.rebuilt = ElrFile("RELAR0.TMR");
     });
-    std::string s = "wait 2500\n";
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) s += test::FormRunClickRect(PanelSlots[std::size_t(t - 1)]) + "wait 800\n";
+    const std::string s = "wait 2500\n" + test::ReliefTabClick();
     ASSERT_TRUE(test::RunningBackend->AddScript(s + FormRunPress(kEngravedLineCommand)));
 }
 

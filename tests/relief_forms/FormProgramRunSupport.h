@@ -10,41 +10,26 @@
 
 #include "foundation/base/CommandState.h"
 #include "foundation/view/View.h"
+#include "relief_tools/ReliefWorkspaceRunSupport.h"
 #include "shell/IconPanel.h"
-#include "support/IconSlots.h"
+#include "support/PanelClicks.h"
 #include "ui/OwnButtons.h"
 
 namespace quor::test {
-
-inline std::string FormRunAt(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
-
-inline std::string FormRunClickRect(const TButtonRec& r) {
-    const i32 x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    return "move " + FormRunAt(x, y) + "\nwait 30\nclick left " + FormRunAt(x, y) + "\nwait 300\n";
-}
 
 // A click at a world point of the view (button "left" or "right").
 inline std::string FormRunClick(f32 x, f32 y, const char* button = "left") {
     i16 a = 0, b = 0;
     WorldToScreen(x, y, a, b);
-    return "wait 200\nmove " + FormRunAt(a, b) + "\nwait 60\nclick " + button + " " + FormRunAt(a, b) +
+    return "wait 200\nmove " + ScriptAt(a, b) + "\nwait 60\nclick " + button + " " + ScriptAt(a, b) +
            "\nwait 300\n";
 }
 
 // Entry n of the side menu that just opened, by keys.
-inline std::string FormRunEntry(int n) {
-    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
-    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
-    return s + "key Enter\nwait 300\n";
-}
+inline std::string FormRunEntry(int n) { return WorkspaceEntry(n); }
 
 // The icon of a code on one of the relief workspace's tabs (sets 45, 46,
 // 48, 50 and 44): the tab, then the icon.
-inline std::string FormRunPress(TCommandCode code) {
-    const test::TIconSlot b = test::FindIconSlot(code, {45, 46, 48, 50, 44});
-    EXPECT_NE(b.slot, 0) << code;
-    if (b.slot == 0) return "";
-    return FormRunClickRect(test::PanelSlot(b.tab)) + "wait 300\n" + FormRunClickRect(test::PanelSlot(b.slot));
-}
+inline std::string FormRunPress(TCommandCode code) { return PressPanelIcon(code, {45, 46, 48, 50, 44}); }
 
 }  // namespace quor::test

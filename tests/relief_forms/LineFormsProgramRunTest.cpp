@@ -25,7 +25,8 @@
 #include "relief_forms/GradientFormMenu.h"
 #include "relief_forms/LayerInsertMenu.h"
 #include "relief/NewReliefDialog.h"
-#include "support/IconSlots.h"
+#include "relief_tools/ReliefWorkspaceRunSupport.h"
+#include "support/PanelClicks.h"
 #include "toolpath/ReliefObjectProps.h"
 #include "relief_tools/ReliefObjectTable.h"
 #include "relief_forms/ReliefFormTestSupport.h"
@@ -40,30 +41,9 @@
 namespace quor {
 namespace {
 
-std::string LrAt(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
-std::string LrClick(const TButtonRec& r) {
-    const i32 x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    return "move " + LrAt(x, y) + "\nwait 30\nclick left " + LrAt(x, y) + "\nwait 300\n";
-}
-std::string LrFrame(f32 x1, f32 y1, f32 x2, f32 y2) {
-    i16 a = 0, b = 0, c = 0, d = 0;
-    WorldToScreen(x1, y1, a, b);
-    WorldToScreen(x2, y2, c, d);
-    return "wait 200\nmove " + LrAt(a, b) + "\nwait 30\ndown left " + LrAt(a, b) + "\nwait 30\nmove " +
-           LrAt((a + c) / 2, (b + d) / 2) + "\nwait 30\nmove " + LrAt(c, d) + "\nwait 30\nup left " + LrAt(c, d) +
-           "\nwait 300\n";
-}
-std::string LrEntry(int n) {
-    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
-    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
-    return s + "key Enter\nwait 300\n";
-}
-std::string LrPress(TCommandCode code) {
-    const test::TIconSlot b = test::FindIconSlot(code, {45, 46, 48, 44});
-    EXPECT_NE(b.slot, 0) << code;
-    if (b.slot == 0) return "";
-    return LrClick(test::PanelSlot(b.tab)) + "wait 300\n" + LrClick(test::PanelSlot(b.slot));
-}
+std::string LrFrame(f32 x1, f32 y1, f32 x2, f32 y2) { return test::WorkspaceFrame(x1, y1, x2, y2); }
+std::string LrEntry(int n) { return test::WorkspaceEntry(n); }
+std::string LrPress(TCommandCode code) { return test::PressPanelIcon(code, {45, 46, 48, 44}); }
 
 struct LrSeen {
     std::string runDir;
@@ -137,9 +117,7 @@ void LrSession() {
         Lr.rebuilt = LrFile("RELAR0.TMR");
         Lr.store = LrFile("EIGENSCH.TMP");
     });
-    std::string s = "wait 2500\n";
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) s += LrClick(PanelSlots[std::size_t(t - 1)]) + "wait 800\n";
+    const std::string s = "wait 2500\n" + test::ReliefTabClick();
     ASSERT_TRUE(test::RunningBackend->AddScript(s + LrPress(1729)));
 }
 

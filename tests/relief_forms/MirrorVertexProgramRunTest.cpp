@@ -25,6 +25,7 @@
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
+#include "support/PanelClicks.h"
 #include "support/ProgramRun.h"
 #include "toolpath/PropertyContours.h"
 #include "ui/OwnButtons.h"
@@ -32,7 +33,6 @@
 namespace quor {
 namespace {
 
-using test::RsrClick;
 using test::RsrEntry;
 using test::RsrFrame;
 using test::RsrPoint;
@@ -96,9 +96,7 @@ void MvSession() {
         RebuildReliefCommand();
         MvRun.rebuiltAgain = MvFile("RELAR0.TMR");
     });
-    std::string s = "wait 2500\n";
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) s += RsrClick(PanelSlots[std::size_t(t - 1)]) + "wait 800\n";
+    const std::string s = "wait 2500\n" + test::ReliefTabClick();
     ASSERT_TRUE(test::RunningBackend->AddScript(s + RsrPress(kMirrorVertexCommand)));
 }
 
@@ -107,9 +105,7 @@ class MirrorVertexRun : public test::ProgramRun {};
 TEST_F(MirrorVertexRun, CurvePickedCourseGivenAppliedRebuiltReEditedAndRebuilt) {
     WriteParams(2, 0);
     std::filesystem::create_directories(RunPath("PROJECT"));
-    test::ReliefSpec spec = test::FormReliefSpec();
-    spec.rows = spec.columns = 64;
-    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec, std::vector<i16>(64 * 64, 0)));
+    WriteAll(RunPath("RELAR0.TMR"), test::FlatFormRelief64Bytes());
     MvRun = MvSeen{};
     MvRun.runDir = RunDir();
     EXPECT_EQ(Run(

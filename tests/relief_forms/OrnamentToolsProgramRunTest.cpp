@@ -32,13 +32,13 @@
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
+#include "support/PanelClicks.h"
 #include "support/ProgramRun.h"
 
 namespace quor {
 namespace {
 
 using test::FormRunClick;
-using test::FormRunClickRect;
 using test::FormRunEntry;
 using test::FormRunPress;
 
@@ -79,7 +79,7 @@ std::vector<TVectorRecord> OrnEllipse() {
 std::string OrnProfileOk() {
     ProfileDialogState layout;
     LayOutProfileDialog(layout, i16(ViewTop + 15));
-    return "wait 300\n" + FormRunClickRect(layout.buttons[std::size_t(kPdOk)]) + "wait 300\n";
+    return "wait 300\n" + test::ClickCentre(layout.buttons[std::size_t(kPdOk)]) + "wait 300\n";
 }
 
 // The form list: from form 1 to the form by "next form", then taken.
@@ -112,7 +112,7 @@ void OrnSession() {
             i16 a = 0, b = 0;
             WorldToScreen(24.0f, 27.0f, a, b);
             s = FormRunEntry(10) + "wait 300\n" + FormRunEntry(kPointEntryApply) + OrnTyped("8 28") + "move " +
-                test::FormRunAt(a, b) + "\nwait 100\ntext 5\nkey Enter\nwait 200\nanswer no\nwait 1500\n" +
+                test::ScriptAt(a, b) + "\nwait 100\ntext 5\nkey Enter\nwait 200\nanswer no\nwait 1500\n" +
                 "key Esc\nwait 300\n" + FormRunPress(1736);
             break;
         }
@@ -177,9 +177,7 @@ void OrnSession() {
         RebuildReliefCommand();
         OrnState.rebuiltAfresh = OrnFile("RELAR0.TMR");
     });
-    std::string s = "wait 2500\n";
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) s += FormRunClickRect(PanelSlots[std::size_t(t - 1)]) + "wait 800\n";
+    const std::string s = "wait 2500\n" + test::ReliefTabClick();
     ASSERT_TRUE(test::RunningBackend->AddScript(s + FormRunPress(1736)));
 }
 
@@ -188,9 +186,7 @@ class OrnamentToolsRun : public test::ProgramRun {};
 TEST_F(OrnamentToolsRun, CordBallSurfaceAndOrnamentsFromTheMenusRebuiltByteForByte) {
     WriteParams(2, 0);
     std::filesystem::create_directories(RunPath("PROJECT"));
-    test::ReliefSpec spec = test::FormReliefSpec();
-    spec.rows = spec.columns = 64;
-    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec, std::vector<i16>(64 * 64, 0)));
+    WriteAll(RunPath("RELAR0.TMR"), test::FlatFormRelief64Bytes());
     OrnState = OrnSeen{};
     OrnState.runDir = RunDir();
     EXPECT_EQ(Run("", [] { ShellServices.startWindow = OrnSession; }, false), kExitQuitMessage);

@@ -25,42 +25,25 @@
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "relief_tools/ReliefObjectCommands.h"
 #include "relief_tools/ReliefObjectMenus.h"
+#include "relief_tools/ReliefWorkspaceRunSupport.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
-#include "support/IconSlots.h"
+#include "support/PanelClicks.h"
 #include "support/ProgramRun.h"
 #include "ui/OwnButtons.h"
 
 namespace quor {
 namespace {
 
-std::string PtAt(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
-std::string PtClickRect(const TButtonRec& r) {
-    const i32 x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    return "move " + PtAt(x, y) + "\nwait 30\nclick left " + PtAt(x, y) + "\nwait 300\n";
-}
-std::string PtClick(f32 x, f32 y) {
-    i16 a = 0, b = 0;
-    WorldToScreen(x, y, a, b);
-    return "wait 200\nmove " + PtAt(a, b) + "\nwait 30\nclick left " + PtAt(a, b) + "\nwait 300\n";
-}
+std::string PtClick(f32 x, f32 y) { return test::WorkspacePoint(x, y); }
 // Entry n of the side menu that just opened, by keys (a long computation
 // after it is waited for).
-std::string PtEntry(int n) {
-    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
-    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
-    return s + "key Enter\nwait 3000\n";
-}
+std::string PtEntry(int n) { return test::WorkspaceEntry(n) + "wait 2700\n"; }
 
 // The icon of a code on one of the relief workspace's tabs.
-std::string PtPress(TCommandCode code) {
-    const test::TIconSlot b = test::FindIconSlot(code, {45, 48, 44});
-    EXPECT_NE(b.slot, 0) << code;
-    if (b.slot == 0) return "";
-    return PtClickRect(test::PanelSlot(b.tab)) + "wait 300\n" + PtClickRect(test::PanelSlot(b.slot));
-}
+std::string PtPress(TCommandCode code) { return test::PressPanelIcon(code, {45, 48, 44}); }
 
 struct PtSeen {
     std::string runDir;
@@ -131,9 +114,7 @@ void PtSession() {
         RebuildReliefCommand();
         PtState.rebuiltAfresh = PtFile("RELAR0.TMR");
     });
-    std::string s = "wait 2500\n";
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) s += PtClickRect(PanelSlots[std::size_t(t - 1)]) + "wait 800\n";
+    const std::string s = "wait 2500\n" + test::ReliefTabClick();
     ASSERT_TRUE(test::RunningBackend->AddScript(s + PtPress(kEdgePlaneCommand)));
 }
 
@@ -142,9 +123,7 @@ class PatternToolsRun : public test::ProgramRun {};
 TEST_F(PatternToolsRun, FiveToolsAppliedFromTheMenusOneReEditedAndRebuiltByteForByte) {
     WriteParams(2, 0);
     std::filesystem::create_directories(RunPath("PROJECT"));
-    test::ReliefSpec spec = test::FormReliefSpec();
-    spec.rows = spec.columns = 64;
-    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec, std::vector<i16>(64 * 64, 0)));
+    WriteAll(RunPath("RELAR0.TMR"), test::FlatFormRelief64Bytes());
     PtState = PtSeen{};
     PtState.runDir = RunDir();
     EXPECT_EQ(Run("", [] { ShellServices.startWindow = PtSession; }, false), kExitQuitMessage);

@@ -39,6 +39,7 @@
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
 #include "support/MenuScript.h"
+#include "support/PanelClicks.h"
 #include "support/ProgramRun.h"
 #include "toolpath/PropertyContours.h"
 #include "ui/OwnButtons.h"
@@ -47,7 +48,6 @@
 namespace quor {
 namespace {
 
-using test::RsrClick;
 using test::RsrEntry;
 using test::RsrFrame;
 using test::RsrPress;
@@ -96,7 +96,7 @@ void RbSession() {
         LayOutProfileDialog(dialog, i16(ViewTop + 15));
         test::RunningBackend->AddScript(RsrFrame(15, 4, 29, 8) + "wait 300\npng polyradius-menu.png\n" +
                                         RsrEntry(kPolyRadiusEntryProfile) + "wait 300\npng polyradius-profile.png\n" +
-                                        RsrClick(dialog.buttons[kPdOk]) +
+                                        test::ClickCentre(dialog.buttons[kPdOk]) +
                                         RsrEntry(kPolyRadiusEntryTarget) + "wait 200\ntext 2.5\nkey Enter\nwait 300\n" +
                                         RsrEntry(kPolyRadiusEntryPreview) + "png polyradius-preview.png\n" +
                                         RsrEntry(kPolyRadiusEntryApply) + "wait 300\n" +
@@ -144,7 +144,7 @@ void RbSession() {
                         "text 0\nkey Enter\nwait 300\n";
         for (int k = 0; k < 2; ++k) s += test::QuickTapCentre(turn.minusBox) + "wait 300\n";
         for (int k = 0; k < 2; ++k) s += test::EnterOver(turn.minusBox) + "wait 300\n";
-        s += "png form3d-turned.png\n" + RsrClick(items[0].stepper.ok) + RsrEntry(k3DFormEntryApply) + "wait 300\n" +
+        s += "png form3d-turned.png\n" + test::ClickCentre(items[0].stepper.ok) + RsrEntry(k3DFormEntryApply) + "wait 300\n" +
              RsrPress(1731);
         test::RunningBackend->AddScript(s);
         i32 pos = 0, n = 0;
@@ -161,9 +161,7 @@ void RbSession() {
         RebuildReliefFromObjects(1);
         RbRun.recomputed = RbFile("RELAR0.TMR");
     });
-    std::string s = "wait 2500\n";
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) s += RsrClick(PanelSlots[std::size_t(t - 1)]) + "wait 800\n";
+    const std::string s = "wait 2500\n" + test::ReliefTabClick();
     ASSERT_TRUE(test::RunningBackend->AddScript(s + RsrPress(k3DFormCommand)));
 }
 
@@ -172,9 +170,7 @@ class ReliefBodiesRun : public test::ProgramRun {};
 TEST_F(ReliefBodiesRun, AppliedFromTheMenusReEditedWithANegativeTurnAndRebuiltByteForByte) {
     WriteParams(2, 0);
     std::filesystem::create_directories(RunPath("PROJECT"));
-    test::ReliefSpec spec = test::FormReliefSpec();
-    spec.rows = spec.columns = 64;
-    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec, std::vector<i16>(64 * 64, 0)));
+    WriteAll(RunPath("RELAR0.TMR"), test::FlatFormRelief64Bytes());
     RbRun = RbSeen{};
     RbRun.runDir = RunDir();
     EXPECT_EQ(Run(

@@ -72,6 +72,14 @@ inline void SpanDiscReapply(i32 n) { ReapplyReliefTool(kSpanDiscTool, n); }
 // origin, 0.01 mm a height step; LayoutLimits over it.
 inline ReliefSpec FormReliefSpec() { return ObjectReliefSpec(); }
 
+// The relief file of the whole-program runs: the form relief's spacing at
+// 64 x 64 points, every height 0.
+inline std::string FlatFormRelief64Bytes() {
+    ReliefSpec spec = FormReliefSpec();
+    spec.rows = spec.columns = 64;
+    return ReliefFileBytes(spec, std::vector<i16>(64 * 64, 0));
+}
+
 class FormToolTest : public HeadlessTest {
 protected:
     void SetUp() override {

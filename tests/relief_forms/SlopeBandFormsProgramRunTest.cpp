@@ -29,43 +29,26 @@
 #include "relief_tools/ReliefObjectCommands.h"
 #include "relief_tools/ReliefObjectMenus.h"
 #include "relief_tools/ReliefRebuildCommands.h"
+#include "relief_tools/ReliefWorkspaceRunSupport.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
-#include "support/IconSlots.h"
+#include "support/PanelClicks.h"
 #include "support/ProgramRun.h"
 #include "ui/OwnButtons.h"
 
 namespace quor {
 namespace {
 
-std::string SbAt(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
-std::string SbClickRect(const TButtonRec& r) {
-    const i32 x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    return "move " + SbAt(x, y) + "\nwait 30\nclick left " + SbAt(x, y) + "\nwait 300\n";
-}
-std::string SbClick(f32 x, f32 y, const char* button = "left") {
-    i16 a = 0, b = 0;
-    WorldToScreen(x, y, a, b);
-    return "wait 200\nmove " + SbAt(a, b) + "\nwait 30\nclick " + button + " " + SbAt(a, b) + "\nwait 300\n";
-}
-std::string SbEntry(int n) {
-    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
-    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
-    return s + "key Enter\nwait 300\n";
-}
+std::string SbClick(f32 x, f32 y, const char* button = "left") { return test::WorkspacePoint(x, y, button); }
+std::string SbEntry(int n) { return test::WorkspaceEntry(n); }
 std::string SbTyped(int entry, const char* value) {
     return SbEntry(entry) + "wait 200\ntext " + value + "\nkey Enter\nwait 300\n";
 }
 
 // The icon of a code on one of the relief workspace's tabs.
-std::string SbPress(TCommandCode code) {
-    const test::TIconSlot b = test::FindIconSlot(code, {45, 48, 44, 46, 50});
-    EXPECT_NE(b.slot, 0) << code;
-    if (b.slot == 0) return "";
-    return SbClickRect(test::PanelSlot(b.tab)) + "wait 300\n" + SbClickRect(test::PanelSlot(b.slot));
-}
+std::string SbPress(TCommandCode code) { return test::PressPanelIcon(code, {45, 48, 44, 46, 50}); }
 
 struct SbSeen {
     std::string runDir;
@@ -138,9 +121,7 @@ void SbSession() {
         RebuildReliefCommand();
         (first ? SbState.rebuilt : SbState.rebuiltAgain) = SbFile("RELAR0.TMR");
     });
-    std::string s = "wait 2500\n";
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) s += SbClickRect(PanelSlots[std::size_t(t - 1)]) + "wait 800\n";
+    const std::string s = "wait 2500\n" + test::ReliefTabClick();
     ASSERT_TRUE(test::RunningBackend->AddScript(s + SbPress(1721)));
 }
 

@@ -9,43 +9,19 @@
 
 #include "foundation/base/CommandState.h"
 #include "foundation/view/View.h"
+#include "relief_tools/ReliefWorkspaceRunSupport.h"
 #include "shell/IconPanel.h"
-#include "support/IconSlots.h"
+#include "support/PanelClicks.h"
 #include "ui/OwnButtons.h"
 
 namespace quor::test {
 
-inline std::string RsrAt(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
-inline std::string RsrClick(const TButtonRec& r) {
-    const i32 x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    return "move " + RsrAt(x, y) + "\nwait 30\nclick left " + RsrAt(x, y) + "\nwait 300\n";
-}
-inline std::string RsrFrame(f32 x1, f32 y1, f32 x2, f32 y2) {
-    i16 a = 0, b = 0, c = 0, d = 0;
-    WorldToScreen(x1, y1, a, b);
-    WorldToScreen(x2, y2, c, d);
-    return "wait 200\nmove " + RsrAt(a, b) + "\nwait 30\ndown left " + RsrAt(a, b) + "\nwait 30\nmove " +
-           RsrAt((a + c) / 2, (b + d) / 2) + "\nwait 30\nmove " + RsrAt(c, d) + "\nwait 30\nup left " + RsrAt(c, d) +
-           "\nwait 300\n";
-}
-inline std::string RsrEntry(int n) {
-    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
-    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
-    return s + "key Enter\nwait 300\n";
-}
+inline std::string RsrFrame(f32 x1, f32 y1, f32 x2, f32 y2) { return WorkspaceFrame(x1, y1, x2, y2); }
+inline std::string RsrEntry(int n) { return WorkspaceEntry(n); }
 
-inline std::string RsrPress(TCommandCode code) {
-    const test::TIconSlot b = test::FindIconSlot(code, {45, 46, 48, 44});
-    EXPECT_NE(b.slot, 0) << code;
-    if (b.slot == 0) return "";
-    return RsrClick(test::PanelSlot(b.tab)) + "wait 300\n" + RsrClick(test::PanelSlot(b.slot));
-}
+inline std::string RsrPress(TCommandCode code) { return PressPanelIcon(code, {45, 46, 48, 44}); }
 
-inline std::string RsrPoint(f32 x, f32 y) {
-    i16 a = 0, b = 0;
-    WorldToScreen(x, y, a, b);
-    return "wait 200\nmove " + RsrAt(a, b) + "\nwait 30\nclick left " + RsrAt(a, b) + "\nwait 300\n";
-}
+inline std::string RsrPoint(f32 x, f32 y) { return WorkspacePoint(x, y); }
 
 // A point pressed at (x1, y1), dragged and let go at (x2, y2); the input
 // line after it takes the cursor with Enter. held: a screenshot taken at
@@ -54,9 +30,9 @@ inline std::string RsrDrag(f32 x1, f32 y1, f32 x2, f32 y2, const std::string& he
     i16 a = 0, b = 0, c = 0, d = 0;
     WorldToScreen(x1, y1, a, b);
     WorldToScreen(x2, y2, c, d);
-    return "wait 200\nmove " + RsrAt(a, b) + "\nwait 30\ndown left " + RsrAt(a, b) + "\nwait 100\nmove " +
-           RsrAt((a + c) / 2, (b + d) / 2) + "\nwait 50\nmove " + RsrAt(c, d) + "\nwait 50\n" +
-           (held.empty() ? "" : "png " + held + "\n") + "up left " + RsrAt(c, d) + "\nwait 300\n";
+    return "wait 200\nmove " + ScriptAt(a, b) + "\nwait 30\ndown left " + ScriptAt(a, b) + "\nwait 100\nmove " +
+           ScriptAt((a + c) / 2, (b + d) / 2) + "\nwait 50\nmove " + ScriptAt(c, d) + "\nwait 50\n" +
+           (held.empty() ? "" : "png " + held + "\n") + "up left " + ScriptAt(c, d) + "\nwait 300\n";
 }
 
 // The right button in the view: a pick loop ends.

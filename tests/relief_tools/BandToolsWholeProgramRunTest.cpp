@@ -100,9 +100,7 @@ class BandToolsWholeRun : public test::ProgramRun {};
 TEST_F(BandToolsWholeRun, WeaveWaveAndSpiralFromTheWorkspaceRebuildByteForByte) {
     WriteParams(2, 0);
     std::filesystem::create_directories(RunPath("PROJECT"));
-    test::ReliefSpec spec = test::FormReliefSpec();
-    spec.rows = spec.columns = 64;
-    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec, std::vector<i16>(64 * 64, 0)));
+    WriteAll(RunPath("RELAR0.TMR"), test::FlatFormRelief64Bytes());
     const std::string flat = ReadAll(RunPath("RELAR0.TMR"));
     Bwr = BwrSeen{};
     Bwr.runDir = RunDir();

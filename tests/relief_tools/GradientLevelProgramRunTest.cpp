@@ -26,6 +26,7 @@
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
+#include "support/PanelClicks.h"
 #include "support/ProgramRun.h"
 #include "toolpath/PropertyContours.h"
 #include "ui/OwnButtons.h"
@@ -34,9 +35,7 @@ namespace quor {
 namespace {
 
 // The workspace's script steps (ReliefWorkspaceRunSupport.h) under this run's names.
-constexpr auto GlClick = test::WorkspaceClick;
 constexpr auto GlEntry = test::WorkspaceEntry;
-constexpr auto GlSlot = test::WorkspaceSlot;
 constexpr auto GlPress = test::WorkspacePress;
 std::string GlFrame(f32 x1, f32 y1, f32 x2, f32 y2) { return test::WorkspaceFrame(x1, y1, x2, y2, 300); }
 
@@ -100,9 +99,7 @@ void GlSession() {
         GlRun.rebuilt = GlFile("RELAR0.TMR");
         GlRun.store = GlFile("EIGENSCH.TMP");
     });
-    std::string s = "wait 2500\n";
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) s += GlClick(GlSlot(t)) + "wait 800\n";
+    const std::string s = "wait 2500\n" + test::ReliefTabClick();
     ASSERT_TRUE(test::RunningBackend->AddScript(s + GlPress(1722)));
 }
 
@@ -111,11 +108,8 @@ class GradientLevelRun : public test::ProgramRun {};
 TEST_F(GradientLevelRun, AGradientAndALevelledBandAreMadeReEditedAndRebuilt) {
     WriteParams(2, 0);
     std::filesystem::create_directories(RunPath("PROJECT"));
-    test::ReliefSpec spec = test::ObjectReliefSpec();
     // 30 mm at 0.2 mm: the level tool's radius of 0.5 mm spans 5 x 5 points.
-    spec.rows = spec.columns = 150;
-    spec.dx = spec.dy = 0.2f;
-    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec, std::vector<i16>(22500, 0)));
+    WriteAll(RunPath("RELAR0.TMR"), test::FlatWorkspaceReliefBytes());
     GlRun = GlSeen{};
     GlRun.runDir = RunDir();
     EXPECT_EQ(Run("", [] { ShellServices.startWindow = GlSession; }, false), kExitQuitMessage);

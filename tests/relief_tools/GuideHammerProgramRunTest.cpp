@@ -37,6 +37,7 @@
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
+#include "support/PanelClicks.h"
 #include "support/ProgramRun.h"
 #include "ui/OwnButtons.h"
 
@@ -44,7 +45,6 @@ namespace quor {
 namespace {
 
 using test::Rec;
-using test::RsrClick;
 using test::RsrEntry;
 using test::RsrPoint;
 using test::RsrPress;
@@ -81,7 +81,7 @@ void GhSession() {
         GhPool({Rec(11, 2, 6), Rec(10, 30, 6), Rec(11, 2, 14), Rec(10, 30, 14), Rec(11, 8, 8), Rec(10, 20, 12)});
         // The picks, the profile (HL 0.5 typed, OK), a preview, the apply.
         const std::string dialog = "wait 300\ntext 0.5\nkey Enter\nwait 200\npng guide-profile-dialog.png\n" +
-                                   RsrClick(GuideProfileDialogArea(kGuideProfileAreaOk));
+                                   test::ClickCentre(GuideProfileDialogArea(kGuideProfileAreaOk));
         test::RunningBackend->AddScript(RsrPoint(15, 6) + RsrPoint(15, 14) + RsrPoint(14, 10) + RsrEntry(1) +
                                         dialog + "wait 300\n" + RsrEntry(7) + "wait 2000\npng guide-preview.png\n" +
                                         RsrEntry(8) + "wait 2000\n" + RsrPress(1736));
@@ -136,9 +136,7 @@ void GhSession() {
         RebuildReliefCommand();
         GhState.rebuiltAfresh = GhFile("RELAR0.TMR");
     });
-    std::string s = "wait 2500\n";
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) s += RsrClick(PanelSlots[std::size_t(t - 1)]) + "wait 800\n";
+    const std::string s = "wait 2500\n" + test::ReliefTabClick();
     ASSERT_TRUE(test::RunningBackend->AddScript(s + RsrPress(kGuideCurvesCommand)));
 }
 
@@ -147,9 +145,7 @@ class GuideHammerRun : public test::ProgramRun {};
 TEST_F(GuideHammerRun, BothToolsFromTheMenusReEditedAndRebuiltToTheAppliedBytes) {
     WriteParams(2, 0);
     std::filesystem::create_directories(RunPath("PROJECT"));
-    test::ReliefSpec spec = test::FormReliefSpec();
-    spec.rows = spec.columns = 64;
-    const std::string flat = test::ReliefFileBytes(spec, std::vector<i16>(64 * 64, 0));
+    const std::string flat = test::FlatFormRelief64Bytes();
     WriteAll(RunPath("RELAR0.TMR"), flat);
     GhState = GhSeen{};
     GhState.runDir = RunDir();
@@ -199,7 +195,7 @@ TEST_F(GuideProfileDialogRun, OkWritesTheTypedValuesAndCancelLeavesTheFile) {
     TScreenWindow none{};
     // HL 1, EWL 30 typed row by row, OK.
     Script("wait 200\ntext 1\nkey Enter\nwait 100\ntext 30\nkey Enter\nwait 100\n" +
-           RsrClick(GuideProfileDialogArea(kGuideProfileAreaOk)));
+           test::ClickCentre(GuideProfileDialogArea(kGuideProfileAreaOk)));
     EditGuideProfile(name, none);
     test::Drain(Backend());
     EXPECT_EQ(name, ReliefProjectFolder() + "LEITK0001.PLI");

@@ -49,6 +49,7 @@
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
 #include "support/OraclePython.h"
+#include "support/PanelClicks.h"
 #include "support/ProgramRun.h"
 #include "toolpath/PropertyContours.h"
 #include "ui/FileDialog.h"
@@ -58,10 +59,8 @@ namespace quor {
 namespace {
 
 // The workspace's script steps (ReliefWorkspaceRunSupport.h) under this run's names.
-constexpr auto IsAt = test::WorkspaceAt;
-constexpr auto IsClick = test::WorkspaceClick;
+constexpr auto IsAt = test::ScriptAt;
 constexpr auto IsEntry = test::WorkspaceEntry;
-constexpr auto IsSlot = test::WorkspaceSlot;
 constexpr auto IsPress = test::WorkspacePress;
 std::string IsFrame(f32 x1, f32 y1, f32 x2, f32 y2) { return test::WorkspaceFrame(x1, y1, x2, y2, 3000); }
 
@@ -177,9 +176,7 @@ void IsSession() {
         IsRun.afterSculpt[std::size_t(k)] = IsFile("RELAR0.TMR");
         if (k == 4) IsRun.store = IsFile("EIGENSCH.TMP");
     });
-    std::string s = "wait 2500\n";
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) s += IsClick(IsSlot(t)) + "wait 800\n";
+    const std::string s = "wait 2500\n" + test::ReliefTabClick();
     ASSERT_TRUE(test::RunningBackend->AddScript(s + IsPress(1769)));
 }
 
@@ -188,10 +185,7 @@ class InsertSculptRun : public test::ProgramRun {};
 TEST_F(InsertSculptRun, FormsAndPhotosAreInsertedReEditedRebuiltAndSculpted) {
     WriteParams(2, 0);
     std::filesystem::create_directories(RunPath("PROJECT"));
-    test::ReliefSpec spec = test::ObjectReliefSpec();
-    spec.rows = spec.columns = 150;
-    spec.dx = spec.dy = 0.2f;
-    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec, std::vector<i16>(22500, 0)));
+    WriteAll(RunPath("RELAR0.TMR"), test::FlatWorkspaceReliefBytes());
     // The form: 16 x 20 points of 0.25 mm, a pyramid up to 1 mm.
     test::ReliefSpec form;
     form.rows = 16;

@@ -27,6 +27,7 @@
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
+#include "support/PanelClicks.h"
 #include "support/ProgramRun.h"
 #include "ui/OwnButtons.h"
 
@@ -34,9 +35,7 @@ namespace quor {
 namespace {
 
 // The workspace's script steps (ReliefWorkspaceRunSupport.h) under this run's names.
-constexpr auto MbpClick = test::WorkspaceClick;
 constexpr auto MbpEntry = test::WorkspaceEntry;
-constexpr auto MbpSlot = test::WorkspaceSlot;
 constexpr auto MbpPress = test::WorkspacePress;
 std::string MbpFrame(f32 x1, f32 y1, f32 x2, f32 y2) { return test::WorkspaceFrame(x1, y1, x2, y2, 300); }
 
@@ -83,9 +82,7 @@ void MbpSession() {
         MbpRun.rebuilt = MbpFile("RELAR0.TMR");
         MbpRun.store = MbpFile("EIGENSCH.TMP");
     });
-    std::string s = "wait 2500\n";
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) s += MbpClick(MbpSlot(t)) + "wait 800\n";
+    const std::string s = "wait 2500\n" + test::ReliefTabClick();
     ASSERT_TRUE(test::RunningBackend->AddScript(s + MbpPress(kMirrorSurfaceCommand)));
 }
 
@@ -94,10 +91,7 @@ class MirrorBandProgramRun : public test::ProgramRun {};
 TEST_F(MirrorBandProgramRun, TheMirrorAndTheBandAreAppliedFromTheWorkspaceAndRebuilt) {
     WriteParams(2, 0);
     std::filesystem::create_directories(RunPath("PROJECT"));
-    test::ReliefSpec spec = test::ObjectReliefSpec();
-    spec.rows = spec.columns = 150;
-    spec.dx = spec.dy = 0.2f;
-    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec, std::vector<i16>(22500, 0)));
+    WriteAll(RunPath("RELAR0.TMR"), test::FlatWorkspaceReliefBytes());
     MbpRun = MbpSeen{};
     MbpRun.runDir = RunDir();
     EXPECT_EQ(Run("", [] { ShellServices.startWindow = MbpSession; }, false), kExitQuitMessage);

@@ -31,11 +31,12 @@
 #include "relief_tools/ReliefObjectMenus.h"
 #include "relief_tools/ReliefObjectTestSupport.h"
 #include "relief_tools/ReliefRebuildCommands.h"
+#include "relief_tools/ReliefWorkspaceRunSupport.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
-#include "support/IconSlots.h"
+#include "support/PanelClicks.h"
 #include "support/ProgramRun.h"
 #include "toolpath/PropertyContours.h"
 #include "ui/ButtonBox.h"
@@ -44,15 +45,11 @@
 namespace quor {
 namespace {
 
-std::string OcAt(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
+using test::ScriptAt;
 std::string OcScreen(f32 x, f32 y) {
     i16 a = 0, b = 0;
     WorldToScreen(x, y, a, b);
-    return OcAt(a, b);
-}
-std::string OcClickRect(const TButtonRec& r) {
-    const i32 x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    return "move " + OcAt(x, y) + "\nwait 30\nclick left " + OcAt(x, y) + "\nwait 300\n";
+    return ScriptAt(a, b);
 }
 // A click on the world point, with modifiers.
 std::string OcClick(f32 x, f32 y, const std::string& mods = "") {
@@ -66,11 +63,7 @@ std::string OcDrag(f32 x1, f32 y1, f32 x2, f32 y2) {
            "\nwait 30\nup left " + c + "\nwait 300\n";
 }
 // Entry n of the side menu that just opened, by keys.
-std::string OcEntry(int n) {
-    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
-    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
-    return s + "key Enter\nwait 300\n";
-}
+std::string OcEntry(int n) { return test::WorkspaceEntry(n); }
 // Button k (1..3) of the delete box.
 std::string OcDeleteBoxButton(int k) {
     const BoxSpec spec = ButtonMessageBoxSpec(
@@ -79,16 +72,10 @@ std::string OcDeleteBoxButton(int k) {
         MessageText(kMsgRoDelete, -39), "LOESCHEN");
     i32 l = 0, t = 0, r = 0, b = 0;
     BoxButtonRect(spec, std::size_t(k - 1), l, t, r, b);
-    return "wait 500\n" + OcClickRect(TButtonRec{1, i16(l), i16(t), i16(r), i16(b)});
+    return "wait 500\n" + test::ClickCentre(TButtonRec{1, i16(l), i16(t), i16(r), i16(b)});
 }
 
-std::string OcPress(TCommandCode code) {
-    const test::TIconSlot b = test::FindIconSlot(code, {45, 48, 44, 49});
-    EXPECT_NE(b.slot, 0) << code;
-    std::string s;
-    if (b.tab != 0) s += OcClickRect(test::PanelSlot(b.tab)) + "wait 300\n";
-    return s + OcClickRect(test::PanelSlot(b.slot));
-}
+std::string OcPress(TCommandCode code) { return test::PressPanelIcon(code, {45, 48, 44, 49}); }
 
 struct OcSeen {
     std::string runDir;
@@ -216,9 +203,7 @@ void OcSession() {
         ReliefSpecialFormsMenu();
         OcState.menusRan = true;
     });
-    std::string s = "wait 2500\n";
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) s += OcClickRect(PanelSlots[std::size_t(t - 1)]) + "wait 800\n";
+    const std::string s = "wait 2500\n" + test::ReliefTabClick();
     ASSERT_TRUE(test::RunningBackend->AddScript(s + OcPress(1730)));
 }
 

@@ -27,11 +27,12 @@
 #include "relief_tools/ReliefObjectCommands.h"
 #include "relief_tools/ReliefObjectTestSupport.h"
 #include "relief_tools/ReliefRebuildCommands.h"
+#include "relief_tools/ReliefWorkspaceRunSupport.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
-#include "support/IconSlots.h"
+#include "support/PanelClicks.h"
 #include "support/OraclePython.h"
 #include "support/ProgramRun.h"
 #include "ui/ButtonBox.h"
@@ -40,38 +41,18 @@
 namespace quor {
 namespace {
 
-std::string OlAt(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
-std::string OlScreen(f32 x, f32 y) {
-    i16 a = 0, b = 0;
-    WorldToScreen(x, y, a, b);
-    return OlAt(a, b);
-}
-std::string OlClickAt(i32 x, i32 y) {
-    return "move " + OlAt(x, y) + "\nwait 30\nclick left " + OlAt(x, y) + "\nwait 300\n";
-}
-std::string OlClickRect(const TButtonRec& r) { return OlClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
-std::string OlClick(f32 x, f32 y) {
-    const std::string at = OlScreen(x, y);
-    return "wait 200\nmove " + at + "\nwait 30\nclick left " + at + "\nwait 300\n";
-}
-std::string OlEntry(int n) {
-    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
-    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
-    return s + "key Enter\nwait 300\n";
-}
+using test::ScriptAt;
+std::string OlClick(f32 x, f32 y) { return test::WorkspacePoint(x, y); }
+std::string OlEntry(int n) { return test::WorkspaceEntry(n); }
 std::string OlDeleteBoxButton(int k) {
     const BoxSpec spec = ButtonMessageBoxSpec(
         MessageText(kMsgRoDeleteCaption, -39), MessageText(kMsgRoGoOn, -39), MessageText(kMsgRoCancel, -39),
         "Abbruch", MessageText(kMsgRoDissolve, -39), "OK", MessageText(kMsgRoDelete, -39), "LOESCHEN");
     i32 l = 0, t = 0, r = 0, b = 0;
     BoxButtonRect(spec, std::size_t(k - 1), l, t, r, b);
-    return "wait 500\n" + OlClickRect(TButtonRec{1, i16(l), i16(t), i16(r), i16(b)});
+    return "wait 500\n" + test::ClickCentre(TButtonRec{1, i16(l), i16(t), i16(r), i16(b)});
 }
-std::string OlPress(TCommandCode code) {
-    const test::TIconSlot b = test::FindIconSlot(code, {48, 45, 44, 49});
-    EXPECT_NE(b.slot, 0) << code;
-    return OlClickRect(test::PanelSlot(b.tab)) + "wait 300\n" + OlClickRect(test::PanelSlot(b.slot));
-}
+std::string OlPress(TCommandCode code) { return test::PressPanelIcon(code, {48, 45, 44, 49}); }
 
 struct OlSeen {
     std::string runDir;
@@ -110,16 +91,16 @@ void OlSession() {
             const i32 midY = l.list.top + 4 + 16 * kObjectWindowHalf + 8, midX = (l.list.left + l.list.right) / 2;
             test::RunningBackend->AddScript(
                 "wait 500\npng browser.png\nkey End\nwait 100\npng browser-end.png\nkey PgUp\nwait 100\nkey Down\n"
-                "wait 100\nkey Home\nwait 100\n" + OlClickAt(midX, midY) + "wait 400\npng preview.png\n"
-                "key Enter\nwait 300\n" + OlClickRect(l.numberBox) + "wait 300\ntext 3\nkey Enter\nwait 300\n"
-                "wheel 120\nwait 200\npng browser-wheel.png\nmove " + OlAt(midX, midY) + "\nwait 30\nclick left " +
-                OlAt(midX, midY) + "\nwait 20\nclick left " + OlAt(midX, midY) + "\nwait 500\npng reedit.png\n"
+                "wait 100\nkey Home\nwait 100\n" + test::ClickAt(midX, midY) + "wait 400\npng preview.png\n"
+                "key Enter\nwait 300\n" + test::ClickCentre(l.numberBox) + "wait 300\ntext 3\nkey Enter\nwait 300\n"
+                "wheel 120\nwait 200\npng browser-wheel.png\nmove " + ScriptAt(midX, midY) + "\nwait 30\nclick left " +
+                ScriptAt(midX, midY) + "\nwait 20\nclick left " + ScriptAt(midX, midY) + "\nwait 500\npng reedit.png\n"
                 "move 10 1000\nwait 50\nkey Esc\nwait 300\n" + OlPress(1733));
             ReliefObjectBrowserCommand();
             OlState.posAfterEdit = RelObjBrowserPos;
             return;
         }
-        test::RunningBackend->AddScript("wait 500\nkey End\nwait 100\n" + OlClickRect(l.actions[2]) +
+        test::RunningBackend->AddScript("wait 500\nkey End\nwait 100\n" + test::ClickCentre(l.actions[2]) +
                                         "wait 300\npng delete-box.png\n" + OlDeleteBoxButton(2) + OlPress(1731));
         ReliefObjectBrowserCommand();
         OlState.layerAfterDissolve = OlFile("Layer3.TMP");
@@ -149,9 +130,7 @@ void OlSession() {
         RebuildReliefCommand();
         OlState.relief = OlFile("RELAR0.TMR");
     });
-    std::string s = "wait 2500\n";
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) s += OlClickRect(PanelSlots[std::size_t(t - 1)]) + "wait 800\n";
+    const std::string s = "wait 2500\n" + test::ReliefTabClick();
     ASSERT_TRUE(test::RunningBackend->AddScript(s + OlPress(1734)));
 }
 

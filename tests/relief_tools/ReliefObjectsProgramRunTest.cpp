@@ -25,11 +25,12 @@
 #include "relief/ReliefBackups.h"
 #include "relief_tools/ReliefObjectTestSupport.h"
 #include "relief_tools/ReliefRebuildCommands.h"
+#include "relief_tools/ReliefWorkspaceRunSupport.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
-#include "support/IconSlots.h"
+#include "support/PanelClicks.h"
 #include "support/ProgramRun.h"
 #include "toolpath/PropertyContours.h"
 #include "ui/OwnButtons.h"
@@ -37,36 +38,13 @@
 namespace quor {
 namespace {
 
-std::string RoAt(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
-std::string RoClick(const TButtonRec& r) {
-    const i32 x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    return "move " + RoAt(x, y) + "\nwait 30\nclick left " + RoAt(x, y) + "\nwait 300\n";
-}
 // A frame dragged over the world rectangle.
-std::string RoFrame(f32 x1, f32 y1, f32 x2, f32 y2) {
-    i16 a = 0, b = 0, c = 0, d = 0;
-    WorldToScreen(x1, y1, a, b);
-    WorldToScreen(x2, y2, c, d);
-    return "wait 200\nmove " + RoAt(a, b) + "\nwait 30\ndown left " + RoAt(a, b) + "\nwait 30\nmove " +
-           RoAt((a + c) / 2, (b + d) / 2) + "\nwait 30\nmove " + RoAt(c, d) + "\nwait 30\nup left " + RoAt(c, d) +
-           "\nwait 300\n";
-}
+std::string RoFrame(f32 x1, f32 y1, f32 x2, f32 y2) { return test::WorkspaceFrame(x1, y1, x2, y2); }
 // Entry n of the side menu that just opened, by keys.
-std::string RoEntry(int n) {
-    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
-    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
-    return s + "key Enter\nwait 300\n";
-}
+std::string RoEntry(int n) { return test::WorkspaceEntry(n); }
 
-constexpr auto RoSlot = test::PanelSlot;
 // The icon of a code among the relief workspace's sets, its tab first.
-std::string RoPress(TCommandCode code) {
-    const test::TIconSlot b = test::FindIconSlot(code, {45, 48, 44});
-    EXPECT_NE(b.slot, 0) << code;
-    std::string s;
-    if (b.tab != 0) s += RoClick(RoSlot(b.tab)) + "wait 300\n";
-    return s + RoClick(RoSlot(b.slot));
-}
+std::string RoPress(TCommandCode code) { return test::PressPanelIcon(code, {45, 48, 44}); }
 
 struct RoSeen {
     std::string runDir;
@@ -150,9 +128,7 @@ void RoSession() {
         Seen.rebuiltAfterReplay = RoFile("RELAR0.TMR");
         test::RunningBackend->AddScript("wait 500\nquit\n");
     });
-    std::string s = "wait 2500\n";
-    for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) s += RoClick(RoSlot(t)) + "wait 800\n";
+    const std::string s = "wait 2500\n" + test::ReliefTabClick();
     ASSERT_TRUE(test::RunningBackend->AddScript(s + RoPress(1729)));
 }
 

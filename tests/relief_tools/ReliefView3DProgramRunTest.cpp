@@ -29,6 +29,7 @@
 #include "foundation/files/VectorRecords.h"
 #include "shell/IconPanel.h"
 #include "support/IconSlots.h"
+#include "support/PanelClicks.h"
 #include "toolpath/PathBlocks.h"
 #include "shell/MainLoop.h"
 #include "shell/MenuBar.h"
@@ -45,8 +46,7 @@ namespace {
 using test::ReliefFileBytes;
 using test::ReliefSpec;
 
-std::string V3At(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
-std::string V3Click(const TButtonRec& r) { return test::TapCentre(r) + "wait 300\n"; }
+using test::ScriptAt;
 
 // An entry of the 3D view's own menu list.
 std::string V3Entry(TCommandCode code) {
@@ -89,10 +89,10 @@ void V3Session() {
         V3Now.right = ViewRight - 3;
         V3Now.bottom = ViewBottom - 3;
         // In the view: the drag turns, the right button ends the turning.
-        const std::string c = V3At(V3Now.cx, V3Now.cy);
+        const std::string c = ScriptAt(V3Now.cx, V3Now.cy);
         std::string s = "wait 1500\npng opened.png\nmove " + c + "\nwait 50\ndown left " + c + "\nwait 50\n";
-        for (int k = 1; k <= 6; ++k) s += "move " + V3At(V3Now.cx + 15 * k, V3Now.cy - 5 * k) + "\nwait 40\n";
-        s += "up left " + V3At(V3Now.cx + 90, V3Now.cy - 30) + "\nwait 1500\npng turned.png\n";
+        for (int k = 1; k <= 6; ++k) s += "move " + ScriptAt(V3Now.cx + 15 * k, V3Now.cy - 5 * k) + "\nwait 40\n";
+        s += "up left " + ScriptAt(V3Now.cx + 90, V3Now.cy - 30) + "\nwait 1500\npng turned.png\n";
         s += "click right " + c + "\nwait 500\n";
         for (TCommandCode p = 1830; p <= 1836; ++p) s += V3Entry(p) + "wait 1200\npng preset-" + std::to_string(p) + ".png\n";
         s += V3Entry(1092) + "wait 500\npng settings.png\n" + V3DialogKeys() +
@@ -113,10 +113,9 @@ void V3Session() {
         V3Now.gridRan = true;
         V3Now.afterGrid = V3File("RELAR0.TMR");
     });
-    std::string s = "wait 2500\n";
-    const int tab = test::PanelTabOf(45);
-    ASSERT_NE(tab, 0);
-    s += V3Click(test::PanelSlot(tab)) + "wait 800\nmove 600 500\nwait 60\nkey Alt+V\nwait 300\nkey I\n";
+    const std::string reliefTab = test::ReliefTabClick();
+    ASSERT_FALSE(reliefTab.empty());
+    const std::string s = "wait 2500\n" + reliefTab + "move 600 500\nwait 60\nkey Alt+V\nwait 300\nkey I\n";
     ASSERT_TRUE(test::RunningBackend->AddScript(s));
 }
 

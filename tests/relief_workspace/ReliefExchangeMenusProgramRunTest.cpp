@@ -17,6 +17,7 @@
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/IconSlots.h"
+#include "support/PanelClicks.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
 #include "ui/MenuLists.h"
@@ -57,10 +58,9 @@ void RxpSession() {
         }
     }
     test::RestorePanel(was);
-    const int tab = test::PanelTabOf(45);
-    ASSERT_TRUE(tab != 0 && !back.empty() && !RxpMenus[0].click.empty() && !RxpMenus[1].click.empty());
-    const TButtonRec& r = test::PanelSlot(tab);
-    std::string s = "wait 2500\n" + test::ScriptClick((r.left + r.right) / 2, (r.top + r.bottom) / 2) + "wait 1500\n";
+    const std::string reliefTab = test::ReliefTabClick();
+    ASSERT_TRUE(!reliefTab.empty() && !back.empty() && !RxpMenus[0].click.empty() && !RxpMenus[1].click.empty());
+    std::string s = "wait 2500\n" + reliefTab + "wait 500\n";
     for (const RxpMenu& m : RxpMenus)
         s += m.click + "wait 600\npng menu-" + std::to_string(m.code) + ".png\nkey Esc\nwait 400\n";
     test::RunningBackend->AddScript(s + back + "wait 800\nquit\n");

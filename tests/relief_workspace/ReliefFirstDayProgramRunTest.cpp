@@ -48,6 +48,7 @@
 #include "relief_forms/EllipseFormMenu.h"
 #include "relief_tools/ReliefRebuildCommands.h"
 #include "relief_tools/ReliefView3DDisplay.h"
+#include "relief_tools/ReliefWorkspaceRunSupport.h"
 #include "relief_workspace/ReliefMilling.h"
 #include "relief_workspace/ReliefMillingCommands.h"
 #include "relief_workspace/ReliefMillingTestSupport.h"
@@ -89,11 +90,7 @@ std::string FdCleared(const std::string& value) {
 }
 
 // Entry n of the side menu that just opened, by keys.
-std::string FdSideEntry(int n) {
-    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
-    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
-    return s + "key Enter\nwait 300\n";
-}
+std::string FdSideEntry(int n) { return test::WorkspaceEntry(n); }
 
 // An entry of the 3D view's own menu list.
 std::string FdView3DEntry(TCommandCode code) {

@@ -33,6 +33,7 @@
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/IconSlots.h"
+#include "support/PanelClicks.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
 #include "ui/OwnButtons.h"
@@ -59,14 +60,14 @@ std::vector<i16> HrPlaneHeights() {
     return h;
 }
 
-std::string HrAt(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
+using test::ScriptAt;
 
 // The screen point of a cell: a fifth of a cell off its grid point, the
 // same cell whether the pick rounds or cuts.
 std::string HrCell(i32 c, i32 r) {
     i16 x = 0, y = 0;
     WorldToScreen(kHrX0 + (f32(c) + 0.2f) * kHrStep, kHrY0 + (f32(kHrRows - 1 - r) - 0.2f) * kHrStep, x, y);
-    return HrAt(x, y);
+    return ScriptAt(x, y);
 }
 std::string HrMove(i32 c, i32 r) { return "move " + HrCell(c, r) + "\nwait 60\n"; }
 // A press held for 60 ms at a cell.
@@ -78,7 +79,7 @@ std::string HrPress(i32 c, i32 r, const char* button = "left") {
 // to the lower left corner, or to the middle of the screen for a menu that
 // opens where the mouse was left in that corner.
 std::string HrKeys(int n, bool fromCorner = false) {
-    const std::string away = fromCorner ? HrAt(ScreenWidth / 2, ScreenHeight / 2) : HrAt(10, ScreenHeight - 10);
+    const std::string away = fromCorner ? ScriptAt(ScreenWidth / 2, ScreenHeight / 2) : ScriptAt(10, ScreenHeight - 10);
     std::string s = "wait 200\nmove " + away + "\nwait 60\n";
     for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
     return s + "key Enter\nwait 300\n";
@@ -145,11 +146,10 @@ void HrSessionStart() {
             RegisterReliefWorkspaceCommand(step.code, step.code, HrRun);
         }
     Hr.back = HrSlotClick(44, 9900);
-    const int tab = test::PanelTabOf(45);
-    ASSERT_NE(tab, 0) << "no Relief tab";
-    const TButtonRec& r = test::PanelSlot(tab);
-    test::RunningBackend->AddScript("wait 2500\n" + test::ScriptClick((r.left + r.right) / 2, (r.top + r.bottom) / 2) +
-                                    "wait 1500\n" + Hr.slots[Hr.steps.front().code] + "wait 400\n");
+    const std::string reliefTab = test::ReliefTabClick();
+    ASSERT_FALSE(reliefTab.empty());
+    test::RunningBackend->AddScript("wait 2500\n" + reliefTab + "wait 500\n" + Hr.slots[Hr.steps.front().code] +
+                                    "wait 400\n");
 }
 
 class ReliefHandEditsRun : public test::ProgramRun {

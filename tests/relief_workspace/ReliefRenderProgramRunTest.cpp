@@ -34,7 +34,9 @@
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/IconSlots.h"
+#include "support/MenuScript.h"
 #include "support/OraclePython.h"
+#include "support/PanelClicks.h"
 #include "support/ProgramRun.h"
 #include "ui/FileDialog.h"
 #include "ui/MenuLists.h"
@@ -46,15 +48,13 @@ namespace {
 using test::ReliefFileBytes;
 using test::ReliefSpec;
 
-std::string RrAt(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
-std::string RrClick(i32 x, i32 y) {
-    return "move " + RrAt(x, y) + "\nwait 30\nclick left " + RrAt(x, y) + "\nwait 60\n";
-}
+using test::ScriptAt;
+std::string RrClick(i32 x, i32 y) { return test::ClickAt(x, y, 60); }
 std::string RrClick(const TButtonRec& r) { return RrClick((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
 std::string RrDialogName(const std::string& name) {
     const TButtonRec f = FileDialogLayout().nameField;
-    const std::string at = RrAt((f.left + f.right) / 2, (f.top + f.bottom) / 2) + "\n";
+    const std::string at = ScriptAt((f.left + f.right) / 2, (f.top + f.bottom) / 2) + "\n";
     std::string s = "wait 200\nmove " + at + "wait 50\ndown left " + at + "wait 50\nup left " + at + "wait 100\nkey End\n";
     for (int i = 0; i < 24; ++i) s += "key Back\n";
     return s + "text " + name + "\nwait 20\nkey Enter\nwait 400\n";
@@ -156,7 +156,7 @@ void RrSession() {
         BuildBackgroundDifferenceList(list, mx, my);
         return LayoutMenuList(list, 21, 2, 0).entries[std::size_t(k - 1)];
     };
-    const std::string open1780 = "move " + RrAt(mx, my) + "\nwait 60\nkey Alt+V\nwait 200\nkey F\nwait 400\n";
+    const std::string open1780 = "move " + ScriptAt(mx, my) + "\nwait 60\nkey Alt+V\nwait 200\nkey F\nwait 400\n";
     s += open1780 + RrClick(entry(4)) + "wait 800\n";
     s += open1780 + RrClick(entry(1)) + "wait 2000\npng difference.png\n";
     s += RrClick(RrSlot(back)) + "wait 800\nquit\n";

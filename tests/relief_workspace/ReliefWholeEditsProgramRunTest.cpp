@@ -43,6 +43,7 @@
 #include "shell/ShellServices.h"
 #include "support/IconSlots.h"
 #include "support/MenuScript.h"
+#include "support/PanelClicks.h"
 #include "support/ProgramRun.h"
 #include "ui/FileDialog.h"
 #include "ui/MenuLists.h"
@@ -54,15 +55,13 @@ namespace {
 using test::ReliefFileBytes;
 using test::ReliefSpec;
 
-std::string WeAt(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
-std::string WeClick(i32 x, i32 y) {
-    return "move " + WeAt(x, y) + "\nwait 30\nclick left " + WeAt(x, y) + "\nwait 60\n";
-}
+using test::ScriptAt;
+std::string WeClick(i32 x, i32 y) { return test::ClickAt(x, y, 60); }
 
 // Typed into a file dialog: the name field cleared, the name, Enter.
 std::string WeDialogName(const std::string& name) {
     const TButtonRec f = FileDialogLayout().nameField;
-    const std::string at = WeAt((f.left + f.right) / 2, (f.top + f.bottom) / 2) + "\n";
+    const std::string at = ScriptAt((f.left + f.right) / 2, (f.top + f.bottom) / 2) + "\n";
     std::string s = "wait 200\nmove " + at + "wait 50\ndown left " + at + "wait 50\nup left " + at + "wait 100\nkey End\n";
     for (int i = 0; i < 24; ++i) s += "key Back\n";
     return s + "text " + name + "\nwait 20\nkey Enter\nwait 400\n";
@@ -217,7 +216,7 @@ std::string WeExtractScript() {
     i16 ax = 0, ay = 0, bx = 0, by = 0;
     WorldToScreen(h.x0 + 4.2f * h.dx, h.y0 + 3.2f * h.dy, ax, ay);
     WorldToScreen(h.x0 + 15.2f * h.dx, h.y0 + 12.2f * h.dy, bx, by);
-    s += "wait 400\n" + WeClick(ax, ay) + "wait 100\nmove " + WeAt(bx, by) + "\nwait 100\n" + WeClick(bx, by);
+    s += "wait 400\n" + WeClick(ax, ay) + "wait 100\nmove " + ScriptAt(bx, by) + "\nwait 100\n" + WeClick(bx, by);
     TMenuList list;
     ExtractDialogList(list, MakeBox(h.x0 + 4.2f * h.dx, h.y0 + 3.2f * h.dy, h.x0 + 15.2f * h.dx, h.y0 + 12.2f * h.dy), h,
                       ReadExtractSettings());
@@ -255,12 +254,10 @@ void WeSession() {
     });
     // Into the workspace by the Relief tab of the icon panel, then the
     // first step.
-    const int tab = test::PanelTabOf(45);
-    ASSERT_NE(tab, 0) << "no Relief tab";
+    const std::string reliefTab = test::ReliefTabClick();
+    ASSERT_FALSE(reliefTab.empty());
     WeFindSlots();
-    const TButtonRec& r = test::PanelSlot(tab);
-    test::RunningBackend->AddScript("wait 2500\n" + WeClick((r.left + r.right) / 2, (r.top + r.bottom) / 2) +
-                                    "wait 1500\n" + WeReduceScript());
+    test::RunningBackend->AddScript("wait 2500\n" + reliefTab + "wait 500\n" + WeReduceScript());
 }
 
 class ReliefWholeEditsRun : public test::ProgramRun {};
@@ -424,8 +421,8 @@ void WeOthersSession() {
         Others.afterChooser = WeFile("RELAR0.TMR");
         test::RunningBackend->AddScript("wait 300\nquit\n");
     });
-    const int tab = test::PanelTabOf(45);
-    ASSERT_NE(tab, 0) << "no Relief tab";
+    const std::string reliefTab = test::ReliefTabClick();
+    ASSERT_FALSE(reliefTab.empty());
     WeFindSlots();
     i16 x = 0, y = 0;
     std::string s = WePanelEntry(44, 1752, x, y) + "wait 500\npng save-menu-1752.png\n";
@@ -433,9 +430,7 @@ void WeOthersSession() {
     ReliefSaveMenuList(list);
     const TButtonRec e = LayoutMenuList(list, 32, 176, 2).entries[1];
     s += WeClick(e.left + 12, (e.top + e.bottom) / 2) + WeDialogName("data.QRL") + "wait 800\n";
-    const TButtonRec& r = test::PanelSlot(tab);
-    test::RunningBackend->AddScript("wait 2500\n" + WeClick((r.left + r.right) / 2, (r.top + r.bottom) / 2) +
-                                    "wait 1500\n" + s);
+    test::RunningBackend->AddScript("wait 2500\n" + reliefTab + "wait 500\n" + s);
 }
 
 TEST_F(ReliefWholeEditsRun, SaveMenuBorderDialogAndLevelChooser) {

@@ -43,6 +43,7 @@
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/IconSlots.h"
+#include "support/MenuScript.h"
 #include "support/ProgramRun.h"
 #include "ui/FileDialog.h"
 #include "ui/MenuLists.h"
@@ -54,16 +55,16 @@ namespace {
 using test::ReliefFileBytes;
 using test::ReliefSpec;
 
-std::string RwAt(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
+using test::ScriptAt;
 std::string RwClick(i32 x, i32 y, const char* button = "left") {
-    return "move " + RwAt(x, y) + "\nwait 30\nclick " + button + " " + RwAt(x, y) + "\nwait 60\n";
+    return "move " + ScriptAt(x, y) + "\nwait 30\nclick " + button + " " + ScriptAt(x, y) + "\nwait 60\n";
 }
 std::string RwClick(const TButtonRec& r) { return RwClick((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
 // Typed into a file dialog: the name field cleared, the name, Enter.
 std::string RwDialogName(const std::string& name) {
     const TButtonRec f = FileDialogLayout().nameField;
-    const std::string at = RwAt((f.left + f.right) / 2, (f.top + f.bottom) / 2) + "\n";
+    const std::string at = ScriptAt((f.left + f.right) / 2, (f.top + f.bottom) / 2) + "\n";
     std::string s = "wait 200\nmove " + at + "wait 50\ndown left " + at + "wait 50\nup left " + at + "wait 100\nkey End\n";
     for (int i = 0; i < 24; ++i) s += "key Back\n";
     return s + "text " + name + "\nwait 20\nkey Enter\nwait 400\n";
