@@ -27,7 +27,7 @@
 
 namespace quor {
 
-u8 ZSignMode = 0;
+u8& ZSignMode = StartupSettings.ReliefDisplay;
 TReliefRasterInfo* ReliefRasterInfoWindow = nullptr;
 
 namespace {

@@ -21,8 +21,9 @@ constexpr i16 kMsgRriSize = 1222, kMsgRriPoints = 1223, kMsgRriDimensions = 1224
               kMsgRriUpperRight = 1805, kMsgRriResolution = 1226;
 
 // Heights shown with the relief's origin z added (absolute z) when set;
-// parameter record 3 byte 81.
-extern u8 ZSignMode;
+// parameter record 3 byte 81. It is the start-up setting itself, so every
+// start of the program takes the stored mode, not one left from before.
+extern u8& ZSignMode;
 constexpr i32 kZSignModeRecord = 3, kZSignModeByte = 81;
 void LoadZSignMode();
 void SetZSignMode(u8 mode);

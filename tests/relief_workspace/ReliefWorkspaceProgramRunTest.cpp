@@ -470,5 +470,41 @@ TEST_F(ReliefWorkspaceRun, TheLevelCommandsRunOneAfterTheOther) {
     EXPECT_EQ(Level.scanHeight, 8);
 }
 
+// The Z sign mode at start is the stored one (parameter record 3 byte 81),
+// whatever a run before it in the same process left: a run that switches
+// it on (as the Z menu does) stores it on; a start from parameters with it
+// off has it off, and one from parameters with it on has it on.
+std::vector<u8> ZmAtStart;
+void (*ZmStart)() = nullptr;
+
+void ZmWatch() {
+    ZmAtStart.push_back(ZSignMode);
+    ASSERT_TRUE(test::RunningBackend->AddScript("wait 300\nquit\n"));
+}
+void ZmWatchAndSwitchOn() {
+    ZmWatch();
+    SetZSignMode(1);
+}
+
+TEST_F(ReliefWorkspaceRun, TheZSignModeAtStartIsTheStoredOne) {
+    const std::size_t at = std::size_t(ParamRecordOffset(kZSignModeRecord) + kZSignModeByte);
+    const auto run = [&](char stored, void (*start)()) {
+        WriteParams(1, 1);
+        std::string par = ReadAll(RunPath("QUOR.PAR"));
+        par[at] = stored;
+        WriteAll(RunPath("QUOR.PAR"), par);
+        ZmStart = start;
+        EXPECT_EQ(Run("", [] { ShellServices.startWindow = ZmStart; }, false), kExitQuitMessage);
+    };
+    ZmAtStart.clear();
+    run(0, ZmWatchAndSwitchOn);
+    EXPECT_EQ(ReadAll(RunPath("QUOR.PAR"))[at], 1);
+    run(0, ZmWatch);
+    run(1, ZmWatch);
+    EXPECT_EQ(ZmAtStart, (std::vector<u8>{0, 0, 1}));
+    // The unit tests after this one expect the mode off.
+    ZSignMode = 0;
+}
+
 }  // namespace
 }  // namespace quor

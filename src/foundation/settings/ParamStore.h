@@ -123,7 +123,7 @@ struct TStartupSettings {
     i16 SnapSquare = 0;
     i16 SnapLayer = -1;
     u8 DisplayMode = 2;
-    u8 ReliefDisplay = 0;
+    u8 ReliefDisplay = 0;  // the relief Z sign mode (ZSignMode)
     u16 AuxLayerNumber = 15;
     u8 DotMode = 0;
     bool HelpLineSnap = false;
