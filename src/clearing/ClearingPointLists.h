@@ -1,8 +1,9 @@
 // The record lists the clearing strategies work on in memory: a work file
 // read whole (up to a limit) and lists and files appended to another, the
-// test for point records, the extent of a list's points, and a grid of cells that finds whether a point comes near
-// one kept before in near-constant time, for copies of a path that leave
-// out the points that come back.
+// test for point records, the extent of a list's points, and a grid of
+// cells that finds whether a point comes near one kept before in
+// near-constant time, for copies of a path that leave out the points that
+// come back.
 #pragma once
 
 #include <cstddef>

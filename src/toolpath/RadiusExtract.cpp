@@ -332,8 +332,10 @@ void Extraction::Segment(const TCorrVertex& p) {
         // kCornerExcess outside it (at most twice the fan's steps: the corner
         // of the step before, moved onto the vertex, lies no farther along
         // the edge than the first split corner).
-        const bool alongFan = startFan && endFan && SameFan(*startFan, *endFan) && endFan->step == startFan->step + 1 &&
-                              FineFan(*startFan, b) && std::all_of(pts.begin(), pts.end(), [&](const RatioPoint& q) { return f64(q.ratio) >= shallow; });
+        const bool alongFan =
+            startFan && endFan && SameFan(*startFan, *endFan) && endFan->step == startFan->step + 1 &&
+            FineFan(*startFan, b) &&
+            std::all_of(pts.begin(), pts.end(), [&](const RatioPoint& q) { return f64(q.ratio) >= shallow; });
         endedOutside = WalkSegment(pts, p, g, r, shallow, skip, inside, [&](u8 kind, CorrPoint x, f64 value, Ev ev) {
             // The path runs on from the previous segment's end: its start
             // is a line, however small the gap the two pieces leave.
@@ -590,12 +592,12 @@ void ExtractRadiusPath(const std::string& secondName, const std::string& outName
         // The fan of a prepared point, where the marks of the last
         // preparation are those of this file.
         const std::vector<TCorrFanMark>& marks = CorrFanMarks;
-        auto fanAt = [&](std::size_t at) -> const TCorrFanMark* {
-            if (at >= marks.size() || at >= contours.size() || !marks[at].onFan) return nullptr;
-            const f64 px = contours[at].x, py = contours[at].y;  // the record is packed
+        auto fanOf = [&](const TCorrFileRecord* rec) -> const TCorrFanMark* {
+            const std::size_t at = std::size_t(rec - contours.data());
+            if (at >= marks.size() || !marks[at].onFan) return nullptr;
+            const f64 px = rec->x, py = rec->y;  // the record is packed
             return marks[at].x == px && marks[at].y == py ? &marks[at] : nullptr;
         };
-        std::size_t firstAt = 0, curAt = 0, nextAt = 0;
         i32 i0 = 0, i1 = 0;
         bool haveIndex = index.Next(i0);
         bool startOfContour = true;
@@ -605,10 +607,7 @@ void ExtractRadiusPath(const std::string& secondName, const std::string& outName
             // back to the contour's first vertex at the contour's end.
             const TCorrFileRecord* following = nextPrepared();
             bool more = following != nullptr;
-            if (more) {
-                next = following;
-                nextAt = std::size_t(following - contours.data());
-            }
+            if (more) next = following;
             bool closes = !more || next->kind == 11;
             CorrPoint end = closes ? CorrPoint{first->x, first->y} : CorrPoint{next->x, next->y};
             TCorrVertex p = LineBetween({cur->x, cur->y}, end);
@@ -633,8 +632,8 @@ void ExtractRadiusPath(const std::string& secondName, const std::string& outName
             if (x.pts.size() == 1) x.pts.push_back(x.pts[0]);
             // A segment without any point of the core yields nothing.
             const bool tooSmall = contour < roomless.size() && roomless[contour];
-            x.startFan = fanAt(curAt);
-            x.endFan = fanAt(closes ? firstAt : nextAt);
+            x.startFan = fanOf(cur);
+            x.endFan = fanOf(closes ? first : next);
             if (x.pts.size() >= 2 && !tooSmall) x.Segment(p);
             else x.endedOutside = false;
             startOfContour = closes;
@@ -642,10 +641,8 @@ void ExtractRadiusPath(const std::string& secondName, const std::string& outName
                 ++contour;
                 if (!more) break;
                 first = next;
-                firstAt = nextAt;
             }
             cur = next;
-            curAt = nextAt;
             i0 = i1;
         }
         if (!haveIndex && index.failed()) fail(CorrIoState);
