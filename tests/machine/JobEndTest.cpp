@@ -124,6 +124,37 @@ constexpr u64 kStopAfterBytes = 1100;
 HeadlessBackend* gJobEndBackend = nullptr;
 std::string gJobEndStopScript;
 
+// When the layer handed the port each byte. It reads the line clock right
+// after every write to book that byte's line time, so the last reading
+// while k bytes are counted as written is when byte k went to the port. A
+// real line carries a byte from then on; the pseudo-terminal passes it to
+// the peer only when the kernel gets round to it, which on a busy machine
+// can be a quarter of a second later, so the stop is measured against these
+// times, not against when the peer saw the bytes.
+std::vector<std::chrono::steady_clock::time_point> gHandedAt;
+
+u64 JobEndLineNow() {
+    const auto now = std::chrono::steady_clock::now();
+    const std::size_t k = std::size_t(ComBytesWritten());
+    if (gHandedAt.size() <= k) gHandedAt.resize(k + 1);
+    gHandedAt[k] = now;
+    return u64(std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count());
+}
+
+// The bytes of the first count handed over that a line of byteTime per byte
+// has carried by t: each crosses from when it was handed over or when the
+// one before it has crossed, whichever is later.
+std::size_t CarriedBy(std::chrono::steady_clock::time_point t, std::size_t count, std::chrono::microseconds byteTime) {
+    std::chrono::steady_clock::time_point end{};
+    std::size_t carried = 0;
+    for (std::size_t k = 0; k < count && k < gHandedAt.size(); ++k) {
+        end = std::max(end, gHandedAt[k]) + byteTime;
+        if (end > t) break;
+        ++carried;
+    }
+    return carried;
+}
+
 // The pacing's sleep (a real one): it runs while the run hands the line
 // more, so the stop is scripted from here once enough was written.
 void JobEndLineSleep(u32 us) {
@@ -442,6 +473,8 @@ TEST_P(JobEndTable, EndsWithTheDriversSafeEnd) {
         gJobEndStopScript = act;
         TComClock paced = clock;
         paced.lineSleepUs = JobEndLineSleep;
+        paced.lineNowUs = JobEndLineNow;
+        gHandedAt.clear();
         SetComClock(paced);
     }
     const int code = RunCatchingHalt(job, s);
@@ -475,11 +508,13 @@ TEST_P(JobEndTable, EndsWithTheDriversSafeEnd) {
     EXPECT_GT(e.lastMove, e.lastCut) << "no cut after the stop: the lift came last";
     // What reached the controller after the stop was confirmed: of the
     // moves written before it at most half a second of line time at 9600
-    // baud (480 bytes; the peer reads in steps of 2 ms, 2 bytes), then only
+    // baud (480 bytes, one more for the byte crossing at that moment, one
+    // for the byte time's rounding), then only
     // the safe end (and the rest of a command the line had begun).
     if (c.ctl != Ctl::Din) {
         ASSERT_GE(gWrittenAtStop, kStopAfterBytes) << "the stop came with more than a second of line time written";
-        const std::size_t arrived = peer.ReceivedBy(gStopAt);
+        const std::size_t arrived = CarriedBy(gStopAt, std::size_t(gWrittenAtStop), std::chrono::microseconds(1042));
+        ASSERT_GE(gHandedAt.size(), gWrittenAtStop) << "every byte written was booked on the line clock";
         ASSERT_LE(arrived, gWrittenAtStop);
         EXPECT_LE(gWrittenAtStop - arrived, 480u + 2u);
         EXPECT_LE(peer.Received().size() - gWrittenAtStop, 64u);

@@ -73,16 +73,6 @@ void PtyPeer::HangUp() {
     slaveHold_ = -1;
 }
 
-std::size_t PtyPeer::ReceivedBy(std::chrono::steady_clock::time_point t) const {
-    std::lock_guard lock(mutex_);
-    std::size_t count = 0;
-    for (const Arrival& a : arrivals_) {
-        if (t <= a.start) break;
-        count += std::min<std::size_t>(a.count, std::size_t((t - a.start) / a.byteTime));
-    }
-    return count;
-}
-
 std::string PtyPeer::Received() const {
     std::lock_guard lock(mutex_);
     return received_;
@@ -145,7 +135,7 @@ void PtyPeer::Serve() {
     char buf[4096];
     // With a line rate the peer takes what the pty holds at once and lets it
     // arrive at the line's pace: a byte arrives (is received, answered,
-    // counted by ReceivedBy) one byte time after the one before it, or after
+    // answered) one byte time after the one before it, or after
     // the line fell idle. A pty gives what it holds whenever this thread
     // gets to it; reading it at once keeps a busy machine's delays of this
     // thread out of what the line carries (a flush by the system side would
@@ -169,6 +159,11 @@ void PtyPeer::Serve() {
         if (baud > 0) byteTime = std::chrono::microseconds((u64(lineBits_.load()) * 1000000 + baud - 1) / baud);
         if (reading && !wasReading && lineAt < Clock::now()) lineAt = Clock::now();
         wasReading = reading;
+        // A look that finds the pty empty shows it empty at some moment after
+        // the look began: the bytes seen next were written after that. The
+        // time is taken before the poll, so that this thread running late
+        // after it cannot hold back when the line starts to carry them.
+        const Clock::time_point lookAt = Clock::now();
         pollfd p{master_, short((reading ? POLLIN : 0) | (wantOut ? POLLOUT : 0)), 0};
         poll(&p, 1, reading ? (line.empty() ? 2 : 1) : 1);
         if (wantOut) FlushOut();
@@ -186,7 +181,7 @@ void PtyPeer::Serve() {
             }
             if (n <= 0 && arrived.empty()) inRead_ = false;
         } else if (reading) {
-            emptyAt = Clock::now();
+            emptyAt = lookAt;
             ++emptyLooks_;
         }
         if (baud > 0 && reading && !line.empty()) {
@@ -194,8 +189,6 @@ void PtyPeer::Serve() {
             const std::size_t due =
                 now <= lineAt ? 0 : std::min<std::size_t>(line.size(), std::size_t((now - lineAt) / byteTime));
             if (due > 0) {
-                std::lock_guard lock(mutex_);
-                arrivals_.push_back(Arrival{lineAt, byteTime, due});
                 arrived.assign(line, 0, due);
                 line.erase(0, due);
                 lineAt += byteTime * i64(due);

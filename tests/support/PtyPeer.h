@@ -67,9 +67,6 @@ public:
     void RequestHangUp() { hangUpRequested_ = true; }
 
     std::string Received() const;
-    // With a line rate: how many bytes the line had carried to the peer by
-    // time t (each byte counts once its line time is over).
-    std::size_t ReceivedBy(std::chrono::steady_clock::time_point t) const;
     // Waits in real time (at most ms) until count bytes were received.
     bool AwaitReceived(std::size_t count, int ms = 10000) const;
     // Waits in real time until everything sent has left the peer.
@@ -102,13 +99,6 @@ private:
     mutable std::condition_variable changed_;
     std::string received_;
     std::string pending_;  // answers and sends not yet written
-    // With a line rate: when each read's first byte began to cross the line.
-    struct Arrival {
-        std::chrono::steady_clock::time_point start;
-        std::chrono::microseconds byteTime;
-        std::size_t count;
-    };
-    std::vector<Arrival> arrivals_;
     Responder responder_;
     std::thread thread_;
 };
