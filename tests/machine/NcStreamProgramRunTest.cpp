@@ -238,7 +238,13 @@ constexpr int kNcRunStopAtByte = 400;
 
 int NcRunLineStatus(int, u32& lines) {
     ++gNcRunLineCalls;
-    if (gNcRunStopKind == NcRunStop::HangUp && gNcRunLineCalls == kNcRunStopAtByte) gNcRunPeer->HangUp();
+    if (gNcRunStopKind == NcRunStop::HangUp && gNcRunLineCalls == kNcRunStopAtByte) {
+        // A real line has carried what was written before the hang-up; the
+        // pseudo-terminal passes it on only when the kernel gets round to
+        // it, so the peer takes it in first.
+        EXPECT_TRUE(gNcRunPeer->AwaitDrained());
+        gNcRunPeer->HangUp();
+    }
     const bool blocked = gNcRunStopKind == NcRunStop::Blocked && gNcRunLineCalls >= kNcRunStopAtByte;
     lines = blocked ? 0 : (kSerialLineCts | kSerialLineDsr);
     return 0;
