@@ -74,6 +74,7 @@ void PtyPeer::HangUp() {
 }
 
 std::string PtyPeer::Received() const {
+    if (std::this_thread::get_id() == owner_ && reading_.load() && !ComPortIsOpen()) (void)AwaitDrained(10000);
     std::lock_guard lock(mutex_);
     return received_;
 }

@@ -66,6 +66,11 @@ public:
     // are recorded (for a responder that decides to hang up).
     void RequestHangUp() { hangUpRequested_ = true; }
 
+    // What the peer has taken in. Asked on the thread that made the peer
+    // (the one the system's side runs on) while the system's port is closed,
+    // it first waits until the peer has taken in everything written: the
+    // pty passes bytes on when the kernel gets round to it, which on a busy
+    // machine can be well after the system closed its side.
     std::string Received() const;
     // Waits in real time (at most ms) until count bytes were received.
     bool AwaitReceived(std::size_t count, int ms = 10000) const;
@@ -87,6 +92,7 @@ private:
     int master_ = -1;
     int slaveHold_ = -1;  // keeps the line alive between the system's opens
     std::string devicePath_;
+    std::thread::id owner_ = std::this_thread::get_id();
     std::atomic<bool> stop_{false};
     std::atomic<bool> answering_{true};
     std::atomic<bool> reading_{true};
