@@ -41,6 +41,18 @@ std::string ZrkSimHex(u8 b) {
 
 ZrkSim::ZrkSim() = default;
 
+// The controller's state as the test reads it: after the run (the system's
+// port closed) the peer first takes in everything written, which the
+// pseudo-terminal passes on late on a busy machine.
+void ZrkSim::Settle() const {
+    PtyPeer* peer = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        peer = peer_;
+    }
+    if (peer) (void)peer->Received();
+}
+
 void ZrkSim::Attach(PtyPeer& peer) {
     {
         std::lock_guard lock(mutex_);
@@ -262,14 +274,17 @@ u8 ZrkSim::InputByte() const {
 }
 
 std::array<i32, 3> ZrkSim::Position() const {
+    Settle();
     std::lock_guard lock(mutex_);
     return position_;
 }
 u16 ZrkSim::Outputs() const {
+    Settle();
     std::lock_guard lock(mutex_);
     return outputs_;
 }
 u8 ZrkSim::Speed() const {
+    Settle();
     std::lock_guard lock(mutex_);
     return speed_;
 }
@@ -278,6 +293,7 @@ u8 ZrkSim::Potentiometer() const {
     return pot_;
 }
 u32 ZrkSim::SpindleRpm() const {
+    Settle();
     std::lock_guard lock(mutex_);
     return spindleRpm_;
 }
@@ -291,14 +307,17 @@ bool ZrkSim::Joystick() const {
     return joystick_;
 }
 bool ZrkSim::Transmitting() const {
+    Settle();
     std::lock_guard lock(mutex_);
     return transmitting_;
 }
 int ZrkSim::Zeroings() const {
+    Settle();
     std::lock_guard lock(mutex_);
     return zeroings_;
 }
 std::vector<std::string> ZrkSim::Commands() const {
+    Settle();
     std::lock_guard lock(mutex_);
     return commands_;
 }
@@ -356,6 +375,7 @@ void ZrkSim::ClearWorkpieces() {
     workpieces_.clear();
 }
 std::vector<std::array<i32, 3>> ZrkSim::PositionTrace() const {
+    Settle();
     std::lock_guard lock(mutex_);
     return trace_;
 }
@@ -366,6 +386,7 @@ void ZrkSim::SetInputsNoise(int fromQuery, u32 seed) {
     inputsNoiseRng_.seed(seed);
 }
 int ZrkSim::InputQueries() const {
+    Settle();
     std::lock_guard lock(mutex_);
     int n = 0;
     for (const auto& c : commands_) n += c == "in";
@@ -388,6 +409,7 @@ void ZrkSim::SetProbeFault(int n, ZrkSimProbeFault fault) {
     probeFault_ = fault;
 }
 int ZrkSim::Probes() const {
+    Settle();
     std::lock_guard lock(mutex_);
     return probes_;
 }

@@ -136,6 +136,7 @@ public:
     int Probes() const;
 
 private:
+    void Settle() const;
     std::string Reply(std::string bytes);
     void Execute();
     u8 InputByte() const;
