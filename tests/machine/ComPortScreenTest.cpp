@@ -1,6 +1,7 @@
 // The serial layer's waits in the program's own screen and keyboard (the
 // headless backend with its virtual clock): the notice in the prompt strip
 // and a confirmed Esc through the abort question.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -14,6 +15,24 @@
 
 namespace quor::test {
 namespace {
+
+// The real pause at the start of a serial wait, for a peer that answers
+// every byte: it lasts until the reply can be read. On an idle machine the
+// peer's reply comes well within the pause the layer asks for; a loaded
+// machine can hold the peer's thread past it (its read of the byte alone
+// then takes longer than the whole pause), which would make the reply late
+// only in real time, not in the exchange. The pauses the layer asks for
+// are kept, to check that they cover the peer's delay.
+constexpr u32 kLatePeerDelayMs = 40;
+constexpr u32 kLatePeerReplyBoundMs = 10000;  // a peer that never answers
+bool gLatePeerAnswers = false;
+u32 gLatePeerShortestPause = ~0u;
+
+bool LatePeerWaitReadable(int fd, u32 ms) {
+    if (!gLatePeerAnswers) return PlatformComClock().waitReadable(fd, ms);
+    gLatePeerShortestPause = std::min(gLatePeerShortestPause, ms);
+    return PlatformComClock().waitReadable(fd, kLatePeerReplyBoundMs);
+}
 
 class ComPortScreen : public HeadlessTest {
 protected:
@@ -57,14 +76,20 @@ TEST_F(ComPortScreen, WaitShowsItsNoticeAndEndsOnConfirmedEsc) {
 // per byte read, however long the reply took, so a key scripted for later
 // is still waiting (a clock that ran on while polling put the script's next
 // key ahead of a loaded machine's replies). Silence lets the clock run on as
-// before: the key comes within the wait and ends it.
+// before: the key comes within the wait and ends it. While the peer answers,
+// the waits' real pauses last until its reply is there (LatePeerWaitReadable).
 TEST_F(ComPortScreen, LateRepliesCountOneMsPerByteOnTheScriptsClock) {
     peer.SetResponder([](u8 b) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kLatePeerDelayMs));
         return std::string{char(b + 1), char(b + 2), char(b + 3)};
     });
     OpenComPort(kPeerPort, 9600, 'N', 1, 8, 255, 0);
     ASSERT_EQ(ComError, 0);
+    TComClock clock = PlatformComClock();
+    clock.waitReadable = LatePeerWaitReadable;
+    SetComClock(clock);
+    gLatePeerShortestPause = ~0u;
+    gLatePeerAnswers = true;
     CamError = 0;
     Script("wait 50\nkey Esc\nanswer yes\n");
     const u32 start = ClockTicks();
@@ -76,6 +101,9 @@ TEST_F(ComPortScreen, LateRepliesCountOneMsPerByteOnTheScriptsClock) {
     // Six bytes, and the key polls of the two waits.
     EXPECT_LE(ClockTicks() - start, 10u);
     EXPECT_FALSE(Backend().ScriptEmpty()) << "the key came early";
+    gLatePeerAnswers = false;
+    EXPECT_GE(gLatePeerShortestPause, kLatePeerDelayMs) << "a pause too short for the peer";
+    EXPECT_NE(gLatePeerShortestPause, ~0u) << "the waits never paused for the line";
     peer.SetAnswering(false);
     ComWriteByte('x');
     ComReadByteWithinUntilKey(5000);

@@ -243,11 +243,11 @@ TEST_F(EngraverDriverTest, RecordersRebuildTheJob) {
         MachineClose(s);
         EXPECT_EQ(MachineErrorState, 0);
         const std::string tail = kind == EngraverKind::Gravograph ? "H" : kind == EngraverKind::Roland3D ? "!ZM 0" : "^PU;";
-        RealWaitUntil([&] {
-            const std::string r = peer.Received();
-            return r.size() > before + tail.size() && r.compare(r.size() - tail.size(), tail.size(), tail) == 0;
-        });
+        // Everything the port took, however late the recorder's thread runs
+        // (the end alone does not show it: a set-up can end as the job does).
+        ASSERT_TRUE(peer.AwaitDrained());
         const std::string bytes = peer.Received().substr(before);
+        ASSERT_TRUE(bytes.ends_with(tail)) << bytes;
         const SimCuts cuts = EngraverRebuild(kind, EngraverSplit(kind, bytes), 0.01);
         ASSERT_EQ(cuts.size(), job.size()) << bytes;
         for (std::size_t k = 0; k < job.size(); ++k) {
