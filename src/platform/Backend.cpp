@@ -64,4 +64,13 @@ void ClockSleep(u32 ms) {
     else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+TStartedProgramWait::TStartedProgramWait() : backend_(gBackend) {
+    if (backend_) backend_->StartedProgramWait(true);
+}
+
+TStartedProgramWait::~TStartedProgramWait() {
+    // A backend that was replaced meanwhile is not touched.
+    if (backend_ && backend_ == gBackend) backend_->StartedProgramWait(false);
+}
+
 }  // namespace quor

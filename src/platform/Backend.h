@@ -83,6 +83,11 @@ public:
     // it takes on the line (one ms, as at 9600 baud); the real clock has
     // already passed it.
     virtual void LineByteTaken() {}
+    // The program waits for a program it started (true when the wait begins,
+    // false when it ends). A started program runs in real time: a virtual
+    // clock keeps pace with the real one meanwhile and is never ahead of it;
+    // the real clock needs nothing.
+    virtual void StartedProgramWait(bool) {}
     virtual void WarpPointer(i32 x, i32 y) = 0;  // client position
     virtual void SetCursor(SysCursor c) = 0;
     virtual void SetTitle(const std::string& utf8) = 0;
@@ -109,5 +114,18 @@ void SetActiveBackend(Backend* b);
 u32 ClockTicks();
 void ClockSleep(u32 ms);
 void ClockLineByte();
+
+// Brackets a wait for a started program on the active backend
+// (Backend::StartedProgramWait), however the wait is left.
+class TStartedProgramWait {
+public:
+    TStartedProgramWait();
+    ~TStartedProgramWait();
+    TStartedProgramWait(const TStartedProgramWait&) = delete;
+    TStartedProgramWait& operator=(const TStartedProgramWait&) = delete;
+
+private:
+    Backend* backend_;
+};
 
 }  // namespace quor

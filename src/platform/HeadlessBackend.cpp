@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -317,6 +318,7 @@ bool HeadlessBackend::PollMessage(Message& m, bool inBox) {
     // An empty poll moves the virtual clock on.
     ++now_;
     ++pollsSince_;
+    KeepPace();
     CheckWatchdog(inBox);
     CheckScriptStuck(inBox);
     return false;
@@ -334,6 +336,7 @@ void HeadlessBackend::CheckScriptStuck(bool inBox) {
 
 void HeadlessBackend::Sleep(u32 ms) {
     now_ += ms;
+    KeepPace();
     CheckWatchdog(false);
     CheckScriptStuck(false);
 }
@@ -355,8 +358,22 @@ void HeadlessBackend::WaitMessage(u32 ms, bool inBox) {
     }
     if (step == 0) return;
     now_ += step;
+    KeepPace();
     CheckWatchdog(inBox);
     CheckScriptStuck(inBox);
+}
+
+void HeadlessBackend::StartedProgramWait(bool waiting) {
+    if (waiting && !paced_) {
+        pacedSince_ = std::chrono::steady_clock::now();
+        pacedFrom_ = now_;
+    }
+    paced_ = waiting;
+}
+
+void HeadlessBackend::KeepPace() {
+    if (!paced_) return;
+    std::this_thread::sleep_until(pacedSince_ + std::chrono::milliseconds(now_ - pacedFrom_));
 }
 
 void HeadlessBackend::CheckWatchdog(bool inBox) {

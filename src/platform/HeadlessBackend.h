@@ -22,6 +22,7 @@
 // keys is never dropped the way the 16-key buffer drops a real overflow).
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <stdexcept>
@@ -92,6 +93,11 @@ public:
     // One ms of the script's clock per byte, however long the peer took in
     // real time: a reply's latency never moves the script's events.
     void LineByteTaken() override { Sleep(1); }
+    // While the program waits for a program it started, the clock runs on no
+    // faster than real time: the script's next event and the watchdog come
+    // after as much real time as they say, however long the started program
+    // takes to be scheduled.
+    void StartedProgramWait(bool waiting) override;
     void WaitMessage(u32 ms, bool inBox) override;
     void WarpPointer(i32 x, i32 y) override;
     void SetCursor(SysCursor c) override { cursor_ = c; }
@@ -116,6 +122,9 @@ private:
     bool ParseLine(std::string_view line, std::string* error);
     void CheckWatchdog(bool inBox);
     void Deliver(const ScriptEvent& e);
+    // Waits in real time until the real clock has caught up with the
+    // virtual one, while a started program is waited for.
+    void KeepPace();
 
     Image screen_;
     std::deque<ScriptEvent> queue_;
@@ -142,6 +151,9 @@ private:
     u32 presents_ = 0;
     u32 held_ = 0;
     u32 watchdogFired_ = 0;
+    bool paced_ = false;
+    std::chrono::steady_clock::time_point pacedSince_{};
+    u32 pacedFrom_ = 0;
 };
 
 }  // namespace quor

@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -42,6 +44,7 @@
 #include "shell/ProgramStart.h"
 #include "shell/ScreenLayout.h"
 #include "shell/ShellServices.h"
+#include "support/ChildProcess.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
 #include "ui/FileDialog.h"
@@ -160,7 +163,7 @@ void ArrangeScannerRun() {
                          png + "scanner-entered.png\n" + s8202;
     if (gPlan.stuck) {
         // The program never ends: Esc, confirmed, stops the waiting.
-        script += "wait 2000\nkey Esc\nanswer yes\nwait 500\n" + png + "scanner-stopped.png\n" + Entry(9998) + "wait 500\n";
+        script += "wait 500\nkey Esc\nanswer yes\nwait 500\n" + png + "scanner-stopped.png\n" + Entry(9998) + "wait 500\n";
         ASSERT_TRUE(test::RunningBackend->AddScript(script + "quit\n"));
         return;
     }
@@ -199,15 +202,44 @@ protected:
         ShellServices.startWindow = ArrangeScannerRun;
     }
     void TearDown() override {
+        EndScannerProgram();
         unsetenv("SANE_CONFIG_DIR");
         ProgramRun::TearDown();
     }
     // A scanner program (no extension: the chooser takes any executable).
+    // It notes its process id in scanner.pid, and what it prints goes to
+    // scanner.out: a program still running when its test ends never holds
+    // the test's own output open.
     std::string Program(const std::string& body) {
         const std::string path = RunPath("scanner");
-        WriteAll(path, "#!/bin/sh\n" + body + "\n");
+        WriteAll(path, "#!/bin/sh\necho $$ > '" + RunPath("scanner.pid") + "'\nexec > '" + RunPath("scanner.out") +
+                           "' 2>&1\n" + body + "\n");
         chmod(path.c_str(), 0755);
         return path;
+    }
+    // The scanner program's process id once it has noted it (0 when it has
+    // not within a minute).
+    int ScannerPid() {
+        int pid = 0;
+        test::WaitUntil(
+            [&] {
+                std::istringstream in(ReadAll(RunPath("scanner.pid")));
+                return bool(in >> pid);
+            },
+            std::chrono::seconds(60));
+        return pid;
+    }
+    // Whether the scanner program still runs (it is this process's child
+    // until it is collected).
+    static bool Running(int pid) { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+    // The program the run left running (Esc leaves it alone; a run that
+    // failed may leave it scanning) ends with its test.
+    void EndScannerProgram() {
+        std::istringstream in(ReadAll(RunPath("scanner.pid")));
+        int pid = 0;
+        if (!(in >> pid) || !Running(pid)) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
     }
 };
 
@@ -293,17 +325,15 @@ TEST_F(ScannerWorkspaceRun, ScanEditAndVectoriseAgreeWithPilAndPotrace) {
 TEST_F(ScannerWorkspaceRun, EscStopsWaitingForAScannerThatNeverEnds) {
     gPlan.stuck = true;
     gPlan.w = gPlan.h = 100;
-    gPlan.program = Program("echo $$ > '" + RunPath("scanner.pid") + "'\nexec sleep 600");
+    gPlan.program = Program("exec sleep 600");
     const std::string before = "untouched";
     WriteAll(RunPath("Scan0.TMP"), before);
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     EXPECT_EQ(ReadAll(RunPath("Scan0.TMP")), before);
-    // The program was left alone; the test ends it.
-    std::istringstream pid(ReadAll(RunPath("scanner.pid")));
-    int n = 0;
-    ASSERT_TRUE(pid >> n);
-    EXPECT_EQ(kill(n, 0), 0) << "the scanner program was ended";
-    kill(n, SIGKILL);
+    // The program was left alone (TearDown ends it).
+    const int pid = ScannerPid();
+    ASSERT_GT(pid, 0) << "the scanner program did not start";
+    EXPECT_TRUE(Running(pid)) << "the scanner program was ended";
 }
 
 }  // namespace

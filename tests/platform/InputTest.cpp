@@ -2,6 +2,7 @@
 // script with its virtual clock and watchdog.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,7 @@
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenImages.h"
 #include "foundation/screen/ScreenState.h"
+#include "platform/Backend.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/ImageFiles.h"
 #include "support/Headless.h"
@@ -180,6 +182,37 @@ TEST_F(Input, WatchdogStopsAWaitThatNoScriptAnswers) {
     for (const auto& e : std::filesystem::directory_iterator(RunDir()))
         if (e.path().extension() == ".png") png = true;
     EXPECT_TRUE(png);
+}
+
+// A started program runs in real time: while it is waited for, the
+// script's next event and the watchdog come after as much real time as they
+// say, and a wait the watchdog ended leaves the clock virtual again.
+TEST_F(Input, AStartedProgramIsWaitedForInRealTime) {
+    using Clock = std::chrono::steady_clock;
+    const auto realMs = [](Clock::time_point since) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+    };
+    Backend().SetWatchdog(500);
+    Script("wait 300\nkey a");
+    const Clock::time_point t0 = Clock::now();
+    const u32 v0 = TickCount();
+    int keys = 0;
+    try {
+        TStartedProgramWait pace;
+        for (;;) {
+            Delay(20);
+            if (KeyPressed() && ReadKey() == 'a') ++keys;
+        }
+    } catch (const WatchdogExpired&) {
+    }
+    const u32 waited = TickCount() - v0;
+    EXPECT_EQ(keys, 1);
+    EXPECT_GE(waited, 800u);
+    EXPECT_GE(realMs(t0), i64(waited));
+    Backend().SetWatchdog(0);
+    const Clock::time_point t1 = Clock::now();
+    Delay(60000);
+    EXPECT_LT(realMs(t1), 30000);
 }
 
 TEST_F(Input, QuitMessageEndsTheProgramWith255) {

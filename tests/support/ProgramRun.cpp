@@ -45,6 +45,14 @@ void ProgramRun::TearDown() {
 
 int ProgramRun::Run(const std::string& script, void (*beforeStart)(), bool endWithQuit) {
     HeadlessBackend backend;
+    // However the run ends (a watchdog's exception too), nothing points at
+    // its backend afterwards.
+    struct TRunEnd {
+        ~TRunEnd() {
+            SetActiveBackend(nullptr);
+            RunningBackend = nullptr;
+        }
+    } runEnd;
     std::string err;
     EXPECT_TRUE(backend.AddScript(script + (endWithQuit ? "quit\n" : ""), &err)) << err;
     RunningBackend = &backend;
@@ -68,8 +76,6 @@ int ProgramRun::Run(const std::string& script, void (*beforeStart)(), bool endWi
     if (!screen.px.empty()) std::memcpy(lastScreen_.px.data(), screen.px.data(), screen.px.size() * sizeof(u32));
     lastScreen_.version = screen.version;
     lastBeeps_ = backend.Beeps();
-    SetActiveBackend(nullptr);
-    RunningBackend = nullptr;
     return code;
 }
 

@@ -1,8 +1,5 @@
 #include "foundation/screen/ExternalPrograms.h"
 
-#include <chrono>
-#include <thread>
-
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/ScreenState.h"
@@ -44,7 +41,9 @@ void RunProgramAndWait(const std::vector<std::string>& argv, i16 wait) {
     if (wait > 0 && pid != 0) {
         // The user is back when, six checks 20 ms apart in a row, no button
         // is held and the window was asked to redraw, got the focus back, or
-        // the program has ended.
+        // the program has ended. The program runs in real time, and so
+        // does the wait.
+        TStartedProgramWait pace;
         bool ended = false;
         int successes = 0;
         while (successes < 6) {
@@ -52,9 +51,6 @@ void RunProgramAndWait(const std::vector<std::string>& argv, i16 wait) {
             MouseButtonState();
             i32 code;
             if (!ended && ProcessEnded(pid, code)) ended = true;
-            // Under a virtual clock the program still runs in real time.
-            if (!ended && ActiveBackend() && ActiveBackend()->IsHeadless())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             bool back = RedrawRequest == 1 || MainWindowReactivated || ended;
             successes = (ButtonCode == 0 && back) ? successes + 1 : 0;
         }

@@ -4,10 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "drawing/LayerCommands.h"
@@ -103,9 +101,28 @@ void TakeClipboardPicture() {
     ShowFullScan();
 }
 
-// Runs the scanner program in the work directory until it ends. The window
-// is repainted meanwhile; Esc (confirmed) stops waiting and leaves the
-// program alone. True when it ended.
+// Waits for the started scanner program to end, the window repainted
+// meanwhile; false when Esc (confirmed) stopped the waiting. The program
+// runs in real time, and so does the wait.
+bool ScannerProgramEnded(i32 pid) {
+    TStartedProgramWait pace;
+    for (;;) {
+        i32 code = 0;
+        if (ProcessEnded(pid, code)) return true;
+        if (!ActiveBackend()) return false;
+        Delay(20);
+        MouseButtonState();  // the window's messages: repaints and keys
+        if (RedrawRequest) {
+            RedrawScan();
+            RedrawRequest = 0;
+        }
+        if (KeyBuffer.count > 0 && EscPressed()) return false;
+    }
+}
+
+// Runs the scanner program in the work directory until it ends. Esc
+// (confirmed) stops waiting and leaves the program alone. True when it
+// ended.
 bool RunScannerProgram(const std::string& program) {
     std::string why;
     // The program's own window takes the mouse while it runs.
@@ -116,26 +133,9 @@ bool RunScannerProgram(const std::string& program) {
         ShowError(MessageText(kMsgProgramNotStarted, -39) + "\r\n" + program);
         return false;
     }
-    // Bounded by the program's end or the user's Esc.
-    for (;;) {
-        i32 code = 0;
-        if (ProcessEnded(pid, code)) break;
-        if (!ActiveBackend()) break;
-        Delay(20);
-        MouseButtonState();  // the window's messages: repaints and keys
-        // Under a virtual clock the program still runs in real time.
-        if (ActiveBackend()->IsHeadless()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (RedrawRequest) {
-            RedrawScan();
-            RedrawRequest = 0;
-        }
-        if (KeyBuffer.count > 0 && EscPressed()) {
-            CaptureMouse();
-            return false;
-        }
-    }
+    const bool ended = ScannerProgramEnded(pid);
     CaptureMouse();
-    if (!ActiveBackend()) return false;
+    if (!ended || !ActiveBackend()) return false;
     WaitMouseRelease();
     return true;
 }
