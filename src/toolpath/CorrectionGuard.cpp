@@ -570,6 +570,18 @@ TGuardVerdict GuardFault(i32 ring, f64 x, f64 y, f64 distance, bool wrongSide) {
 
 GuardSearch gGuardSearch;
 
+// The points of the last path the first half held (kinds 10, 11 and 12 in
+// their order, each with whether it starts a chain), the distance and the
+// kept run it was held at: the second half on the same path may rely on it.
+struct GuardHeldPath {
+    bool valid = false;
+    f64 limit = 0.0;
+    u32 generation = 0;
+    std::vector<f64> x, y;
+    std::vector<u8> starts;
+};
+GuardHeldPath gGuardHeld;
+
 }  // namespace
 
 void KeepCorrectionInput(const TVectorRecord* records, i32 count, u8 side, f32 roundAngle) {
@@ -647,6 +659,11 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
     const f64 limit2 = limit * limit;
     GuardSearch& s = gGuardSearch;
     BuildGuardSearch(s, limit);
+    GuardHeldPath& held = gGuardHeld;
+    held.valid = false;
+    held.x.clear();
+    held.y.clear();
+    held.starts.clear();
     // The distance of every segment of the path (a move-to as a segment of
     // no length). The groups near a stretch of the path are gathered once
     // for a box round it; each keeps the path length up to which a lower
@@ -672,6 +689,9 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
         if (!std::isfinite(qx) || !std::isfinite(qy)) return GuardFault(0, 0.0, 0.0, 0.0, false);
         f64 l2 = have ? (qx - px) * (qx - px) + (qy - py) * (qy - py) : 0.0;
         if (have) travelled += std::sqrt(l2);
+        held.x.push_back(qx);
+        held.y.push_back(qy);
+        held.starts.push_back(kind == 11 || !have ? 1 : 0);
         if (kind == 11 || !have) {
             px = qx;
             py = qy;
@@ -719,6 +739,9 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
         const bool left = GuardLeftOfContour(i, x, y);
         if (left != (gGuardIn.side == 0)) return GuardFault(gGuardIn.ringOf[std::size_t(i)], x, y, std::sqrt(d2), true);
     }
+    held.valid = true;
+    held.limit = limit;
+    held.generation = gGuardIn.generation;
     return ok;
 }
 
@@ -795,6 +818,7 @@ bool GuardSpanNear(GuardSearch& s, f64 px, f64 py, i32 wp, f64 qx, f64 qy, i32 w
 struct GuardSample {
     f64 x, y;
     i32 ring;
+    i32 at;  // the contour point whose segment or corner the piece offsets
 };
 
 // A piece of the exact offset round one contour: the offset line of a
@@ -808,6 +832,7 @@ struct GuardPiece {
     f64 length;
     bool arc;
     i32 run = -1;  // the convex run whose groups keep r from it, else -1
+    i32 at = 0;    // the contour point of its segment or corner
 };
 
 // A stretch of a piece that no contour cuts off: the parameters t0 < t1.
@@ -828,6 +853,18 @@ struct GuardWalk {
     // The sample grid of the coverage test.
     std::vector<i32> cellStart, cellFill, order;
     std::vector<u8> covered;
+    // The path's points as the far side reads them (each with whether it
+    // starts a chain), a point of the path witnessed by every contour
+    // segment (else -1), the samples no nearby path segment covered, and
+    // the contours whose whole offset a closed chain is known to follow.
+    std::vector<f64> px, py;
+    std::vector<u8> starts;
+    std::vector<i32> pathNear;
+    std::vector<GuardSample> rest;
+    std::vector<i32> restIndex;
+    std::vector<u8> followed;
+    std::vector<i32> chainAt;
+    std::vector<std::pair<i32, i32>> chainOn;
 };
 GuardWalk gGuardWalk;
 
@@ -1040,7 +1077,7 @@ void GuardConvexRuns(GuardSearch& s) {
 // are found exactly. The groups near a run of pieces are gathered once for
 // a box round them and keep the length along the walk up to which their
 // bound still clears; the groups of the piece's own convex run need none.
-f64 GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out) {
+f64 GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out, const std::vector<u8>* skip) {
     out.clear();
     f64 exactLength = 0.0;
     GuardWalk& w = gGuardWalk;
@@ -1122,13 +1159,15 @@ f64 GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out) {
     for (i32 ring = 0; ring < rings; ++ring) {
         const i32 a = gGuardIn.start[std::size_t(ring)], e = gGuardIn.start[std::size_t(ring) + 1];
         // A contour of two points bounds nothing: the core passes it over.
-        if (e - a < 3) continue;
+        if (e - a < 3 || (skip && (*skip)[std::size_t(ring)])) continue;
         w.pieces.clear();
         w.pieceAlong.clear();
         w.uncut.clear();
         f64 along = 0.0;
+        i32 at = a;
         auto addPiece = [&](GuardPiece p, i32 run, f64 sag) {
             p.run = run;
+            p.at = at;
             w.pieces.push_back(p);
             w.pieceAlong.push_back(along);
             along += p.length;
@@ -1144,6 +1183,7 @@ f64 GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out) {
             const f64 dx = GuardX(j) - GuardX(i), dy = GuardY(j) - GuardY(i);
             const f64 len = std::sqrt(dx * dx + dy * dy);
             if (!(len > 0.0)) continue;
+            at = i;
             const f64 nx = sideSign * dy / len, ny = -sideSign * dx / len;
             const i32 run = s.runOf[std::size_t(i)];
             // The arc round the corner at i, from the offset of the segment
@@ -1199,7 +1239,7 @@ f64 GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out) {
             const GuardPiece& p = w.pieces[std::size_t(u.piece)];
             f64 x = 0.0, y = 0.0;
             GuardPiecePoint(p, r, t, x, y);
-            if (!GuardNearerAt(s, x, y, sampleLimit, p.run)) out.push_back({x, y, ring});
+            if (!GuardNearerAt(s, x, y, sampleLimit, p.run)) out.push_back({x, y, ring, p.at});
         };
         const i32 parts = i32(w.uncut.size());
         auto meets = [&](i32 k) {  // part k continues part k - 1 (cyclically)
@@ -1381,6 +1421,119 @@ f64 GuardFarthestDistance(f32 r) {
     return f64(r) / std::cos(u / 2.0) + 0.001;
 }
 
+namespace {
+
+// Whether contour k is a convex polygon with the offset side outside it:
+// every corner turns away from that side (or goes straight on) and the
+// direction of travel turns once round, its x part changing sign twice. Its
+// vertices' mean, strictly behind every edge, is given in ox, oy. The turns
+// are those the walk round the contour takes.
+bool GuardRingConvexOutside(i32 k, f64& ox, f64& oy) {
+    const i32 a = gGuardIn.start[std::size_t(k)], e = gGuardIn.start[std::size_t(k) + 1];
+    if (e - a < 3) return false;
+    const f64 sideSign = gGuardIn.side == 1 ? 1.0 : -1.0;
+    f64 px = GuardX(a) - GuardX(e - 1), py = GuardY(a) - GuardY(e - 1);
+    f64 sx = 0.0, sy = 0.0;
+    i32 changes = 0, firstSign = 0, lastSign = 0;
+    for (i32 i = a; i < e; ++i) {
+        const i32 j = i + 1 == e ? a : i + 1;
+        const f64 dx = GuardX(j) - GuardX(i), dy = GuardY(j) - GuardY(i);
+        const f64 c = sideSign * GuardCross(px, py, dx, dy);
+        if (!(c > 0.0 || (c == 0.0 && px * dx + py * dy > 0.0))) return false;
+        if (dx != 0.0) {
+            const i32 sign = dx > 0.0 ? 1 : -1;
+            if (lastSign != 0 && sign != lastSign) ++changes;
+            if (firstSign == 0) firstSign = sign;
+            lastSign = sign;
+        }
+        px = dx;
+        py = dy;
+        sx += GuardX(i);
+        sy += GuardY(i);
+    }
+    if (firstSign != 0 && lastSign != firstSign) ++changes;
+    if (changes != 2) return false;
+    ox = sx / f64(e - a);
+    oy = sy / f64(e - a);
+    for (i32 i = a; i < e; ++i) {
+        const i32 j = i + 1 == e ? a : i + 1;
+        if (!(sideSign * GuardCross(GuardX(j) - GuardX(i), GuardY(j) - GuardY(i), ox - GuardX(i), oy - GuardY(i)) > 0.0))
+            return false;
+    }
+    return true;
+}
+
+// How often the closed chain of the path's points b .. e - 1 (the last one
+// the first again) winds round (ox, oy), counterclockwise positive.
+i32 GuardWinding(const std::vector<f64>& x, const std::vector<f64>& y, i32 b, i32 e, f64 ox, f64 oy) {
+    i32 wn = 0;
+    for (i32 m = b + 1; m < e; ++m) {
+        const f64 x0 = x[std::size_t(m) - 1], y0 = y[std::size_t(m) - 1], x1 = x[std::size_t(m)], y1 = y[std::size_t(m)];
+        if (y0 <= oy) {
+            if (y1 > oy && GuardCross(x1 - x0, y1 - y0, ox - x0, oy - y0) > 0.0) ++wn;
+        } else if (y1 <= oy && GuardCross(x1 - x0, y1 - y0, ox - x0, oy - y0) < 0.0) {
+            --wn;
+        }
+    }
+    return wn;
+}
+
+// How many path segments on either side of a hint the coverage tries.
+constexpr i32 kGuardHintSteps = 8;
+
+// The first sample that no path segment comes within reach of; -1 when
+// every one has a segment beside it. Each sample is tried first against
+// the path segments round the one that covered the sample before it and
+// round a path point that the far side found beside the sample's contour
+// segment; only the samples left over go through the grid.
+i32 GuardFirstUncoveredNear(const std::vector<GuardSample>& samples, const TVectorRecord* path, i32 count, f64 reach) {
+    GuardWalk& wk = gGuardWalk;
+    const i32 points = i32(wk.px.size());
+    const f64 reach2 = reach * reach;
+    // The path segment that ends at point k (a chain's first point alone).
+    auto covers = [&](i32 k, const GuardSample& p) {
+        if (k < 0 || k >= points) return false;
+        const i32 b = wk.starts[std::size_t(k)] ? k : k - 1;
+        return GuardPointSegment2(p.x, p.y, wk.px[std::size_t(b)], wk.py[std::size_t(b)], wk.px[std::size_t(k)],
+                                  wk.py[std::size_t(k)]) <= reach2;
+    };
+    auto around = [&](i32 k0, const GuardSample& p, i32& hit) {
+        for (i32 d = 0; d <= kGuardHintSteps; ++d) {
+            if (covers(k0 + d, p)) {
+                hit = k0 + d;
+                return true;
+            }
+            if (d > 0 && covers(k0 - d, p)) {
+                hit = k0 - d;
+                return true;
+            }
+        }
+        return false;
+    };
+    wk.rest.clear();
+    wk.restIndex.clear();
+    i32 last = -1;
+    for (i32 n = 0; n < i32(samples.size()); ++n) {
+        const GuardSample& p = samples[std::size_t(n)];
+        i32 hit = -1;
+        bool done = last >= 0 && around(last, p, hit);
+        if (!done) {
+            const i32 h = wk.pathNear[std::size_t(p.at)];
+            done = h >= 0 && around(h, p, hit);
+        }
+        if (done) {
+            last = hit;
+        } else {
+            wk.rest.push_back(p);
+            wk.restIndex.push_back(n);
+        }
+    }
+    const i32 missed = GuardFirstUncovered(wk.rest, path, count, reach);
+    return missed < 0 ? -1 : wk.restIndex[std::size_t(missed)];
+}
+
+}  // namespace
+
 TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r) {
     TGuardVerdict ok;
     if (!gGuardIn.valid || gGuardIn.number.empty()) return ok;
@@ -1390,6 +1543,17 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
     if (s.builtLimit != limit || s.builtGeneration != gGuardIn.generation) BuildGuardSearch(s, limit);
     if (s.groups.empty()) return ok;
     const f64 far = GuardFarthestDistance(r), far2 = far * far;
+    GuardWalk& wk = gGuardWalk;
+    wk.px.clear();
+    wk.py.clear();
+    wk.starts.clear();
+    wk.pathNear.assign(gGuardIn.x.size(), -1);
+    // The chains: their first point, the contour every point of them has
+    // its witness on (-1 where they differ), the first point's witness.
+    std::vector<i32>& chainAt = wk.chainAt;
+    std::vector<std::pair<i32, i32>>& chainOn = wk.chainOn;
+    chainAt.clear();
+    chainOn.clear();
     // Every point within reach of some contour segment, every segment too.
     i32 witness = -1;
     f64 pathLength = 0.0;
@@ -1413,6 +1577,17 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
             return v;
         }
         witness = w;
+        const i32 ring = gGuardIn.ringOf[std::size_t(w)];
+        wk.pathNear[std::size_t(w)] = i32(wk.px.size());
+        if (kind == 11 || !have) {
+            chainAt.push_back(i32(wk.px.size()));
+            chainOn.push_back({ring, w});
+        } else if (chainOn.back().first != ring) {
+            chainOn.back().first = -1;
+        }
+        wk.starts.push_back(kind == 11 || !have ? 1 : 0);
+        wk.px.push_back(qx);
+        wk.py.push_back(qy);
         if (have && kind != 11) pathLength += std::sqrt((qx - px) * (qx - px) + (qy - py) * (qy - py));
         // Both ends within reach of one segment: the span is too.
         if (have && kind != 11 && before >= 0 && before != w) {
@@ -1428,18 +1603,79 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
         py = qy;
         have = true;
     }
+    // The contours whose whole offset a chain follows. Where the first half
+    // held this very path, a closed chain C whose every point has its
+    // witness on one contour K that is convex with the offset outside, whose
+    // first point lies in front of its witness's edge and which winds once
+    // round a point o inside K covers K's whole offset within the reach:
+    // C keeps at least the near limit from K (the first half) and never
+    // crosses it, so it lies outside K, at most the farthest distance from
+    // it (the distance to a convex body is convex along a segment, and no
+    // more than the witness's at each point). Each point q of C has its
+    // nearest point n(q) on K and the point x(q) = n(q) + r (q - n(q)) / |q -
+    // n(q)| of the offset, |q - x(q)| = |d(q) - r| at most the band's width;
+    // the segment from x(q) to q lies in front of K's supporting line at
+    // n(q) and o behind it, so x(C) winds round o as C does, once, and a
+    // closed curve on the offset (a convex curve round o) that winds once
+    // round o passes through each of its points. Every sample of K lies on
+    // that offset and is covered, and K's uncut length is at most its
+    // perimeter and 2 pi r. Only the verdict "whole" is taken from this: a
+    // fault found with it is sought again without.
+    GuardHeldPath& held = gGuardHeld;
+    const bool nearHeld = held.valid && held.limit == limit && held.generation == gGuardIn.generation &&
+                          held.starts == wk.starts && held.x == wk.px && held.y == wk.py;
+    const i32 rings = i32(gGuardIn.number.size());
+    std::vector<u8>& followed = wk.followed;  // 1: followed, 2: not convex with the offset outside
+    followed.assign(std::size_t(rings), 0);
+    f64 followedLength = 0.0;
+    bool anyFollowed = false;
+    const f64 sideSign = gGuardIn.side == 1 ? 1.0 : -1.0;
+    const i32 points = i32(wk.px.size());
+    for (std::size_t c = 0; nearHeld && c < chainAt.size(); ++c) {
+        const i32 ring = chainOn[c].first, w = chainOn[c].second;
+        if (ring < 0 || followed[std::size_t(ring)] != 0) continue;
+        const i32 b = chainAt[c], e = c + 1 < chainAt.size() ? chainAt[c + 1] : points;
+        if (e - b < 4 || wk.px[std::size_t(e) - 1] != wk.px[std::size_t(b)] || wk.py[std::size_t(e) - 1] != wk.py[std::size_t(b)])
+            continue;
+        const i32 j = GuardNext(w);
+        if (!(-sideSign * GuardCross(GuardX(j) - GuardX(w), GuardY(j) - GuardY(w), wk.px[std::size_t(b)] - GuardX(w),
+                                     wk.py[std::size_t(b)] - GuardY(w)) > 0.0))
+            continue;
+        f64 ox = 0.0, oy = 0.0;
+        if (!GuardRingConvexOutside(ring, ox, oy)) {
+            followed[std::size_t(ring)] = 2;
+            continue;
+        }
+        if (std::abs(GuardWinding(wk.px, wk.py, b, e, ox, oy)) != 1) continue;
+        followed[std::size_t(ring)] = 1;
+        anyFollowed = true;
+        const i32 ra = gGuardIn.start[std::size_t(ring)], re = gGuardIn.start[std::size_t(ring) + 1];
+        f64 perimeter = 0.0;
+        for (i32 i = ra; i < re; ++i) {
+            const i32 n = i + 1 == re ? ra : i + 1;
+            perimeter += std::sqrt((GuardX(n) - GuardX(i)) * (GuardX(n) - GuardX(i)) + (GuardY(n) - GuardY(i)) * (GuardY(n) - GuardY(i)));
+        }
+        followedLength += perimeter * (1.0 + 1e-9) + 2.0 * kGuardPi * f64(r) * (1.0 + 1e-6);
+    }
+    for (i32 ring = 0; ring < rings; ++ring)
+        if (followed[std::size_t(ring)] == 2) followed[std::size_t(ring)] = 0;
     // Every stretch of the exact offset with the path beside it, within the
     // band's width, the slack of the samples cut off and the stray of the
     // rounded corners.
-    std::vector<GuardSample>& samples = gGuardWalk.samples;
-    const f64 exactLength = GuardOffsetSamples(s, f64(r), samples);
+    std::vector<GuardSample>& samples = wk.samples;
     const f64 reach = far - f64(r) + kGuardFanStray;
-    const i32 missed = GuardFirstUncovered(samples, path, count, reach);
-    if (missed >= 0 || (pathLength < kGuardLeastLengthShare * exactLength && !samples.empty())) {
-        const GuardSample& p = samples[std::size_t(std::max(missed, 0))];
-        TGuardVerdict v = GuardFault(p.ring, p.x, p.y, f64(r), false);
-        v.gap = true;
-        return v;
+    for (const bool follow : {true, false}) {
+        if (follow && !anyFollowed) continue;
+        const f64 exactLength = GuardOffsetSamples(s, f64(r), samples, follow ? &followed : nullptr) + (follow ? followedLength : 0.0);
+        const i32 missed = GuardFirstUncoveredNear(samples, path, count, reach);
+        if (missed >= 0 || (pathLength < kGuardLeastLengthShare * exactLength && (!samples.empty() || follow))) {
+            if (follow) continue;
+            const GuardSample& p = samples[std::size_t(std::max(missed, 0))];
+            TGuardVerdict v = GuardFault(p.ring, p.x, p.y, f64(r), false);
+            v.gap = true;
+            return v;
+        }
+        return ok;
     }
     return ok;
 }
