@@ -841,6 +841,18 @@ struct GuardUncutPart {
     f64 t0, t1;
 };
 
+// A chain of the path as the far side found it: its first point, the
+// contour every point of it has its witness on (-1 where they differ), the
+// first point's witness, and how often it winds round a point inside that
+// contour (inside: such a point was found).
+struct GuardChainOn {
+    i32 first;
+    i32 ring;
+    i32 witness;
+    i32 winding;
+    bool inside;
+};
+
 // The memory of the walk round the contours, kept from check to check.
 struct GuardWalk {
     std::vector<GuardPiece> pieces;
@@ -863,8 +875,7 @@ struct GuardWalk {
     std::vector<GuardSample> rest;
     std::vector<i32> restIndex;
     std::vector<u8> followed;
-    std::vector<i32> chainAt;
-    std::vector<std::pair<i32, i32>> chainOn;
+    std::vector<GuardChainOn> chains;
 };
 GuardWalk gGuardWalk;
 
@@ -1424,17 +1435,16 @@ f64 GuardFarthestDistance(f32 r) {
 namespace {
 
 // Whether contour k is a convex polygon with the offset side outside it:
-// every corner turns away from that side (or goes straight on) and the
-// direction of travel turns once round, its x part changing sign twice. Its
-// vertices' mean, strictly behind every edge, is given in ox, oy. The turns
-// are those the walk round the contour takes.
-bool GuardRingConvexOutside(i32 k, f64& ox, f64& oy) {
+// every corner turns away from that side (or goes straight on), as the walk
+// round it takes them, and the direction of travel turns once round, its x
+// part changing sign twice. Its perimeter is given.
+bool GuardRingConvexOutside(i32 k, f64& perimeter) {
     const i32 a = gGuardIn.start[std::size_t(k)], e = gGuardIn.start[std::size_t(k) + 1];
     if (e - a < 3) return false;
     const f64 sideSign = gGuardIn.side == 1 ? 1.0 : -1.0;
     f64 px = GuardX(a) - GuardX(e - 1), py = GuardY(a) - GuardY(e - 1);
-    f64 sx = 0.0, sy = 0.0;
     i32 changes = 0, firstSign = 0, lastSign = 0;
+    perimeter = 0.0;
     for (i32 i = a; i < e; ++i) {
         const i32 j = i + 1 == e ? a : i + 1;
         const f64 dx = GuardX(j) - GuardX(i), dy = GuardY(j) - GuardY(i);
@@ -1446,36 +1456,29 @@ bool GuardRingConvexOutside(i32 k, f64& ox, f64& oy) {
             if (firstSign == 0) firstSign = sign;
             lastSign = sign;
         }
+        perimeter += std::sqrt(dx * dx + dy * dy);
         px = dx;
         py = dy;
-        sx += GuardX(i);
-        sy += GuardY(i);
     }
     if (firstSign != 0 && lastSign != firstSign) ++changes;
-    if (changes != 2) return false;
-    ox = sx / f64(e - a);
-    oy = sy / f64(e - a);
-    for (i32 i = a; i < e; ++i) {
-        const i32 j = i + 1 == e ? a : i + 1;
-        if (!(sideSign * GuardCross(GuardX(j) - GuardX(i), GuardY(j) - GuardY(i), ox - GuardX(i), oy - GuardY(i)) > 0.0))
-            return false;
-    }
-    return true;
+    return changes == 2;
 }
 
-// How often the closed chain of the path's points b .. e - 1 (the last one
-// the first again) winds round (ox, oy), counterclockwise positive.
-i32 GuardWinding(const std::vector<f64>& x, const std::vector<f64>& y, i32 b, i32 e, f64 ox, f64 oy) {
-    i32 wn = 0;
-    for (i32 m = b + 1; m < e; ++m) {
-        const f64 x0 = x[std::size_t(m) - 1], y0 = y[std::size_t(m) - 1], x1 = x[std::size_t(m)], y1 = y[std::size_t(m)];
-        if (y0 <= oy) {
-            if (y1 > oy && GuardCross(x1 - x0, y1 - y0, ox - x0, oy - y0) > 0.0) ++wn;
-        } else if (y1 <= oy && GuardCross(x1 - x0, y1 - y0, ox - x0, oy - y0) < 0.0) {
-            --wn;
-        }
-    }
-    return wn;
+// A point inside contour k wherever the contour is convex: the mean of
+// three of its points a third of the way round from each other, inside the
+// triangle they make, which is no thinner than a micron (false otherwise).
+bool GuardRingInside(i32 k, f64& ox, f64& oy) {
+    const i32 a = gGuardIn.start[std::size_t(k)], e = gGuardIn.start[std::size_t(k) + 1];
+    const i32 n = e - a;
+    if (n < 3) return false;
+    const i32 b = a + n / 3, c = a + (2 * n) / 3;
+    const f64 ux = GuardX(b) - GuardX(a), uy = GuardY(b) - GuardY(a), vx = GuardX(c) - GuardX(a), vy = GuardY(c) - GuardY(a);
+    const f64 wx = vx - ux, wy = vy - uy;
+    const f64 longest = std::sqrt(std::max({ux * ux + uy * uy, vx * vx + vy * vy, wx * wx + wy * wy}));
+    if (!(std::fabs(GuardCross(ux, uy, vx, vy)) >= 1e-6 * longest)) return false;
+    ox = (GuardX(a) + GuardX(b) + GuardX(c)) / 3.0;
+    oy = (GuardY(a) + GuardY(b) + GuardY(c)) / 3.0;
+    return true;
 }
 
 // How many path segments on either side of a hint the coverage tries.
@@ -1548,14 +1551,23 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
     wk.py.clear();
     wk.starts.clear();
     wk.pathNear.assign(gGuardIn.x.size(), -1);
+    // Whether the first half held this very path (compared point by point).
+    const GuardHeldPath& held = gGuardHeld;
+    bool nearHeld = held.valid && held.limit == limit && held.generation == gGuardIn.generation;
     // The chains: their first point, the contour every point of them has
-    // its witness on (-1 where they differ), the first point's witness.
-    std::vector<i32>& chainAt = wk.chainAt;
-    std::vector<std::pair<i32, i32>>& chainOn = wk.chainOn;
-    chainAt.clear();
-    chainOn.clear();
+    // its witness on (-1 where they differ), the first point's witness, and
+    // how often the chain winds round a point inside that contour (none
+    // where the contour gives no such point).
+    std::vector<GuardChainOn>& chains = wk.chains;
+    chains.clear();
+    f64 ox = 0.0, oy = 0.0;
+    bool inside = false;
     // Every point within reach of some contour segment, every segment too.
+    // The witness is a contour segment within reach; where the point lies
+    // within reach of the segment's first point itself, that point holds
+    // every path segment within reach of it too (a disc is convex).
     i32 witness = -1;
+    bool atPoint = false;
     f64 pathLength = 0.0;
     f64 px = 0.0, py = 0.0;
     bool have = false;
@@ -1565,35 +1577,69 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
         if (kind != 10 && kind != 11 && kind != 12) continue;
         const f64 qx = f64(f32(rec.x)), qy = f64(f32(rec.y));
         if (!std::isfinite(qx) || !std::isfinite(qy)) return GuardFault(0, 0.0, 0.0, 0.0, false);
-        f64 d2 = 0.0;
         const i32 before = witness;
-        const i32 w = GuardWitness(s, witness, qx, qy, far2, d2);
+        const bool beforeAtPoint = atPoint;
+        i32 w = -1;
+        atPoint = false;
+        if (before >= 0) {
+            for (const i32 v : {before, GuardNext(before), GuardPrev(before)}) {
+                const f64 dx = qx - GuardX(v), dy = qy - GuardY(v);
+                if (dx * dx + dy * dy <= far2) {
+                    w = v;
+                    atPoint = true;
+                    break;
+                }
+            }
+        }
         if (w < 0) {
-            TGuardVerdict v = GuardFault(0, qx, qy, std::sqrt(d2), false);
-            f64 n2 = 0.0;
-            const i32 nearest = GuardNearestSegment(s, qx, qy, n2);
-            if (nearest >= 0) v.contour = gGuardIn.number[std::size_t(gGuardIn.ringOf[std::size_t(nearest)])];
-            v.tooFar = true;
-            return v;
+            f64 d2 = 0.0;
+            w = GuardWitness(s, before, qx, qy, far2, d2);
+            if (w < 0) {
+                TGuardVerdict v = GuardFault(0, qx, qy, std::sqrt(d2), false);
+                f64 n2 = 0.0;
+                const i32 nearest = GuardNearestSegment(s, qx, qy, n2);
+                if (nearest >= 0) v.contour = gGuardIn.number[std::size_t(gGuardIn.ringOf[std::size_t(nearest)])];
+                v.tooFar = true;
+                return v;
+            }
         }
         witness = w;
+        const bool starts = kind == 11 || !have;
+        const i32 m = i32(wk.px.size());
+        if (nearHeld)
+            nearHeld = std::size_t(m) < held.x.size() && held.x[std::size_t(m)] == qx && held.y[std::size_t(m)] == qy &&
+                       held.starts[std::size_t(m)] == (starts ? 1 : 0);
         const i32 ring = gGuardIn.ringOf[std::size_t(w)];
-        wk.pathNear[std::size_t(w)] = i32(wk.px.size());
-        if (kind == 11 || !have) {
-            chainAt.push_back(i32(wk.px.size()));
-            chainOn.push_back({ring, w});
-        } else if (chainOn.back().first != ring) {
-            chainOn.back().first = -1;
+        wk.pathNear[std::size_t(w)] = m;
+        if (starts) {
+            inside = GuardRingInside(ring, ox, oy);
+            chains.push_back({m, ring, w, 0, inside});
+        } else {
+            GuardChainOn& c = chains.back();
+            if (c.ring != ring) c.ring = -1;
+            // The chain's winding: its crossings of the ray from o to the
+            // right, upward counted +1, downward -1.
+            if (inside) {
+                if (py <= oy) {
+                    if (qy > oy && GuardCross(qx - px, qy - py, ox - px, oy - py) > 0.0) ++c.winding;
+                } else if (qy <= oy && GuardCross(qx - px, qy - py, ox - px, oy - py) < 0.0) {
+                    --c.winding;
+                }
+            }
+            pathLength += std::sqrt((qx - px) * (qx - px) + (qy - py) * (qy - py));
         }
-        wk.starts.push_back(kind == 11 || !have ? 1 : 0);
+        wk.starts.push_back(starts ? 1 : 0);
         wk.px.push_back(qx);
         wk.py.push_back(qy);
-        if (have && kind != 11) pathLength += std::sqrt((qx - px) * (qx - px) + (qy - py) * (qy - py));
         // Both ends within reach of one segment: the span is too.
-        if (have && kind != 11 && before >= 0 && before != w) {
+        if (!starts && before >= 0 && before != w) {
+            bool near = false;
+            if (atPoint) near = (px - GuardX(w)) * (px - GuardX(w)) + (py - GuardY(w)) * (py - GuardY(w)) <= far2;
+            if (!near && beforeAtPoint)
+                near = (qx - GuardX(before)) * (qx - GuardX(before)) + (qy - GuardY(before)) * (qy - GuardY(before)) <= far2;
             f64 fx = 0.0, fy = 0.0;
             i32 fw = -1;
-            if (!GuardSpanNear(s, px, py, before, qx, qy, w, far, 0, fx, fy, fw)) {
+            if (!near && !GuardSpanNear(s, px, py, before, qx, qy, w, far, 0, fx, fy, fw)) {
                 TGuardVerdict v = GuardFault(gGuardIn.ringOf[std::size_t(fw)], fx, fy, std::sqrt(GuardSegment2(fw, fx, fy)), false);
                 v.tooFar = true;
                 return v;
@@ -1603,6 +1649,7 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
         py = qy;
         have = true;
     }
+    nearHeld = nearHeld && wk.px.size() == held.x.size();
     // The contours whose whole offset a chain follows. Where the first half
     // held this very path, a closed chain C whose every point has its
     // witness on one contour K that is convex with the offset outside, whose
@@ -1621,9 +1668,6 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
     // that offset and is covered, and K's uncut length is at most its
     // perimeter and 2 pi r. Only the verdict "whole" is taken from this: a
     // fault found with it is sought again without.
-    GuardHeldPath& held = gGuardHeld;
-    const bool nearHeld = held.valid && held.limit == limit && held.generation == gGuardIn.generation &&
-                          held.starts == wk.starts && held.x == wk.px && held.y == wk.py;
     const i32 rings = i32(gGuardIn.number.size());
     std::vector<u8>& followed = wk.followed;  // 1: followed, 2: not convex with the offset outside
     followed.assign(std::size_t(rings), 0);
@@ -1631,30 +1675,24 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
     bool anyFollowed = false;
     const f64 sideSign = gGuardIn.side == 1 ? 1.0 : -1.0;
     const i32 points = i32(wk.px.size());
-    for (std::size_t c = 0; nearHeld && c < chainAt.size(); ++c) {
-        const i32 ring = chainOn[c].first, w = chainOn[c].second;
-        if (ring < 0 || followed[std::size_t(ring)] != 0) continue;
-        const i32 b = chainAt[c], e = c + 1 < chainAt.size() ? chainAt[c + 1] : points;
+    for (std::size_t c = 0; nearHeld && c < chains.size(); ++c) {
+        const GuardChainOn& chain = chains[c];
+        const i32 ring = chain.ring, w = chain.witness;
+        if (ring < 0 || !chain.inside || std::abs(chain.winding) != 1 || followed[std::size_t(ring)] != 0) continue;
+        const i32 b = chain.first, e = c + 1 < chains.size() ? chains[c + 1].first : points;
         if (e - b < 4 || wk.px[std::size_t(e) - 1] != wk.px[std::size_t(b)] || wk.py[std::size_t(e) - 1] != wk.py[std::size_t(b)])
             continue;
         const i32 j = GuardNext(w);
         if (!(-sideSign * GuardCross(GuardX(j) - GuardX(w), GuardY(j) - GuardY(w), wk.px[std::size_t(b)] - GuardX(w),
                                      wk.py[std::size_t(b)] - GuardY(w)) > 0.0))
             continue;
-        f64 ox = 0.0, oy = 0.0;
-        if (!GuardRingConvexOutside(ring, ox, oy)) {
+        f64 perimeter = 0.0;
+        if (!GuardRingConvexOutside(ring, perimeter)) {
             followed[std::size_t(ring)] = 2;
             continue;
         }
-        if (std::abs(GuardWinding(wk.px, wk.py, b, e, ox, oy)) != 1) continue;
         followed[std::size_t(ring)] = 1;
         anyFollowed = true;
-        const i32 ra = gGuardIn.start[std::size_t(ring)], re = gGuardIn.start[std::size_t(ring) + 1];
-        f64 perimeter = 0.0;
-        for (i32 i = ra; i < re; ++i) {
-            const i32 n = i + 1 == re ? ra : i + 1;
-            perimeter += std::sqrt((GuardX(n) - GuardX(i)) * (GuardX(n) - GuardX(i)) + (GuardY(n) - GuardY(i)) * (GuardY(n) - GuardY(i)));
-        }
         followedLength += perimeter * (1.0 + 1e-9) + 2.0 * kGuardPi * f64(r) * (1.0 + 1e-6);
     }
     for (i32 ring = 0; ring < rings; ++ring)
