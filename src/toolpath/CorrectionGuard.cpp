@@ -87,6 +87,7 @@ struct GuardSearch {
     };
     std::vector<Near> nearGroups;
     std::vector<i32> chains;
+    std::vector<std::pair<f64, i32>> ranked;  // groups and their bounds, nearest first
     std::vector<i32> runOf;  // the convex run of every contour segment, else -1
     f64 builtLimit = -1.0;    // the distance and the kept run it was built for
     u32 builtGeneration = 0;
@@ -480,17 +481,25 @@ void GuardGatherNear(GuardSearch& s, f64 x0, f64 y0, f64 x1, f64 y1) {
 }
 
 // The segment of the contours nearest to (px, py): its first point and the
-// squared distance; -1 when there are no contours.
+// squared distance; -1 when there are no contours. The groups of each ring
+// of cells are measured nearest bound first; a group whose bound lies
+// beyond the nearest distance found so far (by more than its rounding) has
+// no segment nearer, and is passed over.
 i32 GuardNearestSegment(GuardSearch& s, f64 px, f64 py, f64& best2) {
     best2 = 1e300;
     i32 best = -1;
     if (s.groups.empty()) return -1;
     GuardNewQuery(s);
     const i32 cx = GuardCellIndex(px, s.gx, s.cell, s.nx), cy = GuardCellIndex(py, s.gy, s.cell, s.ny);
+    f64 bestDistance = 1e300;
+    auto beyond = [&](const GuardGroup& g) {
+        return best >= 0 && GuardGroupBound(g, px, py, px, py, 0.0) > bestDistance * (1.0 + 1e-12) + 1e-12;
+    };
     // Outside the grid the rings round the point's cell do not bound the
     // distance: every group is measured.
     if (cx < 0 || cy < 0 || cx >= s.nx || cy >= s.ny) {
-        for (const GuardGroup& g : s.groups)
+        for (const GuardGroup& g : s.groups) {
+            if (beyond(g)) continue;
             for (i32 i = g.first; i < g.first + g.count; ++i) {
                 const i32 j = GuardNext(i);
                 const f64 d = GuardPointSegment2(px, py, gGuardIn.x[std::size_t(i)], gGuardIn.y[std::size_t(i)],
@@ -500,8 +509,12 @@ i32 GuardNearestSegment(GuardSearch& s, f64 px, f64 py, f64& best2) {
                     best = i;
                 }
             }
+            bestDistance = std::sqrt(best2);
+        }
         return best;
     }
+    std::vector<std::pair<f64, i32>>& ranked = s.ranked;
+    ranked.clear();
     const i32 reachCells = s.nx + s.ny + 2;
     for (i32 k = 0; k <= reachCells; ++k) {
         for (i32 r = cy - k; r <= cy + k; ++r) {
@@ -514,19 +527,27 @@ i32 GuardNearestSegment(GuardSearch& s, f64 px, f64 py, f64& best2) {
                     const i32 gi = s.cellGroups[std::size_t(q)];
                     if (s.stamp[std::size_t(gi)] == s.query) continue;
                     s.stamp[std::size_t(gi)] = s.query;
-                    const GuardGroup& g = s.groups[std::size_t(gi)];
-                    for (i32 i = g.first; i < g.first + g.count; ++i) {
-                        const i32 j = GuardNext(i);
-                        const f64 d = GuardPointSegment2(px, py, gGuardIn.x[std::size_t(i)], gGuardIn.y[std::size_t(i)],
-                                                    gGuardIn.x[std::size_t(j)], gGuardIn.y[std::size_t(j)]);
-                        if (d < best2) {
-                            best2 = d;
-                            best = i;
-                        }
-                    }
+                    const f64 bound = GuardGroupBound(s.groups[std::size_t(gi)], px, py, px, py, 0.0);
+                    ranked.push_back({std::isnan(bound) ? -1.0 : bound, gi});
                 }
             }
         }
+        std::sort(ranked.begin(), ranked.end());
+        for (const auto& [bound, gi] : ranked) {
+            if (best >= 0 && bound > bestDistance * (1.0 + 1e-12) + 1e-12) break;
+            const GuardGroup& g = s.groups[std::size_t(gi)];
+            for (i32 i = g.first; i < g.first + g.count; ++i) {
+                const i32 j = GuardNext(i);
+                const f64 d = GuardPointSegment2(px, py, gGuardIn.x[std::size_t(i)], gGuardIn.y[std::size_t(i)],
+                                                 gGuardIn.x[std::size_t(j)], gGuardIn.y[std::size_t(j)]);
+                if (d < best2) {
+                    best2 = d;
+                    best = i;
+                }
+            }
+            bestDistance = std::sqrt(best2);
+        }
+        ranked.clear();
         // Cells beyond this ring lie at least k cells away.
         if (best >= 0 && std::sqrt(best2) <= f64(k) * s.cell) break;
     }
