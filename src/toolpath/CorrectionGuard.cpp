@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "foundation/base/CamState.h"
@@ -88,6 +89,7 @@ struct GuardSearch {
     std::vector<Near> nearGroups;
     std::vector<i32> chains;
     std::vector<std::pair<f64, i32>> ranked;  // groups and their bounds, nearest first
+    std::vector<i32> through;  // every group: the last path record up to which its quick bound clears
     std::vector<i32> runOf;  // the convex run of every contour segment, else -1
     f64 builtLimit = -1.0;    // the distance and the kept run it was built for
     u32 builtGeneration = 0;
@@ -591,15 +593,46 @@ TGuardVerdict GuardFault(i32 ring, f64 x, f64 y, f64 distance, bool wrongSide) {
 
 GuardSearch gGuardSearch;
 
-// The points of the last path the first half held (kinds 10, 11 and 12 in
-// their order, each with whether it starts a chain), the distance and the
+// How many path segments an arc group's quick bound is run ahead.
+constexpr i32 kGuardAhead = 32;
+
+// The last record of the path (from record k on, whose point is (px, py))
+// up to which the arc group g keeps clear of the limit by its quick bound
+// alone, each segment of k's chain taken by itself: wholly outside the
+// circle of radius radius + reach + limit round the arc's centre (no
+// point of the segment nearer to it than the nearer end less a quarter of
+// the segment's squared length) or wholly inside that of radius radius -
+// reach - limit. With the path at the limit within a thousandth, no bound
+// taken at one segment holds for the next; this takes the arc the path
+// faces over many segments at once.
+i32 GuardArcClearAhead(const GuardGroup& g, const TVectorRecord* path, i32 k, i32 count, f64 px, f64 py) {
+    f64 p2 = (px - g.cx) * (px - g.cx) + (py - g.cy) * (py - g.cy);
+    i32 through = k;
+    for (i32 m = k + 1, steps = 0; m < count && steps < kGuardAhead; ++m) {
+        const u8 kind = path[m].kind;
+        if (kind != 10 && kind != 11 && kind != 12) continue;
+        if (kind == 11) break;
+        const f64 qx = f64(f32(path[m].x)), qy = f64(f32(path[m].y));
+        if (!std::isfinite(qx) || !std::isfinite(qy)) break;
+        const f64 q2 = (qx - g.cx) * (qx - g.cx) + (qy - g.cy) * (qy - g.cy);
+        const f64 l2 = (qx - px) * (qx - px) + (qy - py) * (qy - py);
+        if (!(std::min(p2, q2) - 0.25 * l2 > g.clearOut2 || std::max(p2, q2) < g.clearIn2)) break;
+        through = m;
+        px = qx;
+        py = qy;
+        p2 = q2;
+        ++steps;
+    }
+    return through;
+}
+
+// The records of the last path the first half held, the distance and the
 // kept run it was held at: the second half on the same path may rely on it.
 struct GuardHeldPath {
     bool valid = false;
     f64 limit = 0.0;
     u32 generation = 0;
-    std::vector<f64> x, y;
-    std::vector<u8> starts;
+    std::vector<TVectorRecord> records;
 };
 GuardHeldPath gGuardHeld;
 
@@ -682,9 +715,6 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
     BuildGuardSearch(s, limit);
     GuardHeldPath& held = gGuardHeld;
     held.valid = false;
-    held.x.clear();
-    held.y.clear();
-    held.starts.clear();
     // The distance of every segment of the path (a move-to as a segment of
     // no length). The groups near a stretch of the path are gathered once
     // for a box round it; each keeps the path length up to which a lower
@@ -701,6 +731,7 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
     bool have = false;
     std::vector<i32>& chains = s.chains;  // the first record of every chain
     chains.clear();
+    s.through.assign(s.groups.size(), -1);
     for (i32 k = 0; k < count; ++k) {
         const TVectorRecord& rec = path[k];
         const u8 kind = rec.kind;
@@ -710,9 +741,6 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
         if (!std::isfinite(qx) || !std::isfinite(qy)) return GuardFault(0, 0.0, 0.0, 0.0, false);
         f64 l2 = have ? (qx - px) * (qx - px) + (qy - py) * (qy - py) : 0.0;
         if (have) travelled += std::sqrt(l2);
-        held.x.push_back(qx);
-        held.y.push_back(qy);
-        held.starts.push_back(kind == 11 || !have ? 1 : 0);
         if (kind == 11 || !have) {
             px = qx;
             py = qy;
@@ -731,10 +759,13 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
         }
         for (GuardSearch::Near& n : nearGroups) {
             if (n.until >= travelled) continue;
+            i32& through = s.through[std::size_t(n.group)];
+            if (through >= k) continue;
             const GuardGroup& g = s.groups[std::size_t(n.group)];
             const f64 bound = GuardGroupBound(g, px, py, qx, qy, l2);
             if (bound >= limit) {
                 n.until = travelled + (bound - limit);
+                if (g.arc) through = GuardArcClearAhead(g, path, k, count, qx, qy);
                 continue;
             }
             f64 least = 1e300;
@@ -763,6 +794,7 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
     held.valid = true;
     held.limit = limit;
     held.generation = gGuardIn.generation;
+    held.records.assign(path, path + std::max(count, 0));
     return ok;
 }
 
@@ -1568,13 +1600,16 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
     if (s.groups.empty()) return ok;
     const f64 far = GuardFarthestDistance(r), far2 = far * far;
     GuardWalk& wk = gGuardWalk;
-    wk.px.clear();
-    wk.py.clear();
-    wk.starts.clear();
+    wk.px.resize(std::size_t(std::max(count, 0)));
+    wk.py.resize(std::size_t(std::max(count, 0)));
+    wk.starts.resize(std::size_t(std::max(count, 0)));
+    i32 points = 0;
     wk.pathNear.assign(gGuardIn.x.size(), -1);
-    // Whether the first half held this very path (compared point by point).
+    // Whether the first half held this very path (its records compared).
     const GuardHeldPath& held = gGuardHeld;
-    bool nearHeld = held.valid && held.limit == limit && held.generation == gGuardIn.generation;
+    const bool nearHeld = held.valid && held.limit == limit && held.generation == gGuardIn.generation &&
+                          held.records.size() == std::size_t(std::max(count, 0)) &&
+                          (count <= 0 || std::memcmp(held.records.data(), path, std::size_t(count) * sizeof(TVectorRecord)) == 0);
     // The chains: their first point, the contour every point of them has
     // its witness on (-1 where they differ), the first point's witness, and
     // how often the chain winds round a point inside that contour (none
@@ -1626,10 +1661,7 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
         }
         witness = w;
         const bool starts = kind == 11 || !have;
-        const i32 m = i32(wk.px.size());
-        if (nearHeld)
-            nearHeld = std::size_t(m) < held.x.size() && held.x[std::size_t(m)] == qx && held.y[std::size_t(m)] == qy &&
-                       held.starts[std::size_t(m)] == (starts ? 1 : 0);
+        const i32 m = points++;
         const i32 ring = gGuardIn.ringOf[std::size_t(w)];
         wk.pathNear[std::size_t(w)] = m;
         if (starts) {
@@ -1649,9 +1681,9 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
             }
             pathLength += std::sqrt((qx - px) * (qx - px) + (qy - py) * (qy - py));
         }
-        wk.starts.push_back(starts ? 1 : 0);
-        wk.px.push_back(qx);
-        wk.py.push_back(qy);
+        wk.starts[std::size_t(m)] = starts ? 1 : 0;
+        wk.px[std::size_t(m)] = qx;
+        wk.py[std::size_t(m)] = qy;
         // Both ends within reach of one segment: the span is too.
         if (!starts && before >= 0 && before != w) {
             bool near = false;
@@ -1670,7 +1702,9 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
         py = qy;
         have = true;
     }
-    nearHeld = nearHeld && wk.px.size() == held.x.size();
+    wk.px.resize(std::size_t(points));
+    wk.py.resize(std::size_t(points));
+    wk.starts.resize(std::size_t(points));
     // The contours whose whole offset a chain follows. Where the first half
     // held this very path, a closed chain C whose every point has its
     // witness on one contour K that is convex with the offset outside, whose
@@ -1695,7 +1729,6 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
     f64 followedLength = 0.0;
     bool anyFollowed = false;
     const f64 sideSign = gGuardIn.side == 1 ? 1.0 : -1.0;
-    const i32 points = i32(wk.px.size());
     for (std::size_t c = 0; nearHeld && c < chains.size(); ++c) {
         const GuardChainOn& chain = chains[c];
         const i32 ring = chain.ring, w = chain.witness;
