@@ -633,6 +633,7 @@ struct GuardHeldPath {
     f64 limit = 0.0;
     u32 generation = 0;
     std::vector<TVectorRecord> records;
+    std::vector<i32> nearest;  // the contour segment nearest to every chain's first point
 };
 GuardHeldPath gGuardHeld;
 
@@ -762,10 +763,14 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
             i32& through = s.through[std::size_t(n.group)];
             if (through >= k) continue;
             const GuardGroup& g = s.groups[std::size_t(n.group)];
-            const f64 bound = GuardGroupBound(g, px, py, qx, qy, l2);
+            f64 bound = GuardGroupBound(g, px, py, qx, qy, l2);
+            // An arc the path passes beside rather than faces: its ends
+            // keep it clear for longer than its circle does.
+            const bool close = g.arc && bound >= limit && bound - limit < 0.25 * limit;
+            if (close) bound = std::max(bound, GuardGroupBound(g, px, py, qx, qy, l2, false));
             if (bound >= limit) {
                 n.until = travelled + (bound - limit);
-                if (g.arc) through = GuardArcClearAhead(g, path, k, count, qx, qy);
+                if (close && bound - limit < 0.25 * limit) through = GuardArcClearAhead(g, path, k, count, qx, qy);
                 continue;
             }
             f64 least = 1e300;
@@ -783,11 +788,13 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
     }
     // Every chain on the side asked for: a chain clear of the contours by
     // the distance lies wholly on one side of each, so one point tells.
+    held.nearest.clear();
     for (i32 k : chains) {
         const f64 x = f64(f32(path[k].x)), y = f64(f32(path[k].y));
         f64 d2 = 0.0;
         const i32 i = GuardNearestSegment(s, x, y, d2);
         if (i < 0) break;
+        held.nearest.push_back(i);
         const bool left = GuardLeftOfContour(i, x, y);
         if (left != (gGuardIn.side == 0)) return GuardFault(gGuardIn.ringOf[std::size_t(i)], x, y, std::sqrt(d2), true);
     }
@@ -1635,10 +1642,14 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
         if (!std::isfinite(qx) || !std::isfinite(qy)) return GuardFault(0, 0.0, 0.0, 0.0, false);
         const i32 before = witness;
         const bool beforeAtPoint = atPoint;
+        const bool starts = kind == 11 || !have;
         i32 w = -1;
         atPoint = false;
-        if (before >= 0) {
-            for (const i32 v : {before, GuardNext(before), GuardPrev(before)}) {
+        // A chain's first point: the first half's nearest segment, where
+        // it held this path.
+        const i32 hint = starts && nearHeld && chains.size() < held.nearest.size() ? held.nearest[chains.size()] : before;
+        if (hint >= 0) {
+            for (const i32 v : {hint, GuardNext(hint), GuardPrev(hint)}) {
                 const f64 dx = qx - GuardX(v), dy = qy - GuardY(v);
                 if (dx * dx + dy * dy <= far2) {
                     w = v;
@@ -1649,7 +1660,7 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
         }
         if (w < 0) {
             f64 d2 = 0.0;
-            w = GuardWitness(s, before, qx, qy, far2, d2);
+            w = GuardWitness(s, hint, qx, qy, far2, d2);
             if (w < 0) {
                 TGuardVerdict v = GuardFault(0, qx, qy, std::sqrt(d2), false);
                 f64 n2 = 0.0;
@@ -1660,7 +1671,6 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
             }
         }
         witness = w;
-        const bool starts = kind == 11 || !have;
         const i32 m = points++;
         const i32 ring = gGuardIn.ringOf[std::size_t(w)];
         wk.pathNear[std::size_t(w)] = m;
