@@ -1231,6 +1231,14 @@ f64 GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out, con
         const i32 a = gGuardIn.start[std::size_t(ring)], e = gGuardIn.start[std::size_t(ring) + 1];
         // A contour of two points bounds nothing: the core passes it over.
         if (e - a < 3 || (skip && (*skip)[std::size_t(ring)])) continue;
+        // Each contour's walk gathers its groups afresh, so that what it
+        // finds does not hang on the contours walked before it (nor on
+        // those passed over).
+        bx0 = by0 = 1.0;
+        bx1 = by1 = -1.0;
+        clearUntil = -1.0;
+        clearRun = -1;
+        travelled = 0.0;
         w.pieces.clear();
         w.pieceAlong.clear();
         w.uncut.clear();
