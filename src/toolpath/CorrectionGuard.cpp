@@ -538,8 +538,9 @@ i32 GuardNearestSegment(GuardSearch& s, f64 px, f64 py, f64& best2) {
         for (const auto& [bound, gi] : ranked) {
             if (best >= 0 && bound > bestDistance * (1.0 + 1e-12) + 1e-12) break;
             const GuardGroup& g = s.groups[std::size_t(gi)];
+            const i32 ringStart = gGuardIn.start[std::size_t(g.ring)], ringEnd = gGuardIn.start[std::size_t(g.ring) + 1];
             for (i32 i = g.first; i < g.first + g.count; ++i) {
-                const i32 j = GuardNext(i);
+                const i32 j = i + 1 == ringEnd ? ringStart : i + 1;
                 const f64 d = GuardPointSegment2(px, py, gGuardIn.x[std::size_t(i)], gGuardIn.y[std::size_t(i)],
                                                  gGuardIn.x[std::size_t(j)], gGuardIn.y[std::size_t(j)]);
                 if (d < best2) {
