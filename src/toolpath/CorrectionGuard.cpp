@@ -730,6 +730,9 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
     f64 bx0 = 1.0, by0 = 1.0, bx1 = -1.0, by1 = -1.0;  // the gathering box (none yet)
     const f64 margin = 0.5 * limit;
     f64 px = 0.0, py = 0.0, travelled = 0.0;
+    // The way along and the record up to which no gathered group is due.
+    f64 quietUntil = -1.0;
+    i32 quietThrough = -1;
     bool have = false;
     std::vector<i32>& chains = s.chains;  // the first record of every chain
     chains.clear();
@@ -742,7 +745,9 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
         // A point that is no number lies nowhere: no path.
         if (!std::isfinite(qx) || !std::isfinite(qy)) return GuardFault(0, 0.0, 0.0, 0.0, false);
         f64 l2 = have ? (qx - px) * (qx - px) + (qy - py) * (qy - py) : 0.0;
-        if (have) travelled += std::sqrt(l2);
+        // The way along, measured across and along the axes: never less
+        // than the way itself, so the bounds' clearances stay sound.
+        if (have) travelled += std::fabs(qx - px) + std::fabs(qy - py);
         if (kind == 11 || !have) {
             px = qx;
             py = qy;
@@ -758,11 +763,26 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
             by0 = ly - margin;
             by1 = hy + margin;
             GuardGatherNear(s, bx0, by0, bx1, by1);
+            quietUntil = -1.0;
         }
+        // Every gathered group clear by its clearance or its run ahead.
+        if (travelled <= quietUntil && k <= quietThrough) {
+            px = qx;
+            py = qy;
+            continue;
+        }
+        quietUntil = 1e300;
+        quietThrough = count;
         for (GuardSearch::Near& n : nearGroups) {
-            if (n.until >= travelled) continue;
             i32& through = s.through[std::size_t(n.group)];
-            if (through >= k) continue;
+            if (through >= k) {
+                quietThrough = std::min(quietThrough, through);
+                continue;
+            }
+            if (n.until >= travelled) {
+                quietUntil = std::min(quietUntil, n.until);
+                continue;
+            }
             const GuardGroup& g = s.groups[std::size_t(n.group)];
             f64 bound = GuardGroupBound(g, px, py, qx, qy, l2);
             // An arc the path passes beside rather than faces: its ends
@@ -772,6 +792,8 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
             if (bound >= limit) {
                 n.until = travelled + (bound - limit);
                 if (close && bound - limit < 0.25 * limit) through = GuardArcClearAhead(g, path, k, count, qx, qy);
+                if (through > k) quietThrough = std::min(quietThrough, through);
+                else quietUntil = std::min(quietUntil, n.until);
                 continue;
             }
             f64 least = 1e300;
@@ -783,6 +805,7 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
                 least = std::min(least, d2);
             }
             n.until = travelled + (std::sqrt(least) - limit);
+            quietUntil = std::min(quietUntil, n.until);
         }
         px = qx;
         py = qy;
