@@ -91,6 +91,9 @@ struct GuardSearch {
     std::vector<std::pair<f64, i32>> ranked;  // groups and their bounds, nearest first
     std::vector<i32> through;  // every group: the last path record up to which its quick bound clears
     std::vector<i32> runOf;  // the convex run of every contour segment, else -1
+    std::vector<i32> ringGroups;  // the first group of every contour, and the end
+    std::vector<u8> ringRuns;     // 1 where the contour's convex runs are found
+    i32 runCount = 0;
     f64 builtLimit = -1.0;    // the distance and the kept run it was built for
     u32 builtGeneration = 0;
 };
@@ -347,12 +350,20 @@ void GuardFitGroups(std::vector<GuardGroup>& out, f64 shortLength) {
     }
 }
 
-void GuardConvexRuns(GuardSearch& s);
-
 void BuildGuardSearch(GuardSearch& s, f64 reachOut) {
     s.builtLimit = reachOut;
     s.builtGeneration = gGuardIn.generation;
     GuardFitGroups(s.groups, kGuardShortShare * reachOut);
+    // The convex runs are found contour by contour where the other half
+    // walks one; none yet.
+    const i32 rings = i32(gGuardIn.number.size());
+    s.runOf.assign(gGuardIn.x.size(), -1);
+    s.ringRuns.assign(std::size_t(rings), 0);
+    s.runCount = 0;
+    s.ringGroups.assign(std::size_t(rings) + 1, i32(s.groups.size()));
+    for (i32 gi = i32(s.groups.size()) - 1; gi >= 0; --gi) s.ringGroups[std::size_t(s.groups[std::size_t(gi)].ring)] = gi;
+    for (i32 ring = rings - 1; ring >= 0; --ring)
+        s.ringGroups[std::size_t(ring)] = std::min(s.ringGroups[std::size_t(ring)], s.ringGroups[std::size_t(ring) + 1]);
     for (GuardGroup& g : s.groups) {
         if (!g.arc) continue;
         const f64 out = g.radius + g.reach + reachOut, in = g.radius - g.reach - reachOut;
@@ -438,7 +449,6 @@ void BuildGuardSearch(GuardSearch& s, f64 reachOut) {
     s.cellStart[0] = 0;
     s.stamp.assign(s.groups.size(), 0);
     s.query = 0;
-    GuardConvexRuns(s);
 }
 
 // A fresh stamp for a search, so that each group is met once in it.
@@ -861,7 +871,9 @@ inline f64 GuardSegment2(i32 i, f64 x, f64 y) {
 // the nearest lies farther.
 i32 GuardWitness(GuardSearch& s, i32 hint, f64 x, f64 y, f64 far2, f64& d2) {
     if (hint >= 0) {
-        for (const i32 w : {hint, GuardNext(hint), GuardPrev(hint)}) {
+        d2 = GuardSegment2(hint, x, y);
+        if (d2 <= far2) return hint;
+        for (const i32 w : {GuardNext(hint), GuardPrev(hint)}) {
             d2 = GuardSegment2(w, x, y);
             if (d2 <= far2) return w;
         }
@@ -1112,20 +1124,22 @@ bool GuardNearerAt(GuardSearch& s, f64 x, f64 y, f64 L, i32 run) {
 // the offset of every other (the half-plane behind its offset normal holds
 // the whole run), so no segment of a run comes nearer than r to the run's
 // own offset. -1 for the segments of groups that turn toward it inside.
-void GuardConvexRuns(GuardSearch& s) {
-    s.runOf.assign(gGuardIn.x.size(), -1);
+// Found for one contour at a time, when its offset is first walked: runs
+// never reach from one contour to another, and a run is only ever compared
+// with the run of a segment of the contour walked, so a contour not walked
+// (its segments left at -1) matches no run, as its own runs would not.
+void GuardConvexRuns(GuardSearch& s, i32 ring) {
+    if (s.ringRuns[std::size_t(ring)] != 0) return;
+    s.ringRuns[std::size_t(ring)] = 1;
     const f64 sideSign = gGuardIn.side == 1 ? 1.0 : -1.0;
-    i32 run = -1, runs = 0, ring = -1;
+    i32 run = -1;
     f64 d0x = 0.0, d0y = 0.0, dlx = 0.0, dly = 0.0;
     auto away = [&](f64 ux, f64 uy, f64 vx, f64 vy) {
         const f64 c = sideSign * GuardCross(ux, uy, vx, vy);
         return c > 0.0 || (c == 0.0 && ux * vx + uy * vy > 0.0);
     };
-    for (const GuardGroup& g : s.groups) {
-        if (g.ring != ring) {
-            ring = g.ring;
-            run = -1;
-        }
+    for (i32 gi = s.ringGroups[std::size_t(ring)]; gi < s.ringGroups[std::size_t(ring) + 1]; ++gi) {
+        const GuardGroup& g = s.groups[std::size_t(gi)];
         bool convex = true;
         bool joins = run >= 0;
         f64 px = 0.0, py = 0.0;
@@ -1143,7 +1157,7 @@ void GuardConvexRuns(GuardSearch& s) {
             continue;
         }
         if (!joins) {
-            run = runs++;
+            run = s.runCount++;
             d0x = GuardX(GuardNext(g.first)) - GuardX(g.first);
             d0y = GuardY(GuardNext(g.first)) - GuardY(g.first);
             // The group itself within half a turn of its first segment.
@@ -1255,6 +1269,7 @@ f64 GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out, con
         const i32 a = gGuardIn.start[std::size_t(ring)], e = gGuardIn.start[std::size_t(ring) + 1];
         // A contour of two points bounds nothing: the core passes it over.
         if (e - a < 3 || (skip && (*skip)[std::size_t(ring)])) continue;
+        GuardConvexRuns(s, ring);
         // Each contour's walk gathers its groups afresh, so that what it
         // finds does not hang on the contours walked before it (nor on
         // those passed over).
@@ -1681,13 +1696,16 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
         // it held this path.
         const i32 hint = starts && nearHeld && chains.size() < held.nearest.size() ? held.nearest[chains.size()] : before;
         if (hint >= 0) {
-            for (const i32 v : {hint, GuardNext(hint), GuardPrev(hint)}) {
+            // The hint's own point first: its neighbours are looked up only
+            // where it is out of reach (the same order, the same witness).
+            for (i32 tried = 0, v = hint; tried < 3; ++tried) {
                 const f64 dx = qx - GuardX(v), dy = qy - GuardY(v);
                 if (dx * dx + dy * dy <= far2) {
                     w = v;
                     atPoint = true;
                     break;
                 }
+                v = tried == 0 ? GuardNext(hint) : GuardPrev(hint);
             }
         }
         if (w < 0) {
