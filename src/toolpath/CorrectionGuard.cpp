@@ -548,6 +548,12 @@ i32 GuardNearestSegment(GuardSearch& s, f64 px, f64 py, f64& best2) {
         for (const auto& [bound, gi] : ranked) {
             if (best >= 0 && bound > bestDistance * (1.0 + 1e-12) + 1e-12) break;
             const GuardGroup& g = s.groups[std::size_t(gi)];
+            // An arc's bound with its own angle (its ends where the point
+            // lies beyond them) is a lower bound too: past the nearest found,
+            // none of its segments could take the lead, so passing it over
+            // leaves the order of the others and the answer as they were.
+            if (best >= 0 && g.arc && GuardGroupBound(g, px, py, px, py, 0.0, false) > bestDistance * (1.0 + 1e-12) + 1e-12)
+                continue;
             const i32 ringStart = gGuardIn.start[std::size_t(g.ring)], ringEnd = gGuardIn.start[std::size_t(g.ring) + 1];
             for (i32 i = g.first; i < g.first + g.count; ++i) {
                 const i32 j = i + 1 == ringEnd ? ringStart : i + 1;
