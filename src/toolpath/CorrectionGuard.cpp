@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "foundation/base/CamState.h"
@@ -87,7 +88,12 @@ struct GuardSearch {
     };
     std::vector<Near> nearGroups;
     std::vector<i32> chains;
+    std::vector<std::pair<f64, i32>> ranked;  // groups and their bounds, nearest first
+    std::vector<i32> through;  // every group: the last path record up to which its quick bound clears
     std::vector<i32> runOf;  // the convex run of every contour segment, else -1
+    std::vector<i32> ringGroups;  // the first group of every contour, and the end
+    std::vector<u8> ringRuns;     // 1 where the contour's convex runs are found
+    i32 runCount = 0;
     f64 builtLimit = -1.0;    // the distance and the kept run it was built for
     u32 builtGeneration = 0;
 };
@@ -344,12 +350,20 @@ void GuardFitGroups(std::vector<GuardGroup>& out, f64 shortLength) {
     }
 }
 
-void GuardConvexRuns(GuardSearch& s);
-
 void BuildGuardSearch(GuardSearch& s, f64 reachOut) {
     s.builtLimit = reachOut;
     s.builtGeneration = gGuardIn.generation;
     GuardFitGroups(s.groups, kGuardShortShare * reachOut);
+    // The convex runs are found contour by contour where the other half
+    // walks one; none yet.
+    const i32 rings = i32(gGuardIn.number.size());
+    s.runOf.assign(gGuardIn.x.size(), -1);
+    s.ringRuns.assign(std::size_t(rings), 0);
+    s.runCount = 0;
+    s.ringGroups.assign(std::size_t(rings) + 1, i32(s.groups.size()));
+    for (i32 gi = i32(s.groups.size()) - 1; gi >= 0; --gi) s.ringGroups[std::size_t(s.groups[std::size_t(gi)].ring)] = gi;
+    for (i32 ring = rings - 1; ring >= 0; --ring)
+        s.ringGroups[std::size_t(ring)] = std::min(s.ringGroups[std::size_t(ring)], s.ringGroups[std::size_t(ring) + 1]);
     for (GuardGroup& g : s.groups) {
         if (!g.arc) continue;
         const f64 out = g.radius + g.reach + reachOut, in = g.radius - g.reach - reachOut;
@@ -435,7 +449,6 @@ void BuildGuardSearch(GuardSearch& s, f64 reachOut) {
     s.cellStart[0] = 0;
     s.stamp.assign(s.groups.size(), 0);
     s.query = 0;
-    GuardConvexRuns(s);
 }
 
 // A fresh stamp for a search, so that each group is met once in it.
@@ -480,17 +493,25 @@ void GuardGatherNear(GuardSearch& s, f64 x0, f64 y0, f64 x1, f64 y1) {
 }
 
 // The segment of the contours nearest to (px, py): its first point and the
-// squared distance; -1 when there are no contours.
+// squared distance; -1 when there are no contours. The groups of each ring
+// of cells are measured nearest bound first; a group whose bound lies
+// beyond the nearest distance found so far (by more than its rounding) has
+// no segment nearer, and is passed over.
 i32 GuardNearestSegment(GuardSearch& s, f64 px, f64 py, f64& best2) {
     best2 = 1e300;
     i32 best = -1;
     if (s.groups.empty()) return -1;
     GuardNewQuery(s);
     const i32 cx = GuardCellIndex(px, s.gx, s.cell, s.nx), cy = GuardCellIndex(py, s.gy, s.cell, s.ny);
+    f64 bestDistance = 1e300;
+    auto beyond = [&](const GuardGroup& g) {
+        return best >= 0 && GuardGroupBound(g, px, py, px, py, 0.0) > bestDistance * (1.0 + 1e-12) + 1e-12;
+    };
     // Outside the grid the rings round the point's cell do not bound the
     // distance: every group is measured.
     if (cx < 0 || cy < 0 || cx >= s.nx || cy >= s.ny) {
-        for (const GuardGroup& g : s.groups)
+        for (const GuardGroup& g : s.groups) {
+            if (beyond(g)) continue;
             for (i32 i = g.first; i < g.first + g.count; ++i) {
                 const i32 j = GuardNext(i);
                 const f64 d = GuardPointSegment2(px, py, gGuardIn.x[std::size_t(i)], gGuardIn.y[std::size_t(i)],
@@ -500,8 +521,12 @@ i32 GuardNearestSegment(GuardSearch& s, f64 px, f64 py, f64& best2) {
                     best = i;
                 }
             }
+            bestDistance = std::sqrt(best2);
+        }
         return best;
     }
+    std::vector<std::pair<f64, i32>>& ranked = s.ranked;
+    ranked.clear();
     const i32 reachCells = s.nx + s.ny + 2;
     for (i32 k = 0; k <= reachCells; ++k) {
         for (i32 r = cy - k; r <= cy + k; ++r) {
@@ -514,19 +539,34 @@ i32 GuardNearestSegment(GuardSearch& s, f64 px, f64 py, f64& best2) {
                     const i32 gi = s.cellGroups[std::size_t(q)];
                     if (s.stamp[std::size_t(gi)] == s.query) continue;
                     s.stamp[std::size_t(gi)] = s.query;
-                    const GuardGroup& g = s.groups[std::size_t(gi)];
-                    for (i32 i = g.first; i < g.first + g.count; ++i) {
-                        const i32 j = GuardNext(i);
-                        const f64 d = GuardPointSegment2(px, py, gGuardIn.x[std::size_t(i)], gGuardIn.y[std::size_t(i)],
-                                                    gGuardIn.x[std::size_t(j)], gGuardIn.y[std::size_t(j)]);
-                        if (d < best2) {
-                            best2 = d;
-                            best = i;
-                        }
-                    }
+                    const f64 bound = GuardGroupBound(s.groups[std::size_t(gi)], px, py, px, py, 0.0);
+                    ranked.push_back({std::isnan(bound) ? -1.0 : bound, gi});
                 }
             }
         }
+        std::sort(ranked.begin(), ranked.end());
+        for (const auto& [bound, gi] : ranked) {
+            if (best >= 0 && bound > bestDistance * (1.0 + 1e-12) + 1e-12) break;
+            const GuardGroup& g = s.groups[std::size_t(gi)];
+            // An arc's bound with its own angle (its ends where the point
+            // lies beyond them) is a lower bound too: past the nearest found,
+            // none of its segments could take the lead, so passing it over
+            // leaves the order of the others and the answer as they were.
+            if (best >= 0 && g.arc && GuardGroupBound(g, px, py, px, py, 0.0, false) > bestDistance * (1.0 + 1e-12) + 1e-12)
+                continue;
+            const i32 ringStart = gGuardIn.start[std::size_t(g.ring)], ringEnd = gGuardIn.start[std::size_t(g.ring) + 1];
+            for (i32 i = g.first; i < g.first + g.count; ++i) {
+                const i32 j = i + 1 == ringEnd ? ringStart : i + 1;
+                const f64 d = GuardPointSegment2(px, py, gGuardIn.x[std::size_t(i)], gGuardIn.y[std::size_t(i)],
+                                                 gGuardIn.x[std::size_t(j)], gGuardIn.y[std::size_t(j)]);
+                if (d < best2) {
+                    best2 = d;
+                    best = i;
+                }
+            }
+            bestDistance = std::sqrt(best2);
+        }
+        ranked.clear();
         // Cells beyond this ring lie at least k cells away.
         if (best >= 0 && std::sqrt(best2) <= f64(k) * s.cell) break;
     }
@@ -569,6 +609,50 @@ TGuardVerdict GuardFault(i32 ring, f64 x, f64 y, f64 distance, bool wrongSide) {
 }
 
 GuardSearch gGuardSearch;
+
+// How many path segments an arc group's quick bound is run ahead.
+constexpr i32 kGuardAhead = 32;
+
+// The last record of the path (from record k on, whose point is (px, py))
+// up to which the arc group g keeps clear of the limit by its quick bound
+// alone, each segment of k's chain taken by itself: wholly outside the
+// circle of radius radius + reach + limit round the arc's centre (no
+// point of the segment nearer to it than the nearer end less a quarter of
+// the segment's squared length) or wholly inside that of radius radius -
+// reach - limit. With the path at the limit within a thousandth, no bound
+// taken at one segment holds for the next; this takes the arc the path
+// faces over many segments at once.
+i32 GuardArcClearAhead(const GuardGroup& g, const TVectorRecord* path, i32 k, i32 count, f64 px, f64 py) {
+    f64 p2 = (px - g.cx) * (px - g.cx) + (py - g.cy) * (py - g.cy);
+    i32 through = k;
+    for (i32 m = k + 1, steps = 0; m < count && steps < kGuardAhead; ++m) {
+        const u8 kind = path[m].kind;
+        if (kind != 10 && kind != 11 && kind != 12) continue;
+        if (kind == 11) break;
+        const f64 qx = f64(f32(path[m].x)), qy = f64(f32(path[m].y));
+        if (!std::isfinite(qx) || !std::isfinite(qy)) break;
+        const f64 q2 = (qx - g.cx) * (qx - g.cx) + (qy - g.cy) * (qy - g.cy);
+        const f64 l2 = (qx - px) * (qx - px) + (qy - py) * (qy - py);
+        if (!(std::min(p2, q2) - 0.25 * l2 > g.clearOut2 || std::max(p2, q2) < g.clearIn2)) break;
+        through = m;
+        px = qx;
+        py = qy;
+        p2 = q2;
+        ++steps;
+    }
+    return through;
+}
+
+// The records of the last path the first half held, the distance and the
+// kept run it was held at: the second half on the same path may rely on it.
+struct GuardHeldPath {
+    bool valid = false;
+    f64 limit = 0.0;
+    u32 generation = 0;
+    std::vector<TVectorRecord> records;
+    std::vector<i32> nearest;  // the contour segment nearest to every chain's first point
+};
+GuardHeldPath gGuardHeld;
 
 }  // namespace
 
@@ -647,6 +731,8 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
     const f64 limit2 = limit * limit;
     GuardSearch& s = gGuardSearch;
     BuildGuardSearch(s, limit);
+    GuardHeldPath& held = gGuardHeld;
+    held.valid = false;
     // The distance of every segment of the path (a move-to as a segment of
     // no length). The groups near a stretch of the path are gathered once
     // for a box round it; each keeps the path length up to which a lower
@@ -660,9 +746,13 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
     f64 bx0 = 1.0, by0 = 1.0, bx1 = -1.0, by1 = -1.0;  // the gathering box (none yet)
     const f64 margin = 0.5 * limit;
     f64 px = 0.0, py = 0.0, travelled = 0.0;
+    // The way along and the record up to which no gathered group is due.
+    f64 quietUntil = -1.0;
+    i32 quietThrough = -1;
     bool have = false;
     std::vector<i32>& chains = s.chains;  // the first record of every chain
     chains.clear();
+    s.through.assign(s.groups.size(), -1);
     for (i32 k = 0; k < count; ++k) {
         const TVectorRecord& rec = path[k];
         const u8 kind = rec.kind;
@@ -671,7 +761,9 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
         // A point that is no number lies nowhere: no path.
         if (!std::isfinite(qx) || !std::isfinite(qy)) return GuardFault(0, 0.0, 0.0, 0.0, false);
         f64 l2 = have ? (qx - px) * (qx - px) + (qy - py) * (qy - py) : 0.0;
-        if (have) travelled += std::sqrt(l2);
+        // The way along, measured across and along the axes: never less
+        // than the way itself, so the bounds' clearances stay sound.
+        if (have) travelled += std::fabs(qx - px) + std::fabs(qy - py);
         if (kind == 11 || !have) {
             px = qx;
             py = qy;
@@ -687,13 +779,37 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
             by0 = ly - margin;
             by1 = hy + margin;
             GuardGatherNear(s, bx0, by0, bx1, by1);
+            quietUntil = -1.0;
         }
+        // Every gathered group clear by its clearance or its run ahead.
+        if (travelled <= quietUntil && k <= quietThrough) {
+            px = qx;
+            py = qy;
+            continue;
+        }
+        quietUntil = 1e300;
+        quietThrough = count;
         for (GuardSearch::Near& n : nearGroups) {
-            if (n.until >= travelled) continue;
+            i32& through = s.through[std::size_t(n.group)];
+            if (through >= k) {
+                quietThrough = std::min(quietThrough, through);
+                continue;
+            }
+            if (n.until >= travelled) {
+                quietUntil = std::min(quietUntil, n.until);
+                continue;
+            }
             const GuardGroup& g = s.groups[std::size_t(n.group)];
-            const f64 bound = GuardGroupBound(g, px, py, qx, qy, l2);
+            f64 bound = GuardGroupBound(g, px, py, qx, qy, l2);
+            // An arc the path passes beside rather than faces: its ends
+            // keep it clear for longer than its circle does.
+            const bool close = g.arc && bound >= limit && bound - limit < 0.25 * limit;
+            if (close) bound = std::max(bound, GuardGroupBound(g, px, py, qx, qy, l2, false));
             if (bound >= limit) {
                 n.until = travelled + (bound - limit);
+                if (close && bound - limit < 0.25 * limit) through = GuardArcClearAhead(g, path, k, count, qx, qy);
+                if (through > k) quietThrough = std::min(quietThrough, through);
+                else quietUntil = std::min(quietUntil, n.until);
                 continue;
             }
             f64 least = 1e300;
@@ -705,20 +821,27 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
                 least = std::min(least, d2);
             }
             n.until = travelled + (std::sqrt(least) - limit);
+            quietUntil = std::min(quietUntil, n.until);
         }
         px = qx;
         py = qy;
     }
     // Every chain on the side asked for: a chain clear of the contours by
     // the distance lies wholly on one side of each, so one point tells.
+    held.nearest.clear();
     for (i32 k : chains) {
         const f64 x = f64(f32(path[k].x)), y = f64(f32(path[k].y));
         f64 d2 = 0.0;
         const i32 i = GuardNearestSegment(s, x, y, d2);
         if (i < 0) break;
+        held.nearest.push_back(i);
         const bool left = GuardLeftOfContour(i, x, y);
         if (left != (gGuardIn.side == 0)) return GuardFault(gGuardIn.ringOf[std::size_t(i)], x, y, std::sqrt(d2), true);
     }
+    held.valid = true;
+    held.limit = limit;
+    held.generation = gGuardIn.generation;
+    held.records.assign(path, path + std::max(count, 0));
     return ok;
 }
 
@@ -754,7 +877,9 @@ inline f64 GuardSegment2(i32 i, f64 x, f64 y) {
 // the nearest lies farther.
 i32 GuardWitness(GuardSearch& s, i32 hint, f64 x, f64 y, f64 far2, f64& d2) {
     if (hint >= 0) {
-        for (const i32 w : {hint, GuardNext(hint), GuardPrev(hint)}) {
+        d2 = GuardSegment2(hint, x, y);
+        if (d2 <= far2) return hint;
+        for (const i32 w : {GuardNext(hint), GuardPrev(hint)}) {
             d2 = GuardSegment2(w, x, y);
             if (d2 <= far2) return w;
         }
@@ -795,6 +920,7 @@ bool GuardSpanNear(GuardSearch& s, f64 px, f64 py, i32 wp, f64 qx, f64 qy, i32 w
 struct GuardSample {
     f64 x, y;
     i32 ring;
+    i32 at;  // the contour point whose segment or corner the piece offsets
 };
 
 // A piece of the exact offset round one contour: the offset line of a
@@ -808,12 +934,25 @@ struct GuardPiece {
     f64 length;
     bool arc;
     i32 run = -1;  // the convex run whose groups keep r from it, else -1
+    i32 at = 0;    // the contour point of its segment or corner
 };
 
 // A stretch of a piece that no contour cuts off: the parameters t0 < t1.
 struct GuardUncutPart {
     i32 piece;
     f64 t0, t1;
+};
+
+// A chain of the path as the far side found it: its first point, the
+// contour every point of it has its witness on (-1 where they differ), the
+// first point's witness, and how often it winds round a point inside that
+// contour (inside: such a point was found).
+struct GuardChainOn {
+    i32 first;
+    i32 ring;
+    i32 witness;
+    i32 winding;
+    bool inside;
 };
 
 // The memory of the walk round the contours, kept from check to check.
@@ -828,6 +967,17 @@ struct GuardWalk {
     // The sample grid of the coverage test.
     std::vector<i32> cellStart, cellFill, order;
     std::vector<u8> covered;
+    // The path's points as the far side reads them (each with whether it
+    // starts a chain), a point of the path witnessed by every contour
+    // segment (else -1), the samples no nearby path segment covered, and
+    // the contours whose whole offset a closed chain is known to follow.
+    std::vector<f64> px, py;
+    std::vector<u8> starts;
+    std::vector<i32> pathNear;
+    std::vector<GuardSample> rest;
+    std::vector<i32> restIndex;
+    std::vector<u8> followed;
+    std::vector<GuardChainOn> chains;
 };
 GuardWalk gGuardWalk;
 
@@ -980,20 +1130,22 @@ bool GuardNearerAt(GuardSearch& s, f64 x, f64 y, f64 L, i32 run) {
 // the offset of every other (the half-plane behind its offset normal holds
 // the whole run), so no segment of a run comes nearer than r to the run's
 // own offset. -1 for the segments of groups that turn toward it inside.
-void GuardConvexRuns(GuardSearch& s) {
-    s.runOf.assign(gGuardIn.x.size(), -1);
+// Found for one contour at a time, when its offset is first walked: runs
+// never reach from one contour to another, and a run is only ever compared
+// with the run of a segment of the contour walked, so a contour not walked
+// (its segments left at -1) matches no run, as its own runs would not.
+void GuardConvexRuns(GuardSearch& s, i32 ring) {
+    if (s.ringRuns[std::size_t(ring)] != 0) return;
+    s.ringRuns[std::size_t(ring)] = 1;
     const f64 sideSign = gGuardIn.side == 1 ? 1.0 : -1.0;
-    i32 run = -1, runs = 0, ring = -1;
+    i32 run = -1;
     f64 d0x = 0.0, d0y = 0.0, dlx = 0.0, dly = 0.0;
     auto away = [&](f64 ux, f64 uy, f64 vx, f64 vy) {
         const f64 c = sideSign * GuardCross(ux, uy, vx, vy);
         return c > 0.0 || (c == 0.0 && ux * vx + uy * vy > 0.0);
     };
-    for (const GuardGroup& g : s.groups) {
-        if (g.ring != ring) {
-            ring = g.ring;
-            run = -1;
-        }
+    for (i32 gi = s.ringGroups[std::size_t(ring)]; gi < s.ringGroups[std::size_t(ring) + 1]; ++gi) {
+        const GuardGroup& g = s.groups[std::size_t(gi)];
         bool convex = true;
         bool joins = run >= 0;
         f64 px = 0.0, py = 0.0;
@@ -1011,7 +1163,7 @@ void GuardConvexRuns(GuardSearch& s) {
             continue;
         }
         if (!joins) {
-            run = runs++;
+            run = s.runCount++;
             d0x = GuardX(GuardNext(g.first)) - GuardX(g.first);
             d0y = GuardY(GuardNext(g.first)) - GuardY(g.first);
             // The group itself within half a turn of its first segment.
@@ -1040,7 +1192,7 @@ void GuardConvexRuns(GuardSearch& s) {
 // are found exactly. The groups near a run of pieces are gathered once for
 // a box round them and keep the length along the walk up to which their
 // bound still clears; the groups of the piece's own convex run need none.
-f64 GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out) {
+f64 GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out, const std::vector<u8>* skip) {
     out.clear();
     f64 exactLength = 0.0;
     GuardWalk& w = gGuardWalk;
@@ -1122,13 +1274,24 @@ f64 GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out) {
     for (i32 ring = 0; ring < rings; ++ring) {
         const i32 a = gGuardIn.start[std::size_t(ring)], e = gGuardIn.start[std::size_t(ring) + 1];
         // A contour of two points bounds nothing: the core passes it over.
-        if (e - a < 3) continue;
+        if (e - a < 3 || (skip && (*skip)[std::size_t(ring)])) continue;
+        GuardConvexRuns(s, ring);
+        // Each contour's walk gathers its groups afresh, so that what it
+        // finds does not hang on the contours walked before it (nor on
+        // those passed over).
+        bx0 = by0 = 1.0;
+        bx1 = by1 = -1.0;
+        clearUntil = -1.0;
+        clearRun = -1;
+        travelled = 0.0;
         w.pieces.clear();
         w.pieceAlong.clear();
         w.uncut.clear();
         f64 along = 0.0;
+        i32 at = a;
         auto addPiece = [&](GuardPiece p, i32 run, f64 sag) {
             p.run = run;
+            p.at = at;
             w.pieces.push_back(p);
             w.pieceAlong.push_back(along);
             along += p.length;
@@ -1144,6 +1307,7 @@ f64 GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out) {
             const f64 dx = GuardX(j) - GuardX(i), dy = GuardY(j) - GuardY(i);
             const f64 len = std::sqrt(dx * dx + dy * dy);
             if (!(len > 0.0)) continue;
+            at = i;
             const f64 nx = sideSign * dy / len, ny = -sideSign * dx / len;
             const i32 run = s.runOf[std::size_t(i)];
             // The arc round the corner at i, from the offset of the segment
@@ -1199,7 +1363,7 @@ f64 GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out) {
             const GuardPiece& p = w.pieces[std::size_t(u.piece)];
             f64 x = 0.0, y = 0.0;
             GuardPiecePoint(p, r, t, x, y);
-            if (!GuardNearerAt(s, x, y, sampleLimit, p.run)) out.push_back({x, y, ring});
+            if (!GuardNearerAt(s, x, y, sampleLimit, p.run)) out.push_back({x, y, ring, p.at});
         };
         const i32 parts = i32(w.uncut.size());
         auto meets = [&](i32 k) {  // part k continues part k - 1 (cyclically)
@@ -1381,6 +1545,111 @@ f64 GuardFarthestDistance(f32 r) {
     return f64(r) / std::cos(u / 2.0) + 0.001;
 }
 
+namespace {
+
+// Whether contour k is a convex polygon with the offset side outside it:
+// every corner turns away from that side (or goes straight on), as the walk
+// round it takes them, and the direction of travel turns once round, its x
+// part changing sign twice. Its perimeter is given.
+bool GuardRingConvexOutside(i32 k, f64& perimeter) {
+    const i32 a = gGuardIn.start[std::size_t(k)], e = gGuardIn.start[std::size_t(k) + 1];
+    if (e - a < 3) return false;
+    const f64 sideSign = gGuardIn.side == 1 ? 1.0 : -1.0;
+    f64 px = GuardX(a) - GuardX(e - 1), py = GuardY(a) - GuardY(e - 1);
+    i32 changes = 0, firstSign = 0, lastSign = 0;
+    perimeter = 0.0;
+    for (i32 i = a; i < e; ++i) {
+        const i32 j = i + 1 == e ? a : i + 1;
+        const f64 dx = GuardX(j) - GuardX(i), dy = GuardY(j) - GuardY(i);
+        const f64 c = sideSign * GuardCross(px, py, dx, dy);
+        if (!(c > 0.0 || (c == 0.0 && px * dx + py * dy > 0.0))) return false;
+        if (dx != 0.0) {
+            const i32 sign = dx > 0.0 ? 1 : -1;
+            if (lastSign != 0 && sign != lastSign) ++changes;
+            if (firstSign == 0) firstSign = sign;
+            lastSign = sign;
+        }
+        perimeter += std::sqrt(dx * dx + dy * dy);
+        px = dx;
+        py = dy;
+    }
+    if (firstSign != 0 && lastSign != firstSign) ++changes;
+    return changes == 2;
+}
+
+// A point inside contour k wherever the contour is convex: the mean of
+// three of its points a third of the way round from each other, inside the
+// triangle they make, which is no thinner than a micron (false otherwise).
+bool GuardRingInside(i32 k, f64& ox, f64& oy) {
+    const i32 a = gGuardIn.start[std::size_t(k)], e = gGuardIn.start[std::size_t(k) + 1];
+    const i32 n = e - a;
+    if (n < 3) return false;
+    const i32 b = a + n / 3, c = a + (2 * n) / 3;
+    const f64 ux = GuardX(b) - GuardX(a), uy = GuardY(b) - GuardY(a), vx = GuardX(c) - GuardX(a), vy = GuardY(c) - GuardY(a);
+    const f64 wx = vx - ux, wy = vy - uy;
+    const f64 longest = std::sqrt(std::max({ux * ux + uy * uy, vx * vx + vy * vy, wx * wx + wy * wy}));
+    if (!(std::fabs(GuardCross(ux, uy, vx, vy)) >= 1e-6 * longest)) return false;
+    ox = (GuardX(a) + GuardX(b) + GuardX(c)) / 3.0;
+    oy = (GuardY(a) + GuardY(b) + GuardY(c)) / 3.0;
+    return true;
+}
+
+// How many path segments on either side of a hint the coverage tries.
+constexpr i32 kGuardHintSteps = 8;
+
+// The first sample that no path segment comes within reach of; -1 when
+// every one has a segment beside it. Each sample is tried first against
+// the path segments round the one that covered the sample before it and
+// round a path point that the far side found beside the sample's contour
+// segment; only the samples left over go through the grid.
+i32 GuardFirstUncoveredNear(const std::vector<GuardSample>& samples, const TVectorRecord* path, i32 count, f64 reach) {
+    GuardWalk& wk = gGuardWalk;
+    const i32 points = i32(wk.px.size());
+    const f64 reach2 = reach * reach;
+    // The path segment that ends at point k (a chain's first point alone).
+    auto covers = [&](i32 k, const GuardSample& p) {
+        if (k < 0 || k >= points) return false;
+        const i32 b = wk.starts[std::size_t(k)] ? k : k - 1;
+        return GuardPointSegment2(p.x, p.y, wk.px[std::size_t(b)], wk.py[std::size_t(b)], wk.px[std::size_t(k)],
+                                  wk.py[std::size_t(k)]) <= reach2;
+    };
+    auto around = [&](i32 k0, const GuardSample& p, i32& hit) {
+        for (i32 d = 0; d <= kGuardHintSteps; ++d) {
+            if (covers(k0 + d, p)) {
+                hit = k0 + d;
+                return true;
+            }
+            if (d > 0 && covers(k0 - d, p)) {
+                hit = k0 - d;
+                return true;
+            }
+        }
+        return false;
+    };
+    wk.rest.clear();
+    wk.restIndex.clear();
+    i32 last = -1;
+    for (i32 n = 0; n < i32(samples.size()); ++n) {
+        const GuardSample& p = samples[std::size_t(n)];
+        i32 hit = -1;
+        bool done = last >= 0 && around(last, p, hit);
+        if (!done) {
+            const i32 h = wk.pathNear[std::size_t(p.at)];
+            done = h >= 0 && around(h, p, hit);
+        }
+        if (done) {
+            last = hit;
+        } else {
+            wk.rest.push_back(p);
+            wk.restIndex.push_back(n);
+        }
+    }
+    const i32 missed = GuardFirstUncovered(wk.rest, path, count, reach);
+    return missed < 0 ? -1 : wk.restIndex[std::size_t(missed)];
+}
+
+}  // namespace
+
 TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r) {
     TGuardVerdict ok;
     if (!gGuardIn.valid || gGuardIn.number.empty()) return ok;
@@ -1390,8 +1659,31 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
     if (s.builtLimit != limit || s.builtGeneration != gGuardIn.generation) BuildGuardSearch(s, limit);
     if (s.groups.empty()) return ok;
     const f64 far = GuardFarthestDistance(r), far2 = far * far;
+    GuardWalk& wk = gGuardWalk;
+    wk.px.resize(std::size_t(std::max(count, 0)));
+    wk.py.resize(std::size_t(std::max(count, 0)));
+    wk.starts.resize(std::size_t(std::max(count, 0)));
+    i32 points = 0;
+    wk.pathNear.assign(gGuardIn.x.size(), -1);
+    // Whether the first half held this very path (its records compared).
+    const GuardHeldPath& held = gGuardHeld;
+    const bool nearHeld = held.valid && held.limit == limit && held.generation == gGuardIn.generation &&
+                          held.records.size() == std::size_t(std::max(count, 0)) &&
+                          (count <= 0 || std::memcmp(held.records.data(), path, std::size_t(count) * sizeof(TVectorRecord)) == 0);
+    // The chains: their first point, the contour every point of them has
+    // its witness on (-1 where they differ), the first point's witness, and
+    // how often the chain winds round a point inside that contour (none
+    // where the contour gives no such point).
+    std::vector<GuardChainOn>& chains = wk.chains;
+    chains.clear();
+    f64 ox = 0.0, oy = 0.0;
+    bool inside = false;
     // Every point within reach of some contour segment, every segment too.
+    // The witness is a contour segment within reach; where the point lies
+    // within reach of the segment's first point itself, that point holds
+    // every path segment within reach of it too (a disc is convex).
     i32 witness = -1;
+    bool atPoint = false;
     f64 pathLength = 0.0;
     f64 px = 0.0, py = 0.0;
     bool have = false;
@@ -1401,24 +1693,72 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
         if (kind != 10 && kind != 11 && kind != 12) continue;
         const f64 qx = f64(f32(rec.x)), qy = f64(f32(rec.y));
         if (!std::isfinite(qx) || !std::isfinite(qy)) return GuardFault(0, 0.0, 0.0, 0.0, false);
-        f64 d2 = 0.0;
         const i32 before = witness;
-        const i32 w = GuardWitness(s, witness, qx, qy, far2, d2);
+        const bool beforeAtPoint = atPoint;
+        const bool starts = kind == 11 || !have;
+        i32 w = -1;
+        atPoint = false;
+        // A chain's first point: the first half's nearest segment, where
+        // it held this path.
+        const i32 hint = starts && nearHeld && chains.size() < held.nearest.size() ? held.nearest[chains.size()] : before;
+        if (hint >= 0) {
+            // The hint's own point first: its neighbours are looked up only
+            // where it is out of reach (the same order, the same witness).
+            for (i32 tried = 0, v = hint; tried < 3; ++tried) {
+                const f64 dx = qx - GuardX(v), dy = qy - GuardY(v);
+                if (dx * dx + dy * dy <= far2) {
+                    w = v;
+                    atPoint = true;
+                    break;
+                }
+                v = tried == 0 ? GuardNext(hint) : GuardPrev(hint);
+            }
+        }
         if (w < 0) {
-            TGuardVerdict v = GuardFault(0, qx, qy, std::sqrt(d2), false);
-            f64 n2 = 0.0;
-            const i32 nearest = GuardNearestSegment(s, qx, qy, n2);
-            if (nearest >= 0) v.contour = gGuardIn.number[std::size_t(gGuardIn.ringOf[std::size_t(nearest)])];
-            v.tooFar = true;
-            return v;
+            f64 d2 = 0.0;
+            w = GuardWitness(s, hint, qx, qy, far2, d2);
+            if (w < 0) {
+                TGuardVerdict v = GuardFault(0, qx, qy, std::sqrt(d2), false);
+                f64 n2 = 0.0;
+                const i32 nearest = GuardNearestSegment(s, qx, qy, n2);
+                if (nearest >= 0) v.contour = gGuardIn.number[std::size_t(gGuardIn.ringOf[std::size_t(nearest)])];
+                v.tooFar = true;
+                return v;
+            }
         }
         witness = w;
-        if (have && kind != 11) pathLength += std::sqrt((qx - px) * (qx - px) + (qy - py) * (qy - py));
+        const i32 m = points++;
+        const i32 ring = gGuardIn.ringOf[std::size_t(w)];
+        wk.pathNear[std::size_t(w)] = m;
+        if (starts) {
+            inside = GuardRingInside(ring, ox, oy);
+            chains.push_back({m, ring, w, 0, inside});
+        } else {
+            GuardChainOn& c = chains.back();
+            if (c.ring != ring) c.ring = -1;
+            // The chain's winding: its crossings of the ray from o to the
+            // right, upward counted +1, downward -1.
+            if (inside) {
+                if (py <= oy) {
+                    if (qy > oy && GuardCross(qx - px, qy - py, ox - px, oy - py) > 0.0) ++c.winding;
+                } else if (qy <= oy && GuardCross(qx - px, qy - py, ox - px, oy - py) < 0.0) {
+                    --c.winding;
+                }
+            }
+            pathLength += std::sqrt((qx - px) * (qx - px) + (qy - py) * (qy - py));
+        }
+        wk.starts[std::size_t(m)] = starts ? 1 : 0;
+        wk.px[std::size_t(m)] = qx;
+        wk.py[std::size_t(m)] = qy;
         // Both ends within reach of one segment: the span is too.
-        if (have && kind != 11 && before >= 0 && before != w) {
+        if (!starts && before >= 0 && before != w) {
+            bool near = false;
+            if (atPoint) near = (px - GuardX(w)) * (px - GuardX(w)) + (py - GuardY(w)) * (py - GuardY(w)) <= far2;
+            if (!near && beforeAtPoint)
+                near = (qx - GuardX(before)) * (qx - GuardX(before)) + (qy - GuardY(before)) * (qy - GuardY(before)) <= far2;
             f64 fx = 0.0, fy = 0.0;
             i32 fw = -1;
-            if (!GuardSpanNear(s, px, py, before, qx, qy, w, far, 0, fx, fy, fw)) {
+            if (!near && !GuardSpanNear(s, px, py, before, qx, qy, w, far, 0, fx, fy, fw)) {
                 TGuardVerdict v = GuardFault(gGuardIn.ringOf[std::size_t(fw)], fx, fy, std::sqrt(GuardSegment2(fw, fx, fy)), false);
                 v.tooFar = true;
                 return v;
@@ -1428,18 +1768,72 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
         py = qy;
         have = true;
     }
+    wk.px.resize(std::size_t(points));
+    wk.py.resize(std::size_t(points));
+    wk.starts.resize(std::size_t(points));
+    // The contours whose whole offset a chain follows. Where the first half
+    // held this very path, a closed chain C whose every point has its
+    // witness on one contour K that is convex with the offset outside, whose
+    // first point lies in front of its witness's edge and which winds once
+    // round a point o inside K covers K's whole offset within the reach:
+    // C keeps at least the near limit from K (the first half) and never
+    // crosses it, so it lies outside K, at most the farthest distance from
+    // it (the distance to a convex body is convex along a segment, and no
+    // more than the witness's at each point). Each point q of C has its
+    // nearest point n(q) on K and the point x(q) = n(q) + r (q - n(q)) / |q -
+    // n(q)| of the offset, |q - x(q)| = |d(q) - r| at most the band's width;
+    // the segment from x(q) to q lies in front of K's supporting line at
+    // n(q) and o behind it, so x(C) winds round o as C does, once, and a
+    // closed curve on the offset (a convex curve round o) that winds once
+    // round o passes through each of its points. Every sample of K lies on
+    // that offset and is covered, and K's uncut length is at most its
+    // perimeter and 2 pi r. Only the verdict "whole" is taken from this: a
+    // fault found with it is sought again without.
+    const i32 rings = i32(gGuardIn.number.size());
+    std::vector<u8>& followed = wk.followed;  // 1: followed, 2: not convex with the offset outside
+    followed.assign(std::size_t(rings), 0);
+    f64 followedLength = 0.0;
+    bool anyFollowed = false;
+    const f64 sideSign = gGuardIn.side == 1 ? 1.0 : -1.0;
+    for (std::size_t c = 0; nearHeld && c < chains.size(); ++c) {
+        const GuardChainOn& chain = chains[c];
+        const i32 ring = chain.ring, w = chain.witness;
+        if (ring < 0 || !chain.inside || std::abs(chain.winding) != 1 || followed[std::size_t(ring)] != 0) continue;
+        const i32 b = chain.first, e = c + 1 < chains.size() ? chains[c + 1].first : points;
+        if (e - b < 4 || wk.px[std::size_t(e) - 1] != wk.px[std::size_t(b)] || wk.py[std::size_t(e) - 1] != wk.py[std::size_t(b)])
+            continue;
+        const i32 j = GuardNext(w);
+        if (!(-sideSign * GuardCross(GuardX(j) - GuardX(w), GuardY(j) - GuardY(w), wk.px[std::size_t(b)] - GuardX(w),
+                                     wk.py[std::size_t(b)] - GuardY(w)) > 0.0))
+            continue;
+        f64 perimeter = 0.0;
+        if (!GuardRingConvexOutside(ring, perimeter)) {
+            followed[std::size_t(ring)] = 2;
+            continue;
+        }
+        followed[std::size_t(ring)] = 1;
+        anyFollowed = true;
+        followedLength += perimeter * (1.0 + 1e-9) + 2.0 * kGuardPi * f64(r) * (1.0 + 1e-6);
+    }
+    for (i32 ring = 0; ring < rings; ++ring)
+        if (followed[std::size_t(ring)] == 2) followed[std::size_t(ring)] = 0;
     // Every stretch of the exact offset with the path beside it, within the
     // band's width, the slack of the samples cut off and the stray of the
     // rounded corners.
-    std::vector<GuardSample>& samples = gGuardWalk.samples;
-    const f64 exactLength = GuardOffsetSamples(s, f64(r), samples);
+    std::vector<GuardSample>& samples = wk.samples;
     const f64 reach = far - f64(r) + kGuardFanStray;
-    const i32 missed = GuardFirstUncovered(samples, path, count, reach);
-    if (missed >= 0 || (pathLength < kGuardLeastLengthShare * exactLength && !samples.empty())) {
-        const GuardSample& p = samples[std::size_t(std::max(missed, 0))];
-        TGuardVerdict v = GuardFault(p.ring, p.x, p.y, f64(r), false);
-        v.gap = true;
-        return v;
+    for (const bool follow : {true, false}) {
+        if (follow && !anyFollowed) continue;
+        const f64 exactLength = GuardOffsetSamples(s, f64(r), samples, follow ? &followed : nullptr) + (follow ? followedLength : 0.0);
+        const i32 missed = GuardFirstUncoveredNear(samples, path, count, reach);
+        if (missed >= 0 || (pathLength < kGuardLeastLengthShare * exactLength && (!samples.empty() || follow))) {
+            if (follow) continue;
+            const GuardSample& p = samples[std::size_t(std::max(missed, 0))];
+            TGuardVerdict v = GuardFault(p.ring, p.x, p.y, f64(r), false);
+            v.gap = true;
+            return v;
+        }
+        return ok;
     }
     return ok;
 }

@@ -79,7 +79,10 @@ f64 GuardFarthestDistance(f32 r);
 // r / 2 apart, at most a hundredth of the contour's length), has a path
 // segment within the band's width of every sample that no contour comes
 // nearer to than r. An empty path is complete only where nothing of the
-// exact offset is left.
+// exact offset is left. Where CheckCorrectedPath held these very records
+// just before, a closed chain that winds once round a convex contour within
+// the band covers that contour's whole offset, and its samples are not
+// taken (the verdict is the same either way).
 TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r);
 
 // The core's refusal in its walks (8: a walk past its bound, 13: no

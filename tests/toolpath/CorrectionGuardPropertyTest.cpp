@@ -7,7 +7,9 @@
 // 20-degree rounding allows plus 0.001, and where the buffer's loop count is
 // steady near r, as many loops, every point of the buffer's rings within the
 // band's width of the path, no shorter than the buffer's by more than 1 %
-// and no longer than the arc tolerance. No run may end in CamError 8 or 13
+// and no longer than the arc tolerance. The guard's other half gives the
+// same verdict on a path whether or not its first half held it just before.
+// No run may end in CamError 8 or 13
 // where the buffer has loops. Only the buffer's rings that reach r from the
 // contours count (GEOS keeps rings of its simplified input). How often the guard's second route ran is
 // printed. CI runs seeds 1-150; QUOR_GUARD_SEEDS=FROM-TO (or a count) runs
@@ -268,6 +270,24 @@ std::string CorrectionGuardPropertyTest::Check(Geos& g, const GuardCase& c, bool
         for (const TVectorRecord& rec : recs) {
             if (rec.kind == 11 || chains.empty()) chains.emplace_back();
             chains.back().push_back({rec.x, rec.y});
+        }
+        // The other half's verdict on the path alone is its verdict after
+        // the first half held it (where closed chains round convex contours
+        // stand for their offset), on the path and on it without its last
+        // chain.
+        std::size_t lastChain = 0;
+        for (std::size_t i = 0; i < recs.size(); ++i)
+            if (recs[i].kind == 11) lastChain = i;
+        for (const std::size_t n : {recs.size(), lastChain}) {
+            if (n == 0) continue;
+            const std::vector<TVectorRecord> none;
+            CheckCorrectedPath(none.data(), 0, r);
+            const TGuardVerdict alone = CheckPathNearAndWhole(recs.data(), i32(n), r);
+            if (!CheckCorrectedPath(recs.data(), i32(n), r).ok) continue;
+            const TGuardVerdict held = CheckPathNearAndWhole(recs.data(), i32(n), r);
+            if (held.ok != alone.ok || held.gap != alone.gap || held.tooFar != alone.tooFar ||
+                (held.gap && (held.x != alone.x || held.y != alone.y)))
+                why += " verdicts differ on " + std::to_string(n) + " records";
         }
     }
     // The band: the 20-degree rounding's farthest, plus 0.001.

@@ -501,6 +501,66 @@ TEST_F(CorrectionGuardTest, SpikesAndGapsFailTheOtherHalfAndGiveWayToTheBuffer) 
         }
 }
 
+// A closed chain that winds once round a convex contour within the band
+// covers that contour's whole offset, but only where it keeps the near
+// limit all along: the other half takes it so only for the very records
+// the first half held. Half the chain round the hole of a plate and back
+// again is closed but winds no times, and leaves a stretch out. The chain
+// round the hole with 30 degrees
+// of it laid on their chord (0.19 into the band, its ends on the path) in
+// the same records after the first half held the sound path still leaves a
+// stretch out; the sound path passes either way.
+TEST_F(CorrectionGuardTest, AChainRoundAConvexContourStandsForItsOffsetOnlyWhereTheFirstHalfHeldIt) {
+    const std::vector<Ring> plate = {Rect(0, 0, 30, 20), Circle(15, 10, 4, 180, true)};
+    {
+        // In the material: the chain round the hole runs outside it.
+        GuardRecs path = Corrected(plate, 0, 1.5f);
+        ASSERT_EQ(CamError, 0);
+        // The guard held the path as it was built: a path of no records
+        // is held instead.
+        const GuardRecs none;
+        ASSERT_TRUE(CheckCorrectedPath(none.data(), 0, 1.5f).ok);
+        const TGuardVerdict alone = CheckPathNearAndWhole(path.data(), i32(path.size()), 1.5f);
+        ASSERT_TRUE(CheckCorrectedPath(path.data(), i32(path.size()), 1.5f).ok);
+        const TGuardVerdict held = CheckPathNearAndWhole(path.data(), i32(path.size()), 1.5f);
+        EXPECT_TRUE(alone.ok);
+        EXPECT_TRUE(held.ok);
+        {
+            // Half way round the hole and back: a closed chain within the
+            // band that winds round it no times.
+            std::vector<GuardRecs> chains = GuardChains(path);
+            GuardRecs& c = chains[GuardChainBySize(chains, true)];
+            c.resize(c.size() / 2);
+            for (std::size_t i = c.size() - 1; i-- > 0;) c.push_back(MakeRecord(10, c[i].x, c[i].y));
+            const GuardRecs back = GuardJoined(chains);
+            ASSERT_TRUE(CheckCorrectedPath(back.data(), i32(back.size()), 1.5f).ok);
+            const TGuardVerdict v = CheckPathNearAndWhole(back.data(), i32(back.size()), 1.5f);
+            EXPECT_TRUE(v.gap);
+            EXPECT_EQ(v.contour, 2);
+        }
+        // The hole's chain: its records from its move-to.
+        std::size_t first = 0, chain = 0, end = path.size();
+        const std::vector<GuardRecs> chains = GuardChains(path);
+        const std::size_t hole = GuardChainBySize(chains, true);
+        for (std::size_t c = 0; c < hole; ++c) first += chains[c].size();
+        end = first + chains[hole].size();
+        chain = end - first;
+        ASSERT_GT(chain, 24u);
+        // The points of 30 degrees of it (the chain turns once) on their chord.
+        const std::size_t a = first + chain / 3, b = a + chain / 12;
+        for (std::size_t i = a + 1; i < b; ++i) {
+            const double t = double(i - a) / double(b - a);
+            path[i].x = f32(path[a].x + t * (double(path[b].x) - path[a].x));
+            path[i].y = f32(path[a].y + t * (double(path[b].y) - path[a].y));
+        }
+        const TGuardVerdict chorded = CheckPathNearAndWhole(path.data(), i32(path.size()), 1.5f);
+        EXPECT_FALSE(chorded.ok);
+        EXPECT_TRUE(chorded.gap);
+        EXPECT_EQ(chorded.contour, 2);
+        EXPECT_FALSE(CheckCorrectedPath(path.data(), i32(path.size()), 1.5f).ok);
+    }
+}
+
 // A path may keep the band and pass within reach of every stretch of the
 // exact offset and still leave wall uncut along its way: inside a square of
 // side 2 at r 0.5 the exact offset is the square of side 1, and a square
