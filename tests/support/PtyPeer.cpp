@@ -73,8 +73,12 @@ void PtyPeer::HangUp() {
     slaveHold_ = -1;
 }
 
-std::string PtyPeer::Received() const {
+void PtyPeer::Settle() const {
     if (std::this_thread::get_id() == owner_ && reading_.load() && !ComPortIsOpen()) (void)AwaitDrained(10000);
+}
+
+std::string PtyPeer::Received() const {
+    Settle();
     std::lock_guard lock(mutex_);
     return received_;
 }

@@ -66,11 +66,14 @@ public:
     // are recorded (for a responder that decides to hang up).
     void RequestHangUp() { hangUpRequested_ = true; }
 
-    // What the peer has taken in. Asked on the thread that made the peer
-    // (the one the system's side runs on) while the system's port is closed,
-    // it first waits until the peer has taken in everything written: the
-    // pty passes bytes on when the kernel gets round to it, which on a busy
-    // machine can be well after the system closed its side.
+    // On the thread that made the peer (the one the system's side runs on)
+    // while the system's port is closed: waits until the peer has taken in
+    // everything written (the pty passes bytes on when the kernel gets round
+    // to it, which on a busy machine can be well after the system closed its
+    // side). Elsewhere, a responder on the peer's own thread among them, it
+    // does nothing.
+    void Settle() const;
+    // What the peer has taken in, settled first.
     std::string Received() const;
     // Waits in real time (at most ms) until count bytes were received.
     bool AwaitReceived(std::size_t count, int ms = 10000) const;

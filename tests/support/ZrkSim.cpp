@@ -43,14 +43,16 @@ ZrkSim::ZrkSim() = default;
 
 // The controller's state as the test reads it: after the run (the system's
 // port closed) the peer first takes in everything written, which the
-// pseudo-terminal passes on late on a busy machine.
+// pseudo-terminal passes on late on a busy machine. A responder that reads
+// the state on the peer's own thread settles nothing (and takes no lock of
+// the peer, which holds it while it answers).
 void ZrkSim::Settle() const {
     PtyPeer* peer = nullptr;
     {
         std::lock_guard lock(mutex_);
         peer = peer_;
     }
-    if (peer) (void)peer->Received();
+    if (peer) peer->Settle();
 }
 
 void ZrkSim::Attach(PtyPeer& peer) {
