@@ -1702,8 +1702,10 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
         // it held this path.
         const i32 hint = starts && nearHeld && chains.size() < held.nearest.size() ? held.nearest[chains.size()] : before;
         if (hint >= 0) {
-            // The hint's own point first: its neighbours are looked up only
-            // where it is out of reach (the same order, the same witness).
+            // The points of the hint and its neighbours first, the hint's own
+            // before the others (a segment whose first point is within reach
+            // is within reach itself, so any of them is a witness); where none
+            // is, the search by segments as before.
             for (i32 tried = 0, v = hint; tried < 3; ++tried) {
                 const f64 dx = qx - GuardX(v), dy = qy - GuardY(v);
                 if (dx * dx + dy * dy <= far2) {

@@ -513,7 +513,8 @@ TEST_P(JobEndTable, EndsWithTheDriversSafeEnd) {
     // the safe end (and the rest of a command the line had begun).
     if (c.ctl != Ctl::Din) {
         ASSERT_GE(gWrittenAtStop, kStopAfterBytes) << "the stop came with more than a second of line time written";
-        const std::size_t arrived = CarriedBy(gStopAt, std::size_t(gWrittenAtStop), std::chrono::microseconds(1042));
+        const std::chrono::microseconds byteTime((10 * 1000000 + 9600 - 1) / 9600);  // 10 bits at 9600 baud
+        const std::size_t arrived = CarriedBy(gStopAt, std::size_t(gWrittenAtStop), byteTime);
         ASSERT_GE(gHandedAt.size(), gWrittenAtStop) << "every byte written was booked on the line clock";
         ASSERT_LE(arrived, gWrittenAtStop);
         EXPECT_LE(gWrittenAtStop - arrived, 480u + 2u);
