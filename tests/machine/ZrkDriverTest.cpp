@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -291,14 +292,24 @@ TEST_F(ZrkTest, LostLineKeepsTheSpindleFlag) {
     EXPECT_TRUE(gZrkScreenLog.panelShown);
     EXPECT_FALSE(ComPortIsOpen());
 
-    // The port is there but nobody answers the first byte: still lost.
+    // The port's controller hung up: still lost. The kernel gives the freed
+    // pty number to the next pty opened anywhere on the machine; here one
+    // with a controller of its own takes it (as another test process's
+    // peer did), and the map still names a device that is gone.
     PtyPeer gone;
     gone.MapPort(kPeerPort);
+    const std::string gonePath = gone.DevicePath();
     gone.HangUp();
+    ZrkSim strangerSim;
+    std::vector<std::unique_ptr<PtyPeer>> strangers;
+    while (strangers.size() < 8 && (strangers.empty() || strangers.back()->DevicePath() != gonePath))
+        strangers.push_back(std::make_unique<PtyPeer>());
+    strangerSim.Attach(*strangers.back());
     MachineOpen(setup);
     EXPECT_NE(MachineErrorState, 0);
     EXPECT_EQ(st->flags & (kZrkLineLost | kZrkSpindleOn), kZrkLineLost | kZrkSpindleOn);
     EXPECT_TRUE(gZrkScreenLog.panelShown);
+    strangers.clear();
 
     // A controller on the line again: transmission on, the loss forgotten.
     ZrkSim sim2;  // declared first: the peer's thread ends before the simulator goes

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -38,11 +39,28 @@ PtyPeer::~PtyPeer() {
     if (thread_.joinable()) thread_.join();
     if (master_ >= 0) close(master_);
     if (slaveHold_ >= 0) close(slaveHold_);
+    ForgetPortMap();
 }
 
 void PtyPeer::MapPort(int n) const {
+    mapLine_ = std::to_string(n) + '=' + devicePath_ + "\r\n";
     std::ofstream out("ComPorts.txt", std::ios::binary | std::ios::trunc);
-    out << n << '=' << devicePath_ << "\r\n";
+    out << mapLine_;
+}
+
+void PtyPeer::ForgetPortMap() {
+    if (mapLine_.empty()) return;
+    std::string now;
+    {
+        std::ifstream in("ComPorts.txt", std::ios::binary);
+        now.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Another peer mapped since: its map stays.
+    if (now == mapLine_) {
+        std::ofstream out("ComPorts.txt", std::ios::binary | std::ios::trunc);
+        out << mapLine_.substr(0, mapLine_.size() - 2) << ".gone\r\n";
+    }
+    mapLine_.clear();
 }
 
 void PtyPeer::SetResponder(Responder r) {
@@ -71,6 +89,7 @@ void PtyPeer::HangUp() {
     // the whole pty for the system's side.
     if (slaveHold_ >= 0) close(slaveHold_);
     slaveHold_ = -1;
+    ForgetPortMap();
 }
 
 void PtyPeer::Settle() const {

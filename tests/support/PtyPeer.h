@@ -40,6 +40,10 @@ public:
     // The slave device the system opens.
     const std::string& DevicePath() const { return devicePath_; }
     // Writes ComPorts.txt in the current (run) directory: port n is this pty.
+    // Once the peer hangs up or goes, a map still naming it names a device
+    // that is gone, as an unplugged adapter's: the kernel hands the freed pty
+    // number to the next pty opened anywhere on the machine (another test
+    // process's peer), which the system would otherwise open and talk to.
     void MapPort(int n) const;
 
     void SetResponder(Responder r);
@@ -95,6 +99,8 @@ private:
     int master_ = -1;
     int slaveHold_ = -1;  // keeps the line alive between the system's opens
     std::string devicePath_;
+    mutable std::string mapLine_;  // what MapPort wrote, empty before
+    void ForgetPortMap();
     std::thread::id owner_ = std::this_thread::get_id();
     std::atomic<bool> stop_{false};
     std::atomic<bool> answering_{true};
