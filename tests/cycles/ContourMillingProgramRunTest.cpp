@@ -60,10 +60,16 @@ const std::vector<Ring> kPlateWithMicronHole = {
 // An outline whose top is an arc bulging 5 mm over a chord of 35 mm (64
 // chords of a degree), with a rectangular hole: convex corners of 58 and 90
 // degrees round which the tool turns on arcs, and the hole's corners.
+// The bulge: an arc from (45, 30) to (10, 30) rising 5 mm, drawn as chords
+// of about a degree.
+constexpr double kBulgeHalf = 17.5, kBulgeSag = 5.0;
+constexpr double kBulgeRadius = (kBulgeHalf * kBulgeHalf + kBulgeSag * kBulgeSag) / (2 * kBulgeSag);
+constexpr double kBulgeCx = 27.5, kBulgeCy = 30 + kBulgeSag - kBulgeRadius;
+
 std::vector<Ring> BulgeOutlineWithHole() {
     Ring outline = {{10, 10}, {45, 10}, {45, 30}};
-    const double half = 17.5, sag = 5.0, radius = (half * half + sag * sag) / (2 * sag);
-    const double cx = 27.5, cy = 30 + sag - radius, a0 = std::atan2(30 - cy, 45 - cx), a1 = std::atan2(30 - cy, 10 - cx);
+    const double radius = kBulgeRadius, cx = kBulgeCx, cy = kBulgeCy;
+    const double a0 = std::atan2(30 - cy, 45 - cx), a1 = std::atan2(30 - cy, 10 - cx);
     for (int i = 1; i < 64; ++i) {
         const double a = a0 + (a1 - a0) * i / 64;
         outline.push_back({cx + radius * std::cos(a), cy + radius * std::sin(a)});
@@ -356,7 +362,11 @@ TEST_F(ContourMillingSession, ContourMillingDepthPassesAndExport) {
 // The road with arc fitting at 0.001: every point of the program's cuts
 // round the outline's corners, along its lines and round the hole lies
 // within 0.001 mm of the tool radius from the outline (corner arcs round
-// the fans' own centres once put it 1.4994-1.5017 mm away).
+// the fans' own centres once put it 1.4994-1.5017 mm away), and along the
+// bulge within 0.001 mm of the tool radius from the arc its chords stand
+// for: the program's arcs follow that arc, not the chords (their middles lie
+// 0.0013 inside it, and the arc fitting lets a chord's middle lie 1.5 times
+// its tolerance from the circle at these radii).
 TEST_F(ContourMillingSession, CornerArcsKeepTheToolRadiusAfterArcFitting) {
     gScriptMaker = [] {
         const int row17 = LayerListRect.top + 17 * 20 + 5;
@@ -387,7 +397,12 @@ TEST_F(ContourMillingSession, CornerArcsKeepTheToolRadiusAfterArcFitting) {
         int points = 0;
         double nearest = 1e300, farthest = 0;
         test::TCanonPoint atNearest{}, atFarthest{};
-    } round, bulge, along;
+        void Take(double d, const test::TCanonPoint& p) {
+            ++points;
+            if (d < nearest) nearest = d, atNearest = p;
+            if (d > farthest) farthest = d, atFarthest = p;
+        }
+    } round, bulge, along, bulgeArc;
     for (const auto& cut : test::CutTrace(lastMoves_, 0.005))
         for (const test::TCanonPoint& p : cut) {
             const double d = DistanceToShape(p.x, p.y);
@@ -396,16 +411,17 @@ TEST_F(ContourMillingSession, CornerArcsKeepTheToolRadiusAfterArcFitting) {
             // Above y 30 and beside no corner: the offset of the bulge's
             // chords of a degree.
             Band& b = atCorner ? round : p.y > 30 ? bulge : along;
-            ++b.points;
-            if (d < b.nearest) b.nearest = d, b.atNearest = p;
-            if (d > b.farthest) b.farthest = d, b.atFarthest = p;
+            b.Take(d, p);
+            if (&b == &bulge) bulgeArc.Take(std::fabs(std::hypot(p.x - kBulgeCx, p.y - kBulgeCy) - kBulgeRadius), p);
         }
     EXPECT_GT(round.points, 100);
     EXPECT_GT(along.points, 100);
+    EXPECT_GT(bulge.points, 100);
     std::printf("tool centre round the corners %.5f-%.5f, along the lines and the hole %.5f-%.5f, along the bulge "
-                "%.5f-%.5f\n",
-                round.nearest, round.farthest, along.nearest, along.farthest, bulge.nearest, bulge.farthest);
-    for (const Band* b : {&round, &along}) {
+                "%.5f-%.5f from its chords, %.5f-%.5f from its arc\n",
+                round.nearest, round.farthest, along.nearest, along.farthest, bulge.nearest, bulge.farthest,
+                bulgeArc.nearest, bulgeArc.farthest);
+    for (const Band* b : {&round, &along, &bulgeArc}) {
         EXPECT_GE(b->nearest, 1.5 - 0.001) << b->atNearest.x << " " << b->atNearest.y;
         EXPECT_LE(b->farthest, 1.5 + 0.001) << b->atFarthest.x << " " << b->atFarthest.y;
     }
