@@ -867,7 +867,11 @@ TEST_P(ControllerFaults, ReportedWithinTheTimeOutAndEndedSafely) {
             return "";
         });
     }
-    TMachineJob job = ZigzagJob(60);
+    // A one-way controller's peer hangs up at its 300th byte: the job is long
+    // enough that the run is still writing then, however late the peer's
+    // thread takes the bytes in (the pty holds what is written meanwhile).
+    const bool oneWayHangUp = c.fault == LineFault::HangUp && UsesTheLine(c.type) && !RepliesAwaited(c.type);
+    TMachineJob job = ZigzagJob(oneWayHangUp ? 1200 : 60);
     const u32 start = ClockTicks();
     RunMachineJob(job, true, s);
     const u32 took = ClockTicks() - start;
