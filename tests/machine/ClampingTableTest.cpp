@@ -187,6 +187,7 @@ protected:
         savedScreen_ = ZrkScreen;
         WireZrkScreen();
         peer.MapPort(test::kPeerPort);
+        peer.PauseAfterCatchUp();
         sim.Attach(peer);
         SetMachineDriver(kMachineZrk, &ZrkDriver());
         setup = test::ZrkTestSetup();

@@ -106,6 +106,7 @@ public:
     void SetUp() override {
         HeadlessTest::SetUp();
         peer.MapPort(kPeerPort);
+        peer.PauseAfterCatchUp();
         sim.Attach(peer);
         InstallZrkTestScreen();
         SetMachineDriver(kMachineZrk, &ZrkDriver());

@@ -43,6 +43,7 @@ protected:
         HeadlessTest::SetUp();
         peer.MapPort(kPeerPort);
         sim.Attach(peer);
+        peer.PauseAfterCatchUp();
         SetMachineDriver(kMachineZrk, &ZrkDriver());
         setup = ZrkTestSetup();
         setup.Travel[0] = 300;

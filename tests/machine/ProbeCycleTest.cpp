@@ -350,6 +350,7 @@ protected:
         savedScreen_ = ZrkScreen;
         WireZrkScreen();
         peer.MapPort(kPeerPort);
+        peer.PauseAfterCatchUp();
         sim.Attach(peer);
         SetMachineDriver(kMachineZrk, &ZrkDriver());
         setup = ZrkTestSetup();

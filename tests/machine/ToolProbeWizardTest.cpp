@@ -38,6 +38,7 @@ protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         peer.MapPort(kPeerPort);
+        peer.PauseAfterCatchUp();
         sim.Attach(peer);
         SetMachineDriver(kMachineZrk, &ZrkDriver());
         setup = ZrkTestSetup();

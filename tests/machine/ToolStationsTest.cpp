@@ -51,6 +51,7 @@ protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         peer.MapPort(kPeerPort);
+        peer.PauseAfterCatchUp();
         sim.Attach(peer);
         SetMachineDriver(kMachineZrk, &ZrkDriver());
         setup = ZrkTestSetup();

@@ -34,7 +34,28 @@ PtyPeer::PtyPeer() {
     thread_ = std::thread([this] { Serve(); });
 }
 
+namespace {
+std::atomic<const PtyPeer*> gCatchUpPeer{nullptr};
+}  // namespace
+
+bool PtyPeer::CatchUpWaitReadable(int fd, u32 ms) {
+    // A peer that does not read (a full line on purpose) has nothing to
+    // catch up with.
+    const PtyPeer* peer = gCatchUpPeer.load();
+    if (peer && peer->reading_.load()) (void)peer->AwaitDrained(10000);
+    return PlatformComClock().waitReadable(fd, ms);
+}
+
+void PtyPeer::PauseAfterCatchUp() {
+    gCatchUpPeer = this;
+    TComClock clock = PlatformComClock();
+    clock.waitReadable = CatchUpWaitReadable;
+    SetComClock(clock);
+}
+
 PtyPeer::~PtyPeer() {
+    const PtyPeer* self = this;
+    if (gCatchUpPeer.compare_exchange_strong(self, nullptr)) SetComClock(PlatformComClock());
     stop_ = true;
     if (thread_.joinable()) thread_.join();
     if (master_ >= 0) close(master_);
@@ -207,6 +228,7 @@ void PtyPeer::Serve() {
         } else if (reading) {
             emptyAt = lookAt;
             ++emptyLooks_;
+            changed_.notify_all();  // AwaitDrained counts the looks
         }
         if (baud > 0 && reading && !line.empty()) {
             const auto now = Clock::now();

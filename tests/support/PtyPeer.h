@@ -91,10 +91,20 @@ public:
     // thread has taken in (a simulator fed by the responder): each round
     // waits at most 50 ms for one more byte, 200 rounds at most.
     bool AwaitTaken(const std::function<bool()>& pred) const;
+    // For scripted runs against this peer: installs the platform clock with
+    // its real pauses on the line (the wait for a reply, the last wait before
+    // silence counts) begun only once the peer has taken in everything
+    // written (bounded at 10 s). Those pauses stand for a controller's
+    // answering time; a loaded machine can hold the peer's thread longer
+    // than that before it reads a byte at all, and the run would take the
+    // late reply for silence while the script's clock ran on. The platform
+    // clock comes back when the peer goes.
+    void PauseAfterCatchUp();
 
 private:
     void Serve();
     void FlushOut();
+    static bool CatchUpWaitReadable(int fd, u32 ms);
 
     int master_ = -1;
     int slaveHold_ = -1;  // keeps the line alive between the system's opens
