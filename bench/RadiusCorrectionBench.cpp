@@ -115,10 +115,12 @@ void RunCoreMemory(benchmark::State& state, const std::vector<Ring>& plate) {
 
 // The gouge guard beside the core: the core at 1.5 mm (as above), the path
 // at the tool radius whose correction distance that is (1.5 / 1.05) built
-// once, then per iteration the core and the guard's two halves on that path,
-// each timed. Counter x_core: the guard's time as a share of the core's;
-// grid_ms the part of the guard's time that builds its groups and grid,
-// band_ms the part the far side of the band and the completeness take.
+// once, then per iteration the core and the guard on that path (both halves
+// in one check, as the built paths are held), each timed. Counter x_core:
+// the guard's time as a share of the core's; grid_ms the part of the guard's
+// time that builds its groups and grid; band_ms the time the far side of the
+// band and the completeness take when called on their own after the first
+// half (which then keeps a copy of the records for them to compare).
 void RunCorrectionGuardBeside(benchmark::State& state, const std::vector<Ring>& plate) {
     InitModules();
     WireProgram();
@@ -139,11 +141,13 @@ void RunCorrectionGuardBeside(benchmark::State& state, const std::vector<Ring>& 
         RadiusCorrectFile("PLATE.TMP", 0, d, f32(kRoundingAngle), 3.14159265f);
         core += Elapsed(t0);
         t0 = std::chrono::steady_clock::now();
-        v = CheckCorrectedPath(path.data(), i32(path.size()), c);
-        auto t1 = std::chrono::steady_clock::now();
-        w = CheckPathNearAndWhole(path.data(), i32(path.size()), c);
-        band += Elapsed(t1);
+        v = CheckCorrectedPathBothSides(path.data(), i32(path.size()), c);
         guard += Elapsed(t0);
+        // The halves apart, for the other half's share.
+        benchmark::DoNotOptimize(CheckCorrectedPath(path.data(), i32(path.size()), c));
+        t0 = std::chrono::steady_clock::now();
+        w = CheckPathNearAndWhole(path.data(), i32(path.size()), c);
+        band += Elapsed(t0);
         // The grid and the groups alone: an empty path.
         t0 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(CheckCorrectedPath(path.data(), 0, c));

@@ -90,7 +90,7 @@ struct GuardSearch {
     std::vector<i32> chains;
     std::vector<std::pair<f64, i32>> ranked;  // groups and their bounds, nearest first
     std::vector<i32> through;  // every group: the last path record up to which its quick bound clears
-    std::vector<i32> runOf;  // the convex run of every contour segment, else -1
+    std::vector<i32> runOf;  // the convex run of every segment of a contour whose runs are found, else -1
     std::vector<i32> ringGroups;  // the first group of every contour, and the end
     std::vector<u8> ringRuns;     // 1 where the contour's convex runs are found
     i32 runCount = 0;
@@ -166,11 +166,21 @@ bool GuardFitLine(i32 first, i32 k, i32 a, i32 e, GuardGroup& g) {
     const f64 ax = GuardX(first), ay = GuardY(first), bx = GuardX(last), by = GuardY(last);
     constexpr f64 tol2 = kGuardFit * kGuardFit;
     f64 worst = 0.0;
+    f64 x0 = ax, x1 = ax, y0 = ay, y1 = ay;
     for (i32 v = first + 1; v < first + k; ++v) {
-        const f64 d = GuardPointSegment2(GuardX(v), GuardY(v), ax, ay, bx, by);
+        const f64 x = GuardX(v), y = GuardY(v);
+        const f64 d = GuardPointSegment2(x, y, ax, ay, bx, by);
         if (d > tol2) return false;
         worst = std::max(worst, d);
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
     }
+    g.x0 = std::min(x0, bx);
+    g.x1 = std::max(x1, bx);
+    g.y0 = std::min(y0, by);
+    g.y1 = std::max(y1, by);
     g.arc = false;
     g.ax = ax;
     g.ay = ay;
@@ -209,9 +219,14 @@ bool GuardFitArc(i32 first, i32 k, i32 a, i32 e, GuardGroup& g) {
     // of its nearer end less a quarter of its squared length.
     f64 most2 = 0.0, least2 = 1e300;
     f64 prevX = ax, prevY = ay, prev2 = ox * ox + oy * oy;
+    f64 x0 = ax, x1 = ax, y0 = ay, y1 = ay;
     for (i32 v = first + 1; v <= first + k; ++v) {
         const i32 p = v >= e ? v - e + a : v;
         const f64 x = GuardX(p), y = GuardY(p);
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
         const f64 wx = x - cx, wy = y - cy;
         if (v < first + k && (GuardCross(u0x, u0y, wx, wy) < 0.0 || GuardCross(wx, wy, u1x, u1y) < 0.0)) return false;
         const f64 w2 = wx * wx + wy * wy;
@@ -224,6 +239,10 @@ bool GuardFitArc(i32 first, i32 k, i32 a, i32 e, GuardGroup& g) {
         prevY = y;
         prev2 = w2;
     }
+    g.x0 = x0;
+    g.x1 = x1;
+    g.y0 = y0;
+    g.y1 = y1;
     g.arc = true;
     g.ax = ax;
     g.ay = ay;
@@ -330,19 +349,20 @@ void GuardFitGroups(std::vector<GuardGroup>& out, f64 shortLength) {
                 for (i32 v = f + 1; v < f + got; ++v)
                     reach2 = std::max(reach2, GuardPointSegment2(GuardX(v), GuardY(v), g.ax, g.ay, g.bx, g.by));
                 g.reach = GuardRoundedUp(std::sqrt(reach2));
+                // The box (a fitted group has its box from the fit).
+                g.x0 = g.x1 = GuardX(f);
+                g.y0 = g.y1 = GuardY(f);
+                for (i32 v = f + 1; v <= f + got; ++v) {
+                    const i32 p = v >= e ? v - e + a : v;
+                    g.x0 = std::min(g.x0, GuardX(p));
+                    g.x1 = std::max(g.x1, GuardX(p));
+                    g.y0 = std::min(g.y0, GuardY(p));
+                    g.y1 = std::max(g.y1, GuardY(p));
+                }
             }
             g.first = f;
             g.count = got;
             g.ring = ring;
-            g.x0 = g.x1 = GuardX(f);
-            g.y0 = g.y1 = GuardY(f);
-            for (i32 v = f + 1; v <= f + got; ++v) {
-                const i32 p = v >= e ? v - e + a : v;
-                g.x0 = std::min(g.x0, GuardX(p));
-                g.x1 = std::max(g.x1, GuardX(p));
-                g.y0 = std::min(g.y0, GuardY(p));
-                g.y1 = std::max(g.y1, GuardY(p));
-            }
             out.push_back(g);
             f += got;
             hint = got;
@@ -357,7 +377,8 @@ void BuildGuardSearch(GuardSearch& s, f64 reachOut) {
     // The convex runs are found contour by contour where the other half
     // walks one; none yet.
     const i32 rings = i32(gGuardIn.number.size());
-    s.runOf.assign(gGuardIn.x.size(), -1);
+    // Set contour by contour as their runs are found.
+    s.runOf.resize(gGuardIn.x.size());
     s.ringRuns.assign(std::size_t(rings), 0);
     s.runCount = 0;
     s.ringGroups.assign(std::size_t(rings) + 1, i32(s.groups.size()));
@@ -649,6 +670,8 @@ struct GuardHeldPath {
     bool valid = false;
     f64 limit = 0.0;
     u32 generation = 0;
+    bool copied = false;  // records holds the path (else it was held within one check of both halves)
+    i32 count = 0;
     std::vector<TVectorRecord> records;
     std::vector<i32> nearest;  // the contour segment nearest to every chain's first point
 };
@@ -723,7 +746,11 @@ f64 GuardDistance(f32 r) {
     return rr > 0.002 ? rr - 0.001 : rr / 2.0;
 }
 
-TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
+namespace {
+
+// The first half. A copy of the records is kept for a later call of the
+// other half to compare with; a check of both halves in one call needs none.
+TGuardVerdict GuardNearSide(const TVectorRecord* path, i32 count, f32 r, bool keepRecords) {
     TGuardVerdict ok;
     if (!gGuardIn.valid || gGuardIn.number.empty()) return ok;
     const f64 limit = GuardDistance(r);
@@ -841,9 +868,16 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
     held.valid = true;
     held.limit = limit;
     held.generation = gGuardIn.generation;
-    held.records.assign(path, path + std::max(count, 0));
+    held.count = std::max(count, 0);
+    held.copied = keepRecords;
+    if (keepRecords) held.records.assign(path, path + held.count);
+    else held.records.clear();
     return ok;
 }
+
+}  // namespace
+
+TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) { return GuardNearSide(path, count, r, true); }
 
 // --- the other half of the band: nothing too far, nothing left out ----------
 
@@ -969,7 +1003,8 @@ struct GuardWalk {
     std::vector<u8> covered;
     // The path's points as the far side reads them (each with whether it
     // starts a chain), a point of the path witnessed by every contour
-    // segment (else -1), the samples no nearby path segment covered, and
+    // segment (else -1 or a point of an earlier check: a hint), the samples
+    // no nearby path segment covered, and
     // the contours whose whole offset a closed chain is known to follow.
     std::vector<f64> px, py;
     std::vector<u8> starts;
@@ -978,6 +1013,8 @@ struct GuardWalk {
     std::vector<i32> restIndex;
     std::vector<u8> followed;
     std::vector<GuardChainOn> chains;
+    std::vector<i32> followers;  // the chain that follows each followed contour, in the order found
+    std::vector<u8> chosen;
 };
 GuardWalk gGuardWalk;
 
@@ -1116,7 +1153,7 @@ bool GuardNearerAt(GuardSearch& s, f64 x, f64 y, f64 L, i32 run) {
     const f64 L2 = L * L;
     return GuardVisitBox(s, x - L, y - L, x + L, y + L, [&](i32 gi) {
         const GuardGroup& g = s.groups[std::size_t(gi)];
-        if (run >= 0 && s.runOf[std::size_t(g.first)] == run) return false;
+        if (run >= 0 && s.ringRuns[std::size_t(g.ring)] != 0 && s.runOf[std::size_t(g.first)] == run) return false;
         if (GuardGroupBound(g, x, y, x, y, 0.0, false) >= L) return false;
         for (i32 i = g.first; i < g.first + g.count; ++i)
             if (GuardSegment2(i, x, y) < L2) return true;
@@ -1137,6 +1174,7 @@ bool GuardNearerAt(GuardSearch& s, f64 x, f64 y, f64 L, i32 run) {
 void GuardConvexRuns(GuardSearch& s, i32 ring) {
     if (s.ringRuns[std::size_t(ring)] != 0) return;
     s.ringRuns[std::size_t(ring)] = 1;
+    std::fill(s.runOf.begin() + gGuardIn.start[std::size_t(ring)], s.runOf.begin() + gGuardIn.start[std::size_t(ring) + 1], -1);
     const f64 sideSign = gGuardIn.side == 1 ? 1.0 : -1.0;
     i32 run = -1;
     f64 d0x = 0.0, d0y = 0.0, dlx = 0.0, dly = 0.0;
@@ -1228,7 +1266,7 @@ f64 GuardOffsetSamples(GuardSearch& s, f64 r, std::vector<GuardSample>& out, con
             const f64 l2 = (p.bx - p.ax) * (p.bx - p.ax) + (p.by - p.ay) * (p.by - p.ay);
             for (GuardSearch::Near& n : nearGroups) {
                 const GuardGroup& g = s.groups[std::size_t(n.group)];
-                if (run >= 0 && s.runOf[std::size_t(g.first)] == run) continue;
+                if (run >= 0 && s.ringRuns[std::size_t(g.ring)] != 0 && s.runOf[std::size_t(g.first)] == run) continue;
                 if (n.until >= end) {
                     clearUntil = std::min(clearUntil, n.until);
                     continue;
@@ -1550,14 +1588,13 @@ namespace {
 // Whether contour k is a convex polygon with the offset side outside it:
 // every corner turns away from that side (or goes straight on), as the walk
 // round it takes them, and the direction of travel turns once round, its x
-// part changing sign twice. Its perimeter is given.
-bool GuardRingConvexOutside(i32 k, f64& perimeter) {
+// part changing sign twice.
+bool GuardRingConvexOutside(i32 k) {
     const i32 a = gGuardIn.start[std::size_t(k)], e = gGuardIn.start[std::size_t(k) + 1];
     if (e - a < 3) return false;
     const f64 sideSign = gGuardIn.side == 1 ? 1.0 : -1.0;
     f64 px = GuardX(a) - GuardX(e - 1), py = GuardY(a) - GuardY(e - 1);
     i32 changes = 0, firstSign = 0, lastSign = 0;
-    perimeter = 0.0;
     for (i32 i = a; i < e; ++i) {
         const i32 j = i + 1 == e ? a : i + 1;
         const f64 dx = GuardX(j) - GuardX(i), dy = GuardY(j) - GuardY(i);
@@ -1569,12 +1606,23 @@ bool GuardRingConvexOutside(i32 k, f64& perimeter) {
             if (firstSign == 0) firstSign = sign;
             lastSign = sign;
         }
-        perimeter += std::sqrt(dx * dx + dy * dy);
         px = dx;
         py = dy;
     }
     if (firstSign != 0 && lastSign != firstSign) ++changes;
     return changes == 2;
+}
+
+// The perimeter of contour k, its segments summed from its first point on.
+f64 GuardRingPerimeter(i32 k) {
+    const i32 a = gGuardIn.start[std::size_t(k)], e = gGuardIn.start[std::size_t(k) + 1];
+    f64 perimeter = 0.0;
+    for (i32 i = a; i < e; ++i) {
+        const i32 j = i + 1 == e ? a : i + 1;
+        const f64 dx = GuardX(j) - GuardX(i), dy = GuardY(j) - GuardY(i);
+        perimeter += std::sqrt(dx * dx + dy * dy);
+    }
+    return perimeter;
 }
 
 // A point inside contour k wherever the contour is convex: the mean of
@@ -1648,9 +1696,9 @@ i32 GuardFirstUncoveredNear(const std::vector<GuardSample>& samples, const TVect
     return missed < 0 ? -1 : wk.restIndex[std::size_t(missed)];
 }
 
-}  // namespace
-
-TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r) {
+// The other half. heldJustNow: the first half held these very records just
+// before, within the same check (nothing to compare).
+TGuardVerdict GuardFarSide(const TVectorRecord* path, i32 count, f32 r, bool heldJustNow) {
     TGuardVerdict ok;
     if (!gGuardIn.valid || gGuardIn.number.empty()) return ok;
     const f64 limit = GuardDistance(r);
@@ -1664,12 +1712,16 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
     wk.py.resize(std::size_t(std::max(count, 0)));
     wk.starts.resize(std::size_t(std::max(count, 0)));
     i32 points = 0;
-    wk.pathNear.assign(gGuardIn.x.size(), -1);
+    // A hint only: the coverage measures whatever path segment it names, so
+    // an entry left from an earlier check costs a try and changes no answer
+    // (the samples not covered beside their hints are all measured anyway).
+    wk.pathNear.resize(gGuardIn.x.size(), -1);
     // Whether the first half held this very path (its records compared).
     const GuardHeldPath& held = gGuardHeld;
     const bool nearHeld = held.valid && held.limit == limit && held.generation == gGuardIn.generation &&
-                          held.records.size() == std::size_t(std::max(count, 0)) &&
-                          (count <= 0 || std::memcmp(held.records.data(), path, std::size_t(count) * sizeof(TVectorRecord)) == 0);
+                          held.count == std::max(count, 0) &&
+                          (heldJustNow || (held.copied && (count <= 0 || std::memcmp(held.records.data(), path,
+                                                                                     std::size_t(count) * sizeof(TVectorRecord)) == 0)));
     // The chains: their first point, the contour every point of them has
     // its witness on (-1 where they differ), the first point's witness, and
     // how often the chain winds round a point inside that contour (none
@@ -1684,7 +1736,6 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
     // every path segment within reach of it too (a disc is convex).
     i32 witness = -1;
     bool atPoint = false;
-    f64 pathLength = 0.0;
     f64 px = 0.0, py = 0.0;
     bool have = false;
     for (i32 k = 0; k < count; ++k) {
@@ -1747,7 +1798,6 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
                     --c.winding;
                 }
             }
-            pathLength += std::sqrt((qx - px) * (qx - px) + (qy - py) * (qy - py));
         }
         wk.starts[std::size_t(m)] = starts ? 1 : 0;
         wk.px[std::size_t(m)] = qx;
@@ -1794,7 +1844,8 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
     const i32 rings = i32(gGuardIn.number.size());
     std::vector<u8>& followed = wk.followed;  // 1: followed, 2: not convex with the offset outside
     followed.assign(std::size_t(rings), 0);
-    f64 followedLength = 0.0;
+    std::vector<i32>& followers = wk.followers;
+    followers.clear();
     bool anyFollowed = false;
     const f64 sideSign = gGuardIn.side == 1 ? 1.0 : -1.0;
     for (std::size_t c = 0; nearHeld && c < chains.size(); ++c) {
@@ -1808,14 +1859,13 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
         if (!(-sideSign * GuardCross(GuardX(j) - GuardX(w), GuardY(j) - GuardY(w), wk.px[std::size_t(b)] - GuardX(w),
                                      wk.py[std::size_t(b)] - GuardY(w)) > 0.0))
             continue;
-        f64 perimeter = 0.0;
-        if (!GuardRingConvexOutside(ring, perimeter)) {
+        if (!GuardRingConvexOutside(ring)) {
             followed[std::size_t(ring)] = 2;
             continue;
         }
         followed[std::size_t(ring)] = 1;
         anyFollowed = true;
-        followedLength += perimeter * (1.0 + 1e-9) + 2.0 * kGuardPi * f64(r) * (1.0 + 1e-6);
+        followers.push_back(i32(c));
     }
     for (i32 ring = 0; ring < rings; ++ring)
         if (followed[std::size_t(ring)] == 2) followed[std::size_t(ring)] = 0;
@@ -1824,11 +1874,55 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
     // rounded corners.
     std::vector<GuardSample>& samples = wk.samples;
     const f64 reach = far - f64(r) + kGuardFanStray;
+    // The length of the chains from b to e (points), each segment's in turn.
+    auto chainLength = [&](i32 b, i32 e) {
+        f64 length = 0.0;
+        for (i32 m = b; m < e; ++m)
+            if (!wk.starts[std::size_t(m)])
+                length += std::sqrt((wk.px[std::size_t(m)] - wk.px[std::size_t(m) - 1]) * (wk.px[std::size_t(m)] - wk.px[std::size_t(m) - 1]) +
+                                    (wk.py[std::size_t(m)] - wk.py[std::size_t(m) - 1]) * (wk.py[std::size_t(m)] - wk.py[std::size_t(m) - 1]));
+        return length;
+    };
+    // The followed contours' share of the exact offset's length: at most
+    // the perimeter and 2 pi r each (summed in the order found).
+    auto followedLength = [&]() {
+        f64 length = 0.0;
+        for (const i32 c : followers)
+            length += GuardRingPerimeter(chains[std::size_t(c)].ring) * (1.0 + 1e-9) + 2.0 * kGuardPi * f64(r) * (1.0 + 1e-6);
+        return length;
+    };
+    // Whether the path is surely no shorter than the least share of the
+    // exact offset with the followed contours, measured without their
+    // chains' segments or perimeters. A follower C of K is a closed chain
+    // outside K at the near limit d or more that winds once round a point
+    // of K, so it winds round every point of K grown by d and its length is
+    // at least that body's perimeter, K's plus 2 pi d; the other chains are
+    // measured. K's perimeter enters the exact length only by 1 + 1e-9
+    // times (less than the path's bound over the least share), so it is
+    // left out of both; the margins of 1e-6 hold the sums' rounding.
+    auto surelyLongEnough = [&](f64 samplesLength) {
+        std::vector<u8>& chosen = wk.chosen;
+        chosen.assign(chains.size(), 0);
+        f64 below = 0.0, above = samplesLength;
+        for (const i32 c : followers) {
+            chosen[std::size_t(c)] = 1;
+            below += 2.0 * kGuardPi * limit;
+            above += 2.0 * kGuardPi * f64(r) * (1.0 + 1e-6);
+        }
+        for (std::size_t c = 0; c < chains.size(); ++c)
+            if (!chosen[c]) below += chainLength(chains[c].first, c + 1 < chains.size() ? chains[c + 1].first : points);
+        return below * (1.0 - 1e-6) >= kGuardLeastLengthShare * above * (1.0 + 1e-6);
+    };
     for (const bool follow : {true, false}) {
         if (follow && !anyFollowed) continue;
-        const f64 exactLength = GuardOffsetSamples(s, f64(r), samples, follow ? &followed : nullptr) + (follow ? followedLength : 0.0);
+        const f64 samplesLength = GuardOffsetSamples(s, f64(r), samples, follow ? &followed : nullptr);
         const i32 missed = GuardFirstUncoveredNear(samples, path, count, reach);
-        if (missed >= 0 || (pathLength < kGuardLeastLengthShare * exactLength && (!samples.empty() || follow))) {
+        bool fails = missed >= 0;
+        if (!fails && (!samples.empty() || follow) && !(follow && surelyLongEnough(samplesLength))) {
+            const f64 exactLength = samplesLength + (follow ? followedLength() : 0.0);
+            fails = chainLength(0, points) < kGuardLeastLengthShare * exactLength;
+        }
+        if (fails) {
             if (follow) continue;
             const GuardSample& p = samples[std::size_t(std::max(missed, 0))];
             TGuardVerdict v = GuardFault(p.ring, p.x, p.y, f64(r), false);
@@ -1838,6 +1932,16 @@ TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r)
         return ok;
     }
     return ok;
+}
+
+}  // namespace
+
+TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r) { return GuardFarSide(path, count, r, false); }
+
+TGuardVerdict CheckCorrectedPathBothSides(const TVectorRecord* path, i32 count, f32 r) {
+    const TGuardVerdict v = GuardNearSide(path, count, r, false);
+    if (!v.ok) return v;
+    return GuardFarSide(path, count, r, true);
 }
 
 void NoteCoreRefusal(i32 code) { gGuardIn.refusal = code; }
@@ -2042,9 +2146,7 @@ namespace {
 
 // Both halves of the guard on a path.
 TGuardVerdict GuardWholeVerdict(const std::vector<TVectorRecord>& path, f32 r) {
-    const TGuardVerdict v = CheckCorrectedPath(path.data(), i32(path.size()), r);
-    if (!v.ok) return v;
-    return CheckPathNearAndWhole(path.data(), i32(path.size()), r);
+    return CheckCorrectedPathBothSides(path.data(), i32(path.size()), r);
 }
 
 bool GuardWritePath(const std::string& name, const std::vector<TVectorRecord>& recs) {

@@ -85,6 +85,11 @@ f64 GuardFarthestDistance(f32 r);
 // taken (the verdict is the same either way).
 TGuardVerdict CheckPathNearAndWhole(const TVectorRecord* path, i32 count, f32 r);
 
+// Both halves on a path in one check: CheckCorrectedPath's verdict where it
+// fails, else CheckPathNearAndWhole's as after it (the same verdicts, without
+// keeping a copy of the records to compare).
+TGuardVerdict CheckCorrectedPathBothSides(const TVectorRecord* path, i32 count, f32 r);
+
 // The core's refusal in its walks (8: a walk past its bound, 13: no
 // vector where a segment's piece starts or ends), noted by the core in
 // place of CamError; 0 after a run that did not refuse.

@@ -8,7 +8,9 @@
 // steady near r, as many loops, every point of the buffer's rings within the
 // band's width of the path, no shorter than the buffer's by more than 1 %
 // and no longer than the arc tolerance. The guard's other half gives the
-// same verdict on a path whether or not its first half held it just before.
+// same verdict on a path whether or not its first half held it just before,
+// and both halves in one check the same verdict as the halves one after the
+// other.
 // No run may end in CamError 8 or 13
 // where the buffer has loops. Only the buffer's rings that reach r from the
 // contours count (GEOS keeps rings of its simplified input). How often the guard's second route ran is
@@ -274,17 +276,27 @@ std::string CorrectionGuardPropertyTest::Check(Geos& g, const GuardCase& c, bool
         // The other half's verdict on the path alone is its verdict after
         // the first half held it (where closed chains round convex contours
         // stand for their offset), on the path and on it without its last
-        // chain.
+        // chain; both halves in one check give the halves' verdict.
         std::size_t lastChain = 0;
         for (std::size_t i = 0; i < recs.size(); ++i)
             if (recs[i].kind == 11) lastChain = i;
+        auto same = [](const TGuardVerdict& a, const TGuardVerdict& b) {
+            return a.ok == b.ok && a.wrongSide == b.wrongSide && a.tooFar == b.tooFar && a.gap == b.gap &&
+                   a.contour == b.contour && a.x == b.x && a.y == b.y && a.distance == b.distance;
+        };
         for (const std::size_t n : {recs.size(), lastChain}) {
             if (n == 0) continue;
+            const TGuardVerdict both = CheckCorrectedPathBothSides(recs.data(), i32(n), r);
             const std::vector<TVectorRecord> none;
             CheckCorrectedPath(none.data(), 0, r);
             const TGuardVerdict alone = CheckPathNearAndWhole(recs.data(), i32(n), r);
-            if (!CheckCorrectedPath(recs.data(), i32(n), r).ok) continue;
+            const TGuardVerdict first = CheckCorrectedPath(recs.data(), i32(n), r);
+            if (!first.ok) {
+                if (!same(both, first)) why += " one check differs on " + std::to_string(n) + " records";
+                continue;
+            }
             const TGuardVerdict held = CheckPathNearAndWhole(recs.data(), i32(n), r);
+            if (!same(both, held)) why += " one check differs on " + std::to_string(n) + " records";
             if (held.ok != alone.ok || held.gap != alone.gap || held.tooFar != alone.tooFar ||
                 (held.gap && (held.x != alone.x || held.y != alone.y)))
                 why += " verdicts differ on " + std::to_string(n) + " records";
