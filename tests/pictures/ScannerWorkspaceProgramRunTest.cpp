@@ -217,16 +217,17 @@ protected:
         chmod(path.c_str(), 0755);
         return path;
     }
+    // The process id the scanner program noted, 0 while it has noted none.
+    int NotedPid() {
+        std::istringstream in(ReadAll(RunPath("scanner.pid")));
+        int pid = 0;
+        return in >> pid ? pid : 0;
+    }
     // The scanner program's process id once it has noted it (0 when it has
     // not within a minute).
     int ScannerPid() {
         int pid = 0;
-        test::WaitUntil(
-            [&] {
-                std::istringstream in(ReadAll(RunPath("scanner.pid")));
-                return bool(in >> pid);
-            },
-            std::chrono::seconds(60));
+        test::WaitUntil([&] { return (pid = NotedPid()) != 0; }, std::chrono::seconds(60));
         return pid;
     }
     // Whether the scanner program still runs (it is this process's child
@@ -235,9 +236,8 @@ protected:
     // The program the run left running (Esc leaves it alone; a run that
     // failed may leave it scanning) ends with its test.
     void EndScannerProgram() {
-        std::istringstream in(ReadAll(RunPath("scanner.pid")));
-        int pid = 0;
-        if (!(in >> pid) || !Running(pid)) return;
+        const int pid = NotedPid();
+        if (!Running(pid)) return;
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }

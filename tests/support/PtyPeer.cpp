@@ -179,8 +179,8 @@ void PtyPeer::Serve() {
     using Clock = std::chrono::steady_clock;
     char buf[4096];
     // With a line rate the peer takes what the pty holds at once and lets it
-    // arrive at the line's pace: a byte arrives (is received, answered,
-    // answered) one byte time after the one before it, or after
+    // arrive at the line's pace: a byte arrives (is received and answered)
+    // one byte time after the one before it, or after
     // the line fell idle. A pty gives what it holds whenever this thread
     // gets to it; reading it at once keeps a busy machine's delays of this
     // thread out of what the line carries (a flush by the system side would

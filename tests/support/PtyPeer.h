@@ -105,12 +105,12 @@ private:
     void Serve();
     void FlushOut();
     static bool CatchUpWaitReadable(int fd, u32 ms);
+    void ForgetPortMap();
 
     int master_ = -1;
     int slaveHold_ = -1;  // keeps the line alive between the system's opens
     std::string devicePath_;
     mutable std::string mapLine_;  // what MapPort wrote, empty before
-    void ForgetPortMap();
     std::thread::id owner_ = std::this_thread::get_id();
     std::atomic<bool> stop_{false};
     std::atomic<bool> answering_{true};
