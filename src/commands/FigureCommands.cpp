@@ -9,6 +9,7 @@
 #include "commands/FigureGeometry.h"
 #include "commands/GeometryInputCommands.h"
 #include "commands/LineGeometry.h"
+#include "cycles/ClearingPatternCommand.h"
 #include "cycles/SlotCommands.h"
 #include "foundation/base/MathConstants.h"
 #include "foundation/base/RealText.h"
@@ -226,7 +227,7 @@ void PolygonShapesMenu() {
     GeometryState.inputLine = "";
     if (r <= 4) InputRegularPolygon(r);
     else if (r == 5) InputStar();
-    else if (r == 6) CommandNotAvailable();  // the stored rectangle comes with its module
+    else if (r == 6) AppendStoredRectangle();
     else {
         // 7-10 the shaped corners, 11 the rhombus, 12 the ellipse.
         std::vector<TVectorRecord> records(kShapeRecordsMax);

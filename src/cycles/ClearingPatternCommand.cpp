@@ -366,16 +366,21 @@ void ClearingPatternCommand() {
                 ClearingSpiralSmooth(layerFile, colour, LayoutLimits, s.direction, s.step);
             break;
         }
-        default: {
-            SaveUndoState(kUndoCurrentLayer);
-            const std::vector<TVectorRecord> frame = FrameRecords(LayoutLimits);
-            AppendRecordsToFile(layerFile, frame.data(), i32(frame.size()));
-            CountCurrentLayerRecords();
-            FlashFrame();
+        default:
+            AppendStoredRectangle();
             return;
-        }
     }
     CountCurrentLayerRecords();
+}
+
+void AppendStoredRectangle() {
+    const std::string layerFile = LayerTmpName(CurrentLayer);
+    CreateFileIfMissing(layerFile);
+    SaveUndoState(kUndoCurrentLayer);
+    const std::vector<TVectorRecord> frame = FrameRecords(LayoutLimits);
+    AppendRecordsToFile(layerFile, frame.data(), i32(frame.size()));
+    CountCurrentLayerRecords();
+    FlashFrame();
 }
 
 }  // namespace quor

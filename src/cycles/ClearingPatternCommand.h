@@ -20,4 +20,10 @@ bool LinePatternWindow(TClearingSettings& s, int entry = 4);
 
 void ClearingPatternCommand();
 
+// The work area's frame: one undo level of the current layer, then the five
+// records of a closed rectangle round the layout limits appended to the
+// current layer file and flashed in the view (entry 7 of the pattern menu,
+// entry 6 of the shapes menu).
+void AppendStoredRectangle();
+
 }  // namespace quor

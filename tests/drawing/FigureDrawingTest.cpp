@@ -19,6 +19,7 @@
 #include "cycles/SnapInputCommands.h"
 #include "drawing/DrawingFixture.h"
 #include "drawing/SelectionState.h"
+#include "drawing/UndoStore.h"
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
@@ -176,6 +177,19 @@ TEST_F(FigureDrawingTest, ClosedFiguresFromTypedNumbers) {
     const Records open = {M(50, 50), L(60, 50)};
     Draw(118, open, Typed("0 0") + Typed("10 5"));
     ExpectFigureRecords(Drawn(), open + Records{M(0, 0), L(10, 0), L(10, 5), L(0, 5), L(0, 0)}, "after a contour");
+}
+
+TEST_F(FigureDrawingTest, ShapesEntrySixFramesTheWorkArea) {
+    TMenuList shapes;
+    BuildPolygonShapesMenu(shapes);
+    LayoutLimits.min = TQ2RRecord{1, -5, 2};
+    LayoutLimits.max = TQ2RRecord{5, 120, 80};
+    const Records open = {M(50, 50), L(60, 50)};
+    Draw(132, open, Entry(shapes, 6));
+    ExpectFigureRecords(Drawn(), open + Records{M(-5, 2), L(120, 2), L(120, 80), L(-5, 80), L(-5, 2)}, "frame");
+    // One undo level takes the frame back.
+    ASSERT_TRUE(RestoreUndoState(0));
+    ExpectFigureRecords(test::ReadRecords(LayerPath()), open, "undone");
 }
 
 TEST_F(FigureDrawingTest, ArcsCirclesAndEllipsesLieOnTheirFigures) {
