@@ -40,6 +40,7 @@
 #include "drawing/OffsetCommands.h"
 #include "drawing/OverviewCommands.h"
 #include "drawing/ParkedSelection.h"
+#include "drawing/PartFileCommands.h"
 #include "drawing/ProjectCommands.h"
 #include "drawing/Redraw.h"
 #include "drawing/RedrawCommands.h"
@@ -104,6 +105,7 @@ void WireEditFrame() {
         ViewWindowSet = 1;
     };
     RegisterCommandHandler(kUndoCommand, kUndoCommand, UndoCommand);
+    RegisterCommandHandler(7809, 7809, SaveSelectionAsPart);
     RegisterCommandHandler(kRedoCommand, kRedoCommand, RedoCommand);
     // Grips around the selection and the transform dialog.
     ShellServices.showSelectionGrips = ShowSelectionGrips;

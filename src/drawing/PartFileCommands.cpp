@@ -7,6 +7,8 @@
 
 #include "drawing/DocumentCommands.h"
 #include "drawing/PartFiles.h"
+#include "drawing/SelectionState.h"
+#include "drawing/VectorCopies.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/FileNames.h"
 #include "foundation/files/MessageTexts.h"
@@ -26,6 +28,9 @@ struct TPartOptions {
 };
 #pragma pack(pop)
 static_assert(sizeof(TPartOptions) == 6);
+
+// The selection's copy that command 7809 writes out.
+constexpr const char* kPartCopyFile = "VekAR10.TMP";
 
 std::string ReadFolder(int record) {
     ShortString<255> s;
@@ -96,6 +101,12 @@ void SavePartFile(const std::string& source) {
     }
     PatchPartHeaders(source, true);
     CopyWithSpaceCheck(source, chosen);
+}
+
+void SaveSelectionAsPart() {
+    if (!SelectionPresent || !CopyVectorFile(kSelectionFile, kPartCopyFile)) return;
+    SavePartFile(kPartCopyFile);
+    EraseIfExists(kPartCopyFile);
 }
 
 }  // namespace quor

@@ -16,6 +16,9 @@ constexpr i16 kMsgMarkersTitle = 2025, kMsgDropMarkers = 2026;
 
 // Export 3106: asks for a .TM1 name and writes the source there.
 void SavePartFile(const std::string& source);
+// Command 7809: the selection saved as a .TM1 part. The part's headers are
+// patched on a copy, so the selection stays as it is.
+void SaveSelectionAsPart();
 // Asks whether layer markers are dropped (the answer is kept) and drops
 // them on yes.
 void DropLayerMarkers(const std::string& file);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "drawing/DrawingFixture.h"
 #include "drawing/DrawingServices.h"
 #include "drawing/FontCatalogue.h"
+#include "drawing/SelectionState.h"
 #include "fonts/TextStore.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
@@ -23,6 +25,7 @@
 #include "foundation/settings/ParamDefaults.h"
 #include "foundation/settings/ParamStore.h"
 #include "platform/PascalFile.h"
+#include "shell/MainLoop.h"
 #include "shell/PictureStore.h"
 #include "support/Headless.h"
 #include "support/Recorders.h"
@@ -180,6 +183,35 @@ TEST_F(DocumentCommandsTest, OpeningAPartNamesItInsertingKeepsTheName) {
     EXPECT_EQ(Pack(ReadRecords(RunPath("Layer0.TMP"))), Pack({MakeRecord(11, 20, 20), MakeRecord(10, 30, 20)}));
     EXPECT_EQ(RecentDocuments()[0].Str(), Path("PART.TM1"));
     EXPECT_EQ(gDocAsked[0].kind, 4);
+}
+
+TEST_F(DocumentCommandsTest, SelectionSavedAsAPartKeepsTheSelection) {
+    // A path block: the part's headers take the layout limits and the
+    // block's length, the selection keeps its own.
+    const Records selection = {MakeRecord(1, 0, 0), MakeRecord(5, 9, 9), MakeRecord(11, 2, 3), MakeRecord(10, 7, 3),
+                               MakeRecord(9, 0, 0)};
+    WriteRecords(RunPath("VekAR1.TMP"), selection);
+    SelectionPresent = 1;
+    LayoutLimits.min = TQ2RRecord{1, -1, -2};
+    LayoutLimits.max = TQ2RRecord{5, 50, 40};
+    const u8 noOptionDialog = 0;
+    std::memcpy(ParamBlock + ParamRecordOffset(71) + 5, &noOptionDialog, 1);
+    gDocAnswers = {Path("SEL.TM1")};
+    CommandHandlerOf(7809)();
+    ASSERT_EQ(gDocAsked.size(), 1u);
+    EXPECT_EQ(gDocAsked[0].extension, ".TM1");
+    EXPECT_EQ(Pack(ReadRecords(RunPath("VekAR1.TMP"))), Pack(selection));
+    // The extent's value counts the block's records as a whole number.
+    TVectorRecord extent = MakeRecord(1, -1, -2);
+    const i32 blockLength = 5;
+    std::memcpy(&extent.value, &blockLength, 4);
+    EXPECT_EQ(Pack(ReadRecords(RunPath("SEL.TM1"))),
+              Pack({extent, MakeRecord(5, 50, 40), MakeRecord(11, 2, 3), MakeRecord(10, 7, 3), MakeRecord(9, 0, 0)}));
+    EXPECT_FALSE(Exists(RunPath("VekAR10.TMP")));
+    // Nothing selected: nothing asked.
+    SelectionPresent = 0;
+    CommandHandlerOf(7809)();
+    EXPECT_EQ(gDocAsked.size(), 1u);
 }
 
 TEST_F(DocumentCommandsTest, OpenAbortedInTheFontChooserLeavesNoName) {
