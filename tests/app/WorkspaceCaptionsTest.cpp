@@ -4,7 +4,8 @@
 // opens is left with Esc, while every text drawn on the screen and every box
 // is recorded. No recorded text may be a wording that only the German set
 // has (a German text whose English text differs and that is no English text
-// elsewhere), nor hold a German letter.
+// elsewhere), nor hold a German letter unless it is an English text of the
+// program (the message file's or the menu file's).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -47,20 +48,25 @@ struct TCellRun {
 TCellRun gRun;
 
 std::string Utf8Of(std::u32string_view s) {
-    std::string out;
+    std::string bytes;
     for (char32_t c : s) {
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
+        u8 b = '?';
+        UnicodeToCp1252(c, b);
+        bytes += char(b);
     }
-    return out;
+    return Cp1252ToUtf8(bytes);
+}
+
+std::string Trimmed(const std::string& s) {
+    const std::size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+// Bytes of the program's texts as the screen shows them (the DOS pair
+// characters as their Windows-1252 letters), in UTF-8 and trimmed.
+std::string Shown(std::string bytes) {
+    for (char& c : bytes) c = char(DosPairToAnsi(u8(c)));
+    return Trimmed(Cp1252ToUtf8(bytes));
 }
 
 void FlushRun() {
@@ -90,7 +96,7 @@ i32 RecordBox(std::string_view caption, std::string_view text, u16 flags) {
         std::string line;
         for (char c : std::string(s) + "\n") {
             if (c == '\r' || c == '\n') {
-                if (!line.empty()) gShown.push_back({Cp1252ToUtf8(line), CurrentCommand});
+                if (!line.empty()) gShown.push_back({Shown(line), CurrentCommand});
                 line.clear();
             } else {
                 line += c;
@@ -159,11 +165,11 @@ int LineOf(i16 set, TCommandCode code) {
     return 0;
 }
 
-// Debugging a walk: H6C_WALK_PNG names a folder that gets the screen after
+// Debugging a walk: QUOR_WALK_PNG names a folder that gets the screen after
 // every entry.
 std::string Shot() {
     static int n = 0;
-    const char* folder = std::getenv("H6C_WALK_PNG");
+    const char* folder = std::getenv("QUOR_WALK_PNG");
     return folder ? "png " + std::string(folder) + "/" + std::to_string(++n) + ".png\n" : std::string();
 }
 
@@ -249,23 +255,12 @@ void WalkWorkspaces() {
     }
     // The utility lists: the sensor data list (Esc), the special tools (the
     // right button ends them).
-    gAfterVisits = OpenFromBar(7946) + Shot() + kEsc + OpenFromBar(7944) + Shot() + "click right 600 500\nwait 100\nquit\n";
+    gAfterVisits = OpenFromBar(7946) + Shot() + kEsc;
+    gAfterVisits += OpenFromBar(7944) + Shot() + "click right 600 500\nwait 100\nquit\n";
     test::RunningBackend->AddScript(s + gVisits.front().enter);
 }
 
 // ---- The language sets --------------------------------------------------------------------
-
-std::string Trimmed(const std::string& s) {
-    const std::size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
-    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-}
-
-// Bytes of the program's files as the screen shows them (the DOS pair
-// characters as their Windows-1252 letters), in UTF-8 and trimmed.
-std::string Shown(std::string bytes) {
-    for (char& c : bytes) c = char(DosPairToAnsi(u8(c)));
-    return Trimmed(Cp1252ToUtf8(bytes));
-}
 
 // The texts of a message file by number.
 std::map<int, std::string> MessageSet(const std::string& bytes) {
