@@ -18,6 +18,7 @@
 #include "foundation/base/CommandState.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/ScreenAreas.h"
+#include "foundation/settings/ParamStore.h"
 #include "platform/Cp1252.h"
 #include "platform/TextRender.h"
 #include "relief/ReliefTestFiles.h"
@@ -328,12 +329,15 @@ class WorkspaceCaptions : public test::ProgramRun {};
 
 TEST_F(WorkspaceCaptions, EveryTextShownInTheWalkedWorkspacesHasItsEnglishWording) {
     WriteParams(1, 0);
+    // The grey relief view: the lit one polls Esc on every row it draws.
+    std::string par = ReadAll(RunPath("QUOR.PAR"));
+    par[std::size_t(ParamRecordOffset(58) + 10)] = 1;
+    WriteAll(RunPath("QUOR.PAR"), par);
     test::ReliefSpec spec;
-    spec.rows = spec.columns = 60;
-    spec.dx = spec.dy = 0.5f;
+    spec.rows = spec.columns = 20;
     spec.dz = 0.01f;
     spec.zmax = 100;
-    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec, std::vector<i16>(3600, 100)));
+    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec, std::vector<i16>(400, 100)));
     gShown.clear();
     gRun = TCellRun{};
     ShellServices.startWindow = WalkWorkspaces;
