@@ -381,7 +381,7 @@ void OrientObjectModel(const TRecordBuffer& crown, const TRecordBuffer& connecto
     CellTextPlain(w.left / 8 + 1, w.top / 16 + 4, MessageText(kMsgOrientHint, -39), 15, 0);
     TButtonRec cancel, ok;
     OrientDialogButtons(cancel, ok);
-    DrawTextButton("Abbruch", cancel, 0, 0, false);
+    DrawTextButton(MessageText(kMsgCancel, -16), cancel, 0, 0, false);
     DrawTextButton("OK", ok, 0, 0, false);
     TStepperField st[5];
     const std::string captions[5] = {

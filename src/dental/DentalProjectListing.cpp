@@ -24,8 +24,9 @@ std::string ThicknessLine(const TDentalProjectHeader& h) {
     return Label(kMsgBlankThicknessLabel, 16) + " =" + FormatReal(7, 3, thickness);
 }
 
-std::string NameLine(const char* caption, const ShortString<60>& name) {
-    return std::string(caption) + name.Str().substr(0, kNameColumns);
+// "  ", the part's label filling 13 columns, "= " and the name.
+std::string NameLine(i16 label, const ShortString<60>& name) {
+    return "  " + MessageText(label, 13) + "= " + name.Str().substr(0, kNameColumns);
 }
 
 std::string CountLine(i32 records) {
@@ -59,17 +60,17 @@ std::string ProjectListingText(const TDentalProjectTable& table) {
         const f64 ax = o.orientation.x, ay = o.orientation.y, az = o.orientation.value;
         const f32 sx = o.extent.max.x - o.extent.min.x, sy = o.extent.max.y - o.extent.min.y;
         s += kListingLineEnd;
-        s += "Objekt #: " + std::to_string(n) + kListingLineEnd;
-        s += "Lage [mm]      X=" + FormatReal(8, 3, px) + "  Y=" + FormatReal(8, 3, py) + kListingLineEnd;
+        s += Label(kMsgListingObject, 39) + ": " + std::to_string(n) + kListingLineEnd;
+        s += MessageText(kMsgListingPosition, 15) + "X=" + FormatReal(8, 3, px) + "  Y=" + FormatReal(8, 3, py) + kListingLineEnd;
         s += Label(kMsgRotation, 20) + " X=" + FormatReal(8, 3, f32(ax / kRadiansPerDegree)) + "  Y=" +
              FormatReal(8, 3, f32(ay / kRadiansPerDegree)) + "  Z=" + FormatReal(8, 3, f32(az / kRadiansPerDegree)) +
              kListingLineEnd;
-        s += NameLine("  Krone        = ", o.crownName) + kListingLineEnd;
+        s += NameLine(kMsgListingCrown, o.crownName) + kListingLineEnd;
         s += "  " + Label(kMsgObjectSize, 10) + "  = X=" + FormatReal(8, 3, sx) + "  Y=" + FormatReal(8, 3, sy) + kListingLineEnd;
         s += CountLine(o.crownCount) + kListingLineEnd;
-        s += NameLine("  Stege        = ", o.connectorName) + kListingLineEnd;
+        s += NameLine(kMsgListingConnectors, o.connectorName) + kListingLineEnd;
         s += CountLine(o.connectorCount) + kListingLineEnd;
-        s += NameLine("  Kante        = ", o.marginName) + kListingLineEnd;
+        s += NameLine(kMsgListingMargin, o.marginName) + kListingLineEnd;
         s += CountLine(o.marginCount) + kListingLineEnd;
     }
     return s;

@@ -22,6 +22,9 @@ constexpr i16 kMsgBlankThicknessLabel = 3644;
 constexpr i16 kMsgTriangles = 3645;
 constexpr i16 kMsgNotScaled = 3646;
 constexpr i16 kMsgScaled = 3647;
+// The labels of an object's lines: its number, position and the three parts.
+constexpr i16 kMsgListingObject = 32137, kMsgListingPosition = 32138, kMsgListingCrown = 32139,
+              kMsgListingConnectors = 32140, kMsgListingMargin = 32141;
 
 // " = " and the text of the scaling switch: 1 not scaled, 0 and 2 scaled,
 // nothing for other values.

@@ -5,6 +5,7 @@
 
 #include "dental/DentalWorkLog.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/screen/CharCells.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/ScreenAreas.h"
@@ -20,6 +21,13 @@
 #include "ui/ScreenWindows.h"
 
 namespace quor {
+
+namespace {
+
+// The about box's line under the workspace's name.
+constexpr i16 kMsgDentalAboutLine = 32135;
+
+}  // namespace
 
 void StatusText(u8 column, u8 row, std::string_view text, i16 colour1, i16 colour2) {
     AppendWorkLog(text);
@@ -42,7 +50,7 @@ void DentalAboutScreen() {
     SetDrawMode(kRopCopy, 1);
     const i32 x = w.left + 16;
     TextOutSmall(x, w.top + 20, "Dental CAM");
-    TextOutSmall(x, w.top + 34, "CAM f\xfcr Dentalkronen");
+    TextOutSmall(x, w.top + 34, MessageText(kMsgDentalAboutLine, -39));
     TextOutSmall(x, w.top + 48, VersionText());
     WaitForInput();
     CloseScreenWindow(w);

@@ -38,49 +38,49 @@ using DsStore = TDentalFieldStore;
 using DsRange = TDentalRange;
 
 constexpr TDentalDialogField kDsMaterial[] = {
-    {3552, nullptr, kDjRANDXY, DsStore::F32, 'S', 0.1f, 1000.0f, 3, DsRange::Positive, {}},
-    {3553, nullptr, kDjMATSKAX, DsStore::F32, 'S', 1.0f, 2.0f, 3, DsRange::Positive, {}},
-    {3554, nullptr, kDjMATSKAY, DsStore::F32, 'S', 1.0f, 2.0f, 3, DsRange::Positive, {}},
-    {3555, nullptr, kDjMATSKAZ, DsStore::F32, 'S', 1.0f, 2.0f, 3, DsRange::Positive, {}},
+    {3552, kDjRANDXY, DsStore::F32, 'S', 0.1f, 1000.0f, 3, DsRange::Positive, {}},
+    {3553, kDjMATSKAX, DsStore::F32, 'S', 1.0f, 2.0f, 3, DsRange::Positive, {}},
+    {3554, kDjMATSKAY, DsStore::F32, 'S', 1.0f, 2.0f, 3, DsRange::Positive, {}},
+    {3555, kDjMATSKAZ, DsStore::F32, 'S', 1.0f, 2.0f, 3, DsRange::Positive, {}},
 };
 
 constexpr TDentalDialogField kDsRoughing[] = {
-    {3558, nullptr, kDjVFRWZNR, DsStore::I16, 'I', 0, 199, 0, DsRange::ToolSlot, {}},
-    {3559, nullptr, kDjVFRSLEN, DsStore::F32, 'S', 0, 100, 3, DsRange::Any, {}},
-    {3560, nullptr, kDjRELVAUF, DsStore::F32, 'S', 0.005f, 1.0f, 3, DsRange::CellSize, {}},
-    {3561, nullptr, kDjFREIGRZ, DsStore::F32, 'S', 0, 100, 3, DsRange::Any, {}},
-    {3562, nullptr, kDjFREISCH, DsStore::F32, 'S', 0.05f, 10, 3, DsRange::Any, {}},
-    {3563, nullptr, kDjFREIREC, DsStore::Bool, 'A', 1, 2, 0, DsRange::Any, {kMsgDsChoiceNo, kMsgDsChoiceYes, 0}},
-    {3629, nullptr, kDjVFRFRBA, DsStore::F32, 'S', 1, 199, 0, DsRange::Any, {}},
-    {3564, nullptr, kDjVVORSER, DsStore::F32, 'S', 50, 300, 0, DsRange::Any, {}},
-    {3565, nullptr, kDjVVERFAH, DsStore::I16, 'A', 1, 3, 0, DsRange::Choice3, {3577, 3578, 3579}},
-    {3566, nullptr, kDjVFROFFS, DsStore::F32, 'S', 0, 1, 3, DsRange::Any, {}},
-    {3567, nullptr, kDjVFRSCHS, DsStore::F32, 'S', 0.05f, 10, 3, DsRange::Any, {}},
-    {3568, nullptr, kDjVFRVERD, DsStore::I16, 'I', 0, 10, 0, DsRange::Any, {}},
-    {3569, nullptr, kDjVFRAPPR, DsStore::I16, 'I', 0, 200, 0, DsRange::Any, {}},
-    {3570, nullptr, kDjVFRGEGE, DsStore::I16Less1, 'A', 1, 2, 0, DsRange::Any, {kMsgDsChoiceNo, kMsgDsChoiceYes, 0}},
-    {3571, nullptr, kDjVFRBAAB, DsStore::F32, 'S', 1, 99, 0, DsRange::Any, {}},
-    {3572, nullptr, kDjVFREINW, DsStore::F32, 'S', 10, 90, 0, DsRange::Any, {}},
-    {3573, nullptr, kDjVFRSCHZ, DsStore::I16, 'I', 1, 3, 0, DsRange::Choice3, {}},
-    {3574, nullptr, kDjVFRU180, DsStore::F32, 'S', 0, 90, 0, DsRange::Any, {}},
-    {3575, nullptr, kDjVFRU000, DsStore::F32, 'S', 0, 90, 0, DsRange::Any, {}},
-    {0, "Konturoffset Freistellkontur     [mm]", kDjVFKONFF, DsStore::F32, 'S', 0, 1, 3, DsRange::Any, {}},
+    {3558, kDjVFRWZNR, DsStore::I16, 'I', 0, 199, 0, DsRange::ToolSlot, {}},
+    {3559, kDjVFRSLEN, DsStore::F32, 'S', 0, 100, 3, DsRange::Any, {}},
+    {3560, kDjRELVAUF, DsStore::F32, 'S', 0.005f, 1.0f, 3, DsRange::CellSize, {}},
+    {3561, kDjFREIGRZ, DsStore::F32, 'S', 0, 100, 3, DsRange::Any, {}},
+    {3562, kDjFREISCH, DsStore::F32, 'S', 0.05f, 10, 3, DsRange::Any, {}},
+    {3563, kDjFREIREC, DsStore::Bool, 'A', 1, 2, 0, DsRange::Any, {kMsgDsChoiceNo, kMsgDsChoiceYes, 0}},
+    {3629, kDjVFRFRBA, DsStore::F32, 'S', 1, 199, 0, DsRange::Any, {}},
+    {3564, kDjVVORSER, DsStore::F32, 'S', 50, 300, 0, DsRange::Any, {}},
+    {3565, kDjVVERFAH, DsStore::I16, 'A', 1, 3, 0, DsRange::Choice3, {3577, 3578, 3579}},
+    {3566, kDjVFROFFS, DsStore::F32, 'S', 0, 1, 3, DsRange::Any, {}},
+    {3567, kDjVFRSCHS, DsStore::F32, 'S', 0.05f, 10, 3, DsRange::Any, {}},
+    {3568, kDjVFRVERD, DsStore::I16, 'I', 0, 10, 0, DsRange::Any, {}},
+    {3569, kDjVFRAPPR, DsStore::I16, 'I', 0, 200, 0, DsRange::Any, {}},
+    {3570, kDjVFRGEGE, DsStore::I16Less1, 'A', 1, 2, 0, DsRange::Any, {kMsgDsChoiceNo, kMsgDsChoiceYes, 0}},
+    {3571, kDjVFRBAAB, DsStore::F32, 'S', 1, 99, 0, DsRange::Any, {}},
+    {3572, kDjVFREINW, DsStore::F32, 'S', 10, 90, 0, DsRange::Any, {}},
+    {3573, kDjVFRSCHZ, DsStore::I16, 'I', 1, 3, 0, DsRange::Choice3, {}},
+    {3574, kDjVFRU180, DsStore::F32, 'S', 0, 90, 0, DsRange::Any, {}},
+    {3575, kDjVFRU000, DsStore::F32, 'S', 0, 90, 0, DsRange::Any, {}},
+    {kMsgDsCutOutOffset, kDjVFKONFF, DsStore::F32, 'S', 0, 1, 3, DsRange::Any, {}},
 };
 
 constexpr TDentalDialogField kDsFinishing[] = {
-    {3581, nullptr, kDjSCHWZNR, DsStore::I16, 'I', 0, 199, 0, DsRange::ToolSlot, {}},
-    {3582, nullptr, kDjSCHSLEN, DsStore::F32, 'S', 0, 100, 3, DsRange::Any, {}},
-    {3583, nullptr, kDjRELSAUF, DsStore::F32, 'S', 0.005f, 1.0f, 3, DsRange::CellSize, {}},
-    {3584, nullptr, kDjSCHVERF, DsStore::I16, 'A', 1, 3, 0, DsRange::Choice3, {3578, 3579, 3580}},
-    {3585, nullptr, kDjSRANDKO, DsStore::F32, 'S', 0, 2, 3, DsRange::Any, {}},
-    {3586, nullptr, kDjSCHBAAB, DsStore::F32, 'S', 1, 99, 0, DsRange::Any, {}},
+    {3581, kDjSCHWZNR, DsStore::I16, 'I', 0, 199, 0, DsRange::ToolSlot, {}},
+    {3582, kDjSCHSLEN, DsStore::F32, 'S', 0, 100, 3, DsRange::Any, {}},
+    {3583, kDjRELSAUF, DsStore::F32, 'S', 0.005f, 1.0f, 3, DsRange::CellSize, {}},
+    {3584, kDjSCHVERF, DsStore::I16, 'A', 1, 3, 0, DsRange::Choice3, {3578, 3579, 3580}},
+    {3585, kDjSRANDKO, DsStore::F32, 'S', 0, 2, 3, DsRange::Any, {}},
+    {3586, kDjSCHBAAB, DsStore::F32, 'S', 1, 99, 0, DsRange::Any, {}},
 };
 
 constexpr TDentalDialogField kDsFineFinishing[] = {
-    {3588, nullptr, kDjFSCWZNR, DsStore::I16, 'I', 0, 199, 0, DsRange::ToolSlot, {}},
-    {3589, nullptr, kDjFSCSLEN, DsStore::F32, 'S', 0, 100, 3, DsRange::Any, {}},
-    {3590, nullptr, kDjFSCVERF, DsStore::I16, 'A', 1, 3, 0, DsRange::Choice3, {3578, 3579, 3580}},
-    {3591, nullptr, kDjFSCBAAB, DsStore::F32, 'S', 1, 99, 0, DsRange::Any, {}},
+    {3588, kDjFSCWZNR, DsStore::I16, 'I', 0, 199, 0, DsRange::ToolSlot, {}},
+    {3589, kDjFSCSLEN, DsStore::F32, 'S', 0, 100, 3, DsRange::Any, {}},
+    {3590, kDjFSCVERF, DsStore::I16, 'A', 1, 3, 0, DsRange::Choice3, {3578, 3579, 3580}},
+    {3591, kDjFSCBAAB, DsStore::F32, 'S', 1, 99, 0, DsRange::Any, {}},
 };
 
 u8* DsFieldBytes(TDentalJobParams& job, i16 offset) { return reinterpret_cast<u8*>(&job) + offset; }
@@ -88,9 +88,7 @@ const u8* DsFieldBytes(const TDentalJobParams& job, i16 offset) {
     return reinterpret_cast<const u8*>(&job) + offset;
 }
 
-std::string DsLabel(const TDentalDialogField& f) {
-    return f.label != 0 ? MessageText(f.label, -39) : std::string(f.text);
-}
+std::string DsLabel(const TDentalDialogField& f) { return MessageText(f.label, -39); }
 
 // A yes-no choice reads its texts with length 5 after three blanks.
 std::string DsChoiceText(const TDentalDialogField& f, i16 n) {

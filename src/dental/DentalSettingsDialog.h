@@ -27,6 +27,8 @@ constexpr i16 kMsgDsFineFinishingTitle = 3592;
 constexpr i16 kMsgDsNcPositionsTitle = 30101, kMsgDsToolTableTitle = 540;
 constexpr i16 kMsgDsViewSettingsTitle = 287, kMsgDsConnectorSettingsTitle = 2345;
 constexpr i16 kMsgDsChoiceYes = 100, kMsgDsChoiceNo = 101;
+// The roughing dialog's field of the cut-out contour's offset.
+constexpr i16 kMsgDsCutOutOffset = 32136;
 
 // Whether the code typed is the access code (compared in full after the
 // DOS code-page conversion; letters come in as capitals).
@@ -40,8 +42,7 @@ bool DentalAccessPrompt(const TDentalJobParams& job, bool redraw);
 // the dialog accepts is never a fault.
 enum class TDentalFieldStore : u8 { F32, I16, Bool, I16Less1 };
 struct TDentalDialogField {
-    i16 label;           // message text; 0: the text below
-    const char* text;    // label without a message number
+    i16 label;           // message text
     i16 offset;          // in TDentalJobParams
     TDentalFieldStore store;
     char kind;           // 'S' number, 'I' integer, 'A' choice

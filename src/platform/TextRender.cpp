@@ -206,6 +206,8 @@ bool FontMetrics(const FontKey& f, Metrics& m) {
 
 namespace {
 
+TextWatcher gTextWatcher = nullptr;
+
 // The same placement as on the screen, handed to a vector sink as one text.
 void DrawTextToSink(gfx::Context& c, const FontKey& f, i32 x, i32 y, i32 halign, i32 valign, std::u32string_view s) {
     if (s.empty() || c.rop == gfx::kRopNop) return;
@@ -230,7 +232,10 @@ i32 TextWidth(const FontKey& f, std::u32string_view s) {
     return w;
 }
 
+void SetTextWatcher(TextWatcher watcher) { gTextWatcher = watcher; }
+
 void DrawText(gfx::Context& c, const FontKey& f, i32 x, i32 y, i32 halign, i32 valign, std::u32string_view s) {
+    if (gTextWatcher && !s.empty()) gTextWatcher(x, y, s);
     if (c.sink) {
         DrawTextToSink(c, f, x, y, halign, valign, s);
         return;

@@ -59,4 +59,10 @@ void DrawText(gfx::Context& c, const FontKey& f, i32 x, i32 y, i32 halign, i32 v
 // Drops every loaded font (module reset).
 void ResetFonts();
 
+// Tests see the texts drawn: every DrawText call hands its reference point
+// and text to the watcher before it draws (none by default; ResetFonts
+// keeps it). Cell texts arrive one character at a time.
+using TextWatcher = void (*)(i32 x, i32 y, std::u32string_view s);
+void SetTextWatcher(TextWatcher watcher);
+
 }  // namespace quor::text

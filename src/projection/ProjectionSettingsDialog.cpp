@@ -48,8 +48,8 @@ void ProjectionSettingsDialog(TProjectionSettings& s) {
     SetParamField(f[3], MessageText(kMsgProjZOffsetValue, -39), zOffset, 'S', 0, kProjZOffsetMax, 8, 3);
     SetParamField(f[4], MessageText(kMsgProjSource, -39), s.source == kSourceGraphic ? 2.0f : 1.0f, 'A', 1, 2, 8, 0);
     NewPopupList(f[4].List);
-    f[4].List->Entries[0] = "Autokorr";
-    f[4].List->Entries[1] = "  Grafik";
+    f[4].List->Entries[0] = MessageText(kMsgProjSourceCorrected, -39);
+    f[4].List->Entries[1] = MessageText(kMsgProjSourceDrawing, -39);
     const u8 result = ParamDialogPlain(MessageText(kMsgProjSettingsTitle, -39), f, 5);
     if (!ProjDialogConfirmed(result)) return;
     const TProjectionSource before = s.source;

@@ -11,6 +11,9 @@ namespace quor {
 // Message texts.
 constexpr i16 kMsgProjSettingsTitle = 232, kMsgProjStepX = 233, kMsgProjStepY = 234,
               kMsgProjZOffsetOn = 2631, kMsgProjZOffsetValue = 13201, kMsgProjSource = 235;
+// The source list's entries (at most 8 characters): the corrected paths, the
+// drawing.
+constexpr i16 kMsgProjSourceCorrected = 32132, kMsgProjSourceDrawing = 32133;
 constexpr i16 kMsgProjZOffsetStays1 = 2847, kMsgProjZOffsetStays2 = 2848;
 constexpr i16 kMsgProjToolTitle = 253, kMsgProjToolValue = 242, kMsgProjToolDepth = 243,
               kMsgProjToolRadius = 244, kMsgProjToolAngle = 2059, kMsgProjProjectAgain1 = 246, kMsgProjProjectAgain2 = 247;

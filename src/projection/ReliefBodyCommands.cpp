@@ -285,7 +285,7 @@ void VectorPosition(TProjectionSettings& s) {
     ReadMouse(mx, my);
     list.X = mx;
     list.Y = i16(my - 32);
-    list.Title = "Vekt.Position";
+    list.Title = RbcMsg(kMsgVectorPositionTitle);
     const i16 texts[] = {kMsgVectorPositionEntry1, kMsgVectorPositionEntry2, kMsgVectorPositionEntry3,
                          kMsgVectorPositionEntry4, kMsgVectorPositionEntry5, kMsgVectorPositionEntry6};
     for (std::size_t k = 0; k < 6; ++k) list.Captions[k] = RbcMsg(texts[k]);

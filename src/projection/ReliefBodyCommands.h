@@ -19,7 +19,8 @@ constexpr TCommandCode kReliefBodyModuleCommand = 9943;
 // the six entries of the source's move.
 constexpr i16 kMsgReliefUnsetPoints = 14000, kMsgReliefUnsetPoints2 = 14003;
 constexpr i16 kMsgVectorPositionEntry1 = 664, kMsgVectorPositionEntry2 = 665, kMsgVectorPositionEntry3 = 666,
-              kMsgVectorPositionEntry4 = 667, kMsgVectorPositionEntry5 = 669, kMsgVectorPositionEntry6 = 670;
+              kMsgVectorPositionEntry4 = 667, kMsgVectorPositionEntry5 = 669, kMsgVectorPositionEntry6 = 670,
+              kMsgVectorPositionTitle = 32131;
 constexpr u16 kRawMsgPlacePoint = 32, kRawMsgShiftBoth = 79, kRawMsgShiftX = 80, kRawMsgShiftY = 81;
 
 // The module's loop until a command of 9900 or above; the record stored as

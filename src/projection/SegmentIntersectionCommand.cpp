@@ -43,7 +43,7 @@ void SegmentIntersectionCommand() {
     std::vector<TVectorRecord> recs;
     ReadVectorRecords(CurrentLayerFile(), recs);
     if (recs.size() < 4 || recs[0].kind != 11 || recs[1].kind != 10 || recs[2].kind != 11 || recs[3].kind != 10) {
-        ShowInfo(MessageTextOr(kMsgIntersectionError, "Fehler!"));
+        ShowInfo(MessageTextOr(kMsgIntersectionError, "Error!"));
         return;
     }
     ShowSegmentIntersection(recs[0].x, recs[0].y, recs[1].x, recs[1].y, recs[2].x, recs[2].y, recs[3].x,

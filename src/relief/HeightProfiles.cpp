@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/base/DisplayText.h"
 #include "foundation/base/MathConstants.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileChannels.h"
@@ -95,7 +96,7 @@ void HprofTellPartRecord(std::string_view fileName, i32 recordSize, i32 recordsR
     const i64 size = FileSizeOf(fileName);
     if (size <= 0 || size % recordSize == 0 || size / recordSize > recordsRead) return;
     LogTimestamped("Profile file ends inside a record (byte " + std::to_string(size) + "): " + std::string(fileName));
-    ShowInfo(MessageText(kMsgProfileRecordCut, -39) + "\r\n" + std::string(fileName) + "\r\n" +
+    ShowInfo(MessageText(kMsgProfileRecordCut, -39) + "\r\n" + DisplayPath(fileName) + "\r\n" +
              MessageText(kMsgProfileReadKept, -39));
 }
 

@@ -27,6 +27,8 @@ namespace quor {
 namespace {
 
 constexpr i16 kNrelRecord3Bytes = 126, kNrelLayerOffset = 88;
+// The quick dialog's fields: resolution, depth and the relief object layer.
+constexpr i16 kMsgQuickResolution = 32126, kMsgQuickDepth = 32127, kMsgQuickObjectLayer = 32128;
 
 f32 NrelDepthOf(const u8* settings) {
     f32 d = 0;
@@ -251,10 +253,11 @@ u8 QuickNewReliefDialog(u8* settings, bool quarter, f32 startHeight) {
     std::array<TParamField, kParamOutputRecord> f{};
     do {
         f = {};
-        SetParamField(f, 1, "Relief Aufl\xF6sung xy [mm]:", std::clamp(r, smallest, 9999.999f), 9999.999f, smallest,
-                      'S', 8, 3);
-        SetParamField(f, 2, "Relief Tiefe    (z) [mm]:", depth, 9999.999f, 0.1f, 'S', 8, 3);
-        SetParamField(f, 3, "Relief-Obj-Layer#       :", f32(ReliefObjectLayer), f32(LayerCount), 0, 'I', 8, 0);
+        SetParamField(f, 1, MessageText(kMsgQuickResolution, -39), std::clamp(r, smallest, 9999.999f), 9999.999f,
+                      smallest, 'S', 8, 3);
+        SetParamField(f, 2, MessageText(kMsgQuickDepth, -39), depth, 9999.999f, 0.1f, 'S', 8, 3);
+        SetParamField(f, 3, MessageText(kMsgQuickObjectLayer, -39), f32(ReliefObjectLayer), f32(LayerCount), 0, 'I', 8,
+                      0);
         result = ParamDialogNoDim(MessageText(kMsgNewReliefTitle, -39), f, 3, "", 0, 0, 1);
         r = f[0].Value;
         depth = f[1].Value;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/base/DisplayText.h"
 #include "foundation/base/RealText.h"
 #include "foundation/base/ScreenColours.h"
 #include "foundation/files/FileChannels.h"
@@ -139,8 +140,9 @@ TFieldResult PdEditField(ProfileDialogState& s, i32 field) {
 
 std::string ProfileCaptionName(const std::string& name) {
     const std::string folder = ReliefProjectFolder();
-    if (name.size() > folder.size() && name.compare(0, folder.size(), folder) == 0) return name.substr(folder.size());
-    return name;
+    if (name.size() > folder.size() && name.compare(0, folder.size(), folder) == 0)
+        return DisplayPath(name.substr(folder.size()));
+    return DisplayPath(name);
 }
 
 void DrawProfileMark(i32 type, i32 x, i32 y) {

@@ -50,8 +50,8 @@ struct TProfilePreviewFit {
 // 0.01 of width or height).
 TProfilePreviewFit ProfilePreviewFitOf(const TButtonRec& box, const TProfileValues& values, u8 kind);
 
-// The bare name of a file of the project folder, else the full name: the
-// caption of a profile dialog.
+// The bare name of a file of the project folder, else the full name, with
+// slashes as the screen shows paths: the caption of a profile dialog.
 std::string ProfileCaptionName(const std::string& name);
 // A point mark of a profile preview: type 8 a small frame, else a cross.
 void DrawProfileMark(i32 type, i32 x, i32 y);

@@ -11,6 +11,7 @@
 #include "drawing/Redraw.h"
 #include "drawing/RedrawCommands.h"
 #include "foundation/base/CamState.h"
+#include "foundation/base/DisplayText.h"
 #include "foundation/base/RealText.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/FileNames.h"
@@ -507,7 +508,7 @@ bool ExportReliefIso(std::string_view reliefFile, std::string_view isoFile, f32 
         lines.Feed("F" + FormatReal(1, 0, feed * 1000.0f));
         lines.Text(IsoComment(ProgramTitle()));
         lines.Text(IsoComment(VersionText()));
-        if (!h.name.Empty()) lines.Text(IsoComment(h.name.Str()));
+        if (!h.name.Empty()) lines.Text(IsoComment(OsFormPath(h.name.Str())));
         if (!h.label.Empty()) lines.Text(IsoComment(h.label.Str()));
         lines.Text(IsoComment(DateTimeText()));
         lines.Lift(safe);

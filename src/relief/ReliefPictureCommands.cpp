@@ -37,6 +37,8 @@ namespace {
 
 constexpr i16 kRpcNoData = 42;
 constexpr i32 kRpcJpegQuality = 90;
+// The colour dialog's last entry, which ends it.
+constexpr i16 kMsgRpcApply = 32125;
 constexpr f32 kRpcScreenStep = 0.08466667f;  // 300 dpi
 
 void RpcChoose(std::string& name, const std::string& extension, TFileKind kind, bool save) {
@@ -171,7 +173,7 @@ std::array<std::string, 7> ReliefColourEntries(i32 shadeStart, i32 shadeEnd) {
             "Standard colour",
             "Shade start: " + std::to_string(shadeStart),
             "Shade end: " + std::to_string(shadeEnd),
-            "\xFC" "bernehmen"};
+            MessageText(kMsgRpcApply, -39)};
 }
 
 namespace {

@@ -48,23 +48,26 @@ namespace {
 
 // A side-menu entry neither marked nor greyed.
 constexpr i16 kSideMenuEntryNormal = 258;
+// The save list's title and entries.
+constexpr i16 kMsgSaveListTitle = 32120, kMsgSaveWhole = 32121, kMsgSaveDataArea = 32122, kMsgSaveExtract = 32123,
+              kMsgSaveUnderContours = 32124;
 
 }  // namespace
 
 void ReliefSaveMenuList(TMenuList& list) {
     InitSideMenu(list);
-    list.Title = "Relief speichern";
+    list.Title = MessageText(kMsgSaveListTitle, -39);
     const struct {
-        const char* caption;
+        i16 caption;
         const char* icon;
     } entries[] = {
-        {"Gesamtfl\xE4" "che", "1_RELIEF32"},
-        {"Daten ohne Rand", "1_OHNERAND32"},
-        {"Export Auszug", "1_RELAUSZUG32"},
-        {"Export Rahmen", "1_AUSZKONT32"},
+        {kMsgSaveWhole, "1_RELIEF32"},
+        {kMsgSaveDataArea, "1_OHNERAND32"},
+        {kMsgSaveExtract, "1_RELAUSZUG32"},
+        {kMsgSaveUnderContours, "1_AUSZKONT32"},
     };
     for (std::size_t k = 0; k < std::size(entries); ++k) {
-        list.Captions[k] = entries[k].caption;
+        list.Captions[k] = MessageText(entries[k].caption, -39);
         list.Keywords[k] = entries[k].icon;
         list.States[k] = kSideMenuEntryNormal;
     }

@@ -7,6 +7,7 @@
 #include "drawing/SelectionCommands.h"
 #include "drawing/SelectionState.h"
 #include "drawing/VectorCopies.h"
+#include "foundation/base/DisplayText.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/DrawLayer.h"
@@ -30,6 +31,8 @@ namespace {
 
 constexpr i16 kRtmStateMarked = 257, kRtmStateNormal = 258, kRtmStateInactive = 52;
 constexpr i16 kRtmSelectColour = 13;
+// The titles of the combine-mode and the gradient-type lists.
+constexpr i16 kMsgRtmCombineTitle = 4249, kMsgRtmGradientTypeTitle = 17707;
 
 // The mouse position the side menus open at.
 i16 RtmCursorY() {
@@ -118,7 +121,7 @@ void DrawProfilePreview(const std::string& fileName, const TScreenWindow& window
     DrawProfileInPanel(kProfileWorkFile,
                        ButtonRec(1, window.left + 4, window.top + 28, window.right - 4, window.bottom - 4));
     std::string caption = " ";
-    if (FileSizeOf(fileName) >= 2) FitTextFromLeft(fileName, window.right - window.left - 12, caption);
+    if (FileSizeOf(fileName) >= 2) FitTextFromLeft(DisplayPath(fileName), window.right - window.left - 12, caption);
     DrawGlossCaption(window.left, window.top, window.right, caption, window.top + 25);
 }
 
@@ -138,7 +141,7 @@ void RunSideMenu(TMenuList& menu) { RunMenuListEx(menu, 32, 0, kSidePanelWidth, 
 
 void FillCombineModeMenu(u16 extras, TCombineMode mode, TMenuList& menu) {
     InitSideMenu(menu);
-    menu.Title = "Logik";
+    menu.Title = MessageText(kMsgRtmCombineTitle, -39);
     menu.Y = i16(RtmCursorY() - 32);
     const std::vector<TCombineMode> modes = CombineModeMenuEntries(extras);
     for (std::size_t k = 0; k < modes.size(); ++k) {
@@ -168,7 +171,7 @@ void CombineModeMenu(u16 extras, TCombineMode& mode) {
 void GradientTypeMenu(TGradientType& type) {
     TMenuList menu;
     InitSideMenu(menu);
-    menu.Title = "Verlaufstyp";
+    menu.Title = MessageText(kMsgRtmGradientTypeTitle, -39);
     menu.Y = i16(RtmCursorY() - 32);
     const std::vector<TGradientType> types = GradientTypeMenuEntries();
     for (std::size_t k = 0; k < types.size(); ++k) {

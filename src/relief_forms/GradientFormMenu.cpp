@@ -104,7 +104,7 @@ void GvmFill(TMenuList& menu, const TGradient& g, u8 kind, u8 isNew) {
         {MessageText(kMsgGradientReferencePoint, -29), "VerlBezPunkt", on(kGradientPoint)},
         {MessageText(kMsgGradientReferenceVector, -29), "VerlBezVekt", on(kGradientVector)},
         {MessageText(kMsgGradientReferencePath, -29), "VerlBezStrecke", on(kGradientPath)},
-        {"Logik:" + modeCaption, modeIcon, kEntryNormal},
+        {MessageText(kMsgToolCombineMode, -29) + ":" + modeCaption, modeIcon, kEntryNormal},
         {MessageText(isNew ? kMsgToolApplyNew : kMsgToolApplyAgain, -29), "VerlBezStrecke", kEntryApply},
     }};
     for (std::size_t k = 0; k < entries.size(); ++k) {

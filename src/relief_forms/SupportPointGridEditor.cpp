@@ -123,7 +123,7 @@ bool SupportGridDialog(TSupportGridSettings& s) {
     SetParamField(f[4], RsgText(kMsgSupportGridSource), f32(s.source + 1), 'A', 1, 3, 8, 0);
     NewPopupList(f[4].List);
     f[4].List->Entries[0] = "   " + RsgText(kMsgSupportGridFlat);
-    f[4].List->Entries[1] = "ReliefHG";
+    f[4].List->Entries[1] = RsgText(kMsgSupportGridReliefHeights);
     f[4].List->Entries[2] = "  Random";
     f[4].List->Selected = i16(s.source + 1);
     SetParamField(f[5], RsgText(kMsgSupportGridHeight) + " (Random)", s.randomHeight, 'R', 0.001f, 1000, 8, 3);

@@ -104,6 +104,7 @@ void DrawSupportRowProfile(const TReliefSupportGrid& grid, i32 row, u8 interpola
 constexpr i16 kMsgSupportGridTitle = 262, kMsgSupportGridXSpacing = 1022, kMsgSupportGridXCount = 1023,
               kMsgSupportGridYSpacing = 1024, kMsgSupportGridYCount = 1025, kMsgSupportGridSource = 1026,
               kMsgSupportGridHeight = 18102, kMsgSupportGridFlat = 101, kMsgSupportPickTypeHeight = 2134,
-              kMsgSupportPickMove = 2135, kMsgSupportPickScroll = 2136, kMsgSupportMoveTo = 727;
+              kMsgSupportPickMove = 2135, kMsgSupportPickScroll = 2136, kMsgSupportMoveTo = 727,
+              kMsgSupportGridReliefHeights = 32134;  // at most 8 characters, as the list shows
 
 }  // namespace quor

@@ -10,6 +10,7 @@
 #include "drawing/RedrawCommands.h"
 #include "drawing/Selection.h"
 #include "foundation/base/CamState.h"
+#include "foundation/base/DisplayText.h"
 #include "foundation/base/RealText.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/MessageTexts.h"
@@ -147,7 +148,7 @@ void DrawOutlineXor(const TReliefInsertState& st) {
 }
 
 void ShowMissingReliefFile(const std::string& name) {
-    ShowInfoLine(1, "Relief " + name + " " + MessageText(kMsgInsertMissing, -39), 261, 274);
+    ShowInfoLine(1, "Relief " + DisplayPath(name) + " " + MessageText(kMsgInsertMissing, -39), 261, 274);
     ErrorSound();
 }
 

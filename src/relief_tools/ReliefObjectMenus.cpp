@@ -86,7 +86,7 @@ void ReliefToolSettingsMenu() {
     menu.Y = i16(ViewTop + 32);
     menu.Title = MessageText(kMsgToolSettingsTitle, -39);
     const bool layerOn = LayerContourSwitch(CurrentLayer) != 0, poolOn = ShowContourPool != 0;
-    menu.Captions[0] = "VAZ Parameter";
+    menu.Captions[0] = MessageText(kMsgObjectSettingsEntry, -39);
     menu.Keywords[0] = "Eingabe";
     menu.States[0] = kStateBlack;
     menu.Captions[1] = MessageText(kMsgShowLayerContours, -39);
@@ -128,7 +128,7 @@ void ReliefToolSettingsDialog() {
     SetParamField(fields[0], MessageText(kMsgAutoRebuild, -39), AutoRebuildObjects ? 1.0f : 0.0f, 'B', 0, 1, 5, 0);
     SetParamField(fields[1], MessageText(kMsgReliefDefinition, -39), definition, 'S', 1, 10000, 8, 3);
     SetParamField(fields[2], MessageText(kMsgHelpTips, -39), f32(record0[kHelpTipsByte]), 'B', 0, 1, 5, 0);
-    const u8 result = ParamDialogNoDim("VAZ-Parameter", fields, 3, "", 0, 0, 0);
+    const u8 result = ParamDialogNoDim(MessageText(kMsgObjectSettingsTitle, -39), fields, 3, "", 0, 0, 0);
     if (result == 3) return;
     AutoRebuildObjects = fields[0].Value == 1.0f ? 1 : 0;
     record58[kAutoRebuildByte] = AutoRebuildObjects;

@@ -24,7 +24,8 @@ std::span<const TReliefMenuItem> ReliefSpecialFormsMenuItems();  // 15 items
 // Texts.
 constexpr i16 kMsgPatternMenuTitle = 2124, kMsgToolSettingsTitle = 2274, kMsgShowLayerContours = 2360,
               kMsgShowContourPool = 1919, kMsgPaletteEntry = 1087, kMsgAutoRebuild = 4239,
-              kMsgReliefDefinition = 4240, kMsgHelpTips = 4242;
+              kMsgReliefDefinition = 4240, kMsgHelpTips = 4242, kMsgObjectSettingsEntry = 32129,
+              kMsgObjectSettingsTitle = 32130;
 // Parameter record 0 as the settings dialog reads it (record 58 is the relief
 // settings record, kReliefSettingsRecord).
 constexpr i32 kSettingsRecord0Bytes = 165;

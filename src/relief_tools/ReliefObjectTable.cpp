@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/MessageTexts.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefToolKit.h"
 #include "toolpath/PropertyContours.h"
@@ -18,48 +19,48 @@ namespace {
 constexpr TKindsTest RotC = TKindsTest::Closed, RotP = TKindsTest::Point, RotO = TKindsTest::Open,
                      RotA = TKindsTest::Any, RotS = TKindsTest::Some, RotN = TKindsTest::No;
 
-// Captions in the program's code page (Windows-1252); a hex escape is ended
-// by a string break where a hex digit follows it.
+// Each type's name is a message text (32150 for op -995 up to 32188 for op
+// -957).
 constexpr TReliefOpRow kRotOps[] = {
-    {-995, "Schr\xE4ge 3Pt./4Pt.", RotC, RotC, {1721, 1777}, 0, 0, 9},
-    {-994, "Spiegelfl\xE4" "che", RotC, RotC, {1722, 0}, 0, 0, 1},
-    {-993, "Rand + Planfl\xE4" "che", RotC, RotC, {1723, 0}, 0, 0, 3},
-    {-992, "Strecke / Zylinder", RotA, RotA, {1724, 0}, 0, 0, 2},
-    {-991, "Linien-Ausgleich", RotC, RotN, {1725, 0}, 'S', 5, 0},
-    {-990, "Relief einf\xFCgen", RotC, RotN, {1769, 1829}, 0, 0, 8},
-    {-989, "Ellipse", RotP, RotP, {1727, 0}, 'S', 9, 3},
-    {-988, "Verlauf", RotC, RotC, {1728, 0}, 0, 0, 2},
-    {-987, "Zylinder in Kontur", RotC, RotN, {1729, 0}, 'S', 13, 6},
-    {-986, "Linien-Verlauf", RotO, RotO, {1717, 0}, 0, 0, 3},
-    {-985, "Spiegel - Schnitt", RotC, RotC, {1735, 0}, 'S', 1, 9},
-    {-984, "Gitter", RotC, RotC, {0, 0}, 'P', 1, 8},
-    {-983, "LINE - Grav", RotA, RotA, {1743, 0}, 0, 0, 2},
-    {-982, "Spiegel - Scheitel", RotC, RotC, {1770, 0}, 'S', 4, 6},
-    {-981, "Mauer", RotC, RotC, {0, 0}, 'P', 2, 6},
-    {-980, "Surface", RotC, RotC, {1726, 0}, 'S', 6, 4},
-    {-979, "Sand", RotC, RotC, {0, 0}, 'P', 5, 3},
-    {-978, "Ornamentpunkt", RotP, RotP, {0, 0}, 'P', 10, 2},
-    {-977, "Char.Projektion", RotA, RotA, {1800, 0}, 'S', 8, 2},
-    {-976, "skalieren / gl\xE4tten", RotA, RotC, {1773, 0}, 0, 0, 4},
-    {-975, "Kontur-Verlauf", RotC, RotC, {1803, 0}, 'S', 7, 3},
-    {-974, "Obj.Layer einf\xFCgen", RotA, RotN, {1804, 0}, 0, 0, 1},
-    {-973, "", RotA, RotS, {1805, 0}, 'S', 11, 2},
-    {-972, "Polyradius", RotA, RotO, {1807, 0}, 'S', 10, 2},
-    {-971, "Richtungsfl\xE4" "che", RotC, RotN, {1808, 0}, 'S', 3, 4},
-    {-970, "Poly Ausgleich", RotC, RotN, {1809, 0}, 'S', 12, 1},
-    {-969, "Kordel", RotA, RotA, {0, 0}, 'P', 7, 5},
-    {-968, "Ballige Fl\xE4" "che", RotA, RotC, {1811, 0}, 'S', 2, 9},
-    {-967, "3D-Linie(n)", RotA, RotA, {1812, 0}, 0, 0, 4},
-    {-966, "Kette", RotA, RotA, {0, 0}, 'P', 8, 7},
-    {-965, "Muster in Kontur", RotA, RotC, {0, 0}, 'P', 3, 12},
-    {-964, "Weave", RotA, RotA, {1817, 0}, 'S', 14, 13},
-    {-963, "Schnecke", RotA, RotP, {0, 0}, 'P', 11, 12},
-    {-962, "Hammereffekt", RotA, RotC, {1814, 0}, 'P', 4, 10},
-    {-961, "Weave 1 Line", RotA, RotA, {1818, 0}, 'S', 15, 9},
-    {-960, "Muster entlang Linie", RotA, RotA, {0, 0}, 'P', 6, 11},
-    {-959, "Leitkurven Fl\xE4" "che", RotA, RotA, {1820, 0}, 0, 0, 4},
-    {-958, "", RotA, RotA, {1821, 0}, 0, 0, 14},
-    {-957, "Gedrehtes Band", RotA, RotA, {0, 0}, 'P', 9, 6},
+    {-995, 32150, RotC, RotC, {1721, 1777}, 0, 0, 9},
+    {-994, 32151, RotC, RotC, {1722, 0}, 0, 0, 1},
+    {-993, 32152, RotC, RotC, {1723, 0}, 0, 0, 3},
+    {-992, 32153, RotA, RotA, {1724, 0}, 0, 0, 2},
+    {-991, 32154, RotC, RotN, {1725, 0}, 'S', 5, 0},
+    {-990, 32155, RotC, RotN, {1769, 1829}, 0, 0, 8},
+    {-989, 32156, RotP, RotP, {1727, 0}, 'S', 9, 3},
+    {-988, 32157, RotC, RotC, {1728, 0}, 0, 0, 2},
+    {-987, 32158, RotC, RotN, {1729, 0}, 'S', 13, 6},
+    {-986, 32159, RotO, RotO, {1717, 0}, 0, 0, 3},
+    {-985, 32160, RotC, RotC, {1735, 0}, 'S', 1, 9},
+    {-984, 32161, RotC, RotC, {0, 0}, 'P', 1, 8},
+    {-983, 32162, RotA, RotA, {1743, 0}, 0, 0, 2},
+    {-982, 32163, RotC, RotC, {1770, 0}, 'S', 4, 6},
+    {-981, 32164, RotC, RotC, {0, 0}, 'P', 2, 6},
+    {-980, 32165, RotC, RotC, {1726, 0}, 'S', 6, 4},
+    {-979, 32166, RotC, RotC, {0, 0}, 'P', 5, 3},
+    {-978, 32167, RotP, RotP, {0, 0}, 'P', 10, 2},
+    {-977, 32168, RotA, RotA, {1800, 0}, 'S', 8, 2},
+    {-976, 32169, RotA, RotC, {1773, 0}, 0, 0, 4},
+    {-975, 32170, RotC, RotC, {1803, 0}, 'S', 7, 3},
+    {-974, 32171, RotA, RotN, {1804, 0}, 0, 0, 1},
+    {-973, 0, RotA, RotS, {1805, 0}, 'S', 11, 2},
+    {-972, 32173, RotA, RotO, {1807, 0}, 'S', 10, 2},
+    {-971, 32174, RotC, RotN, {1808, 0}, 'S', 3, 4},
+    {-970, 32175, RotC, RotN, {1809, 0}, 'S', 12, 1},
+    {-969, 32176, RotA, RotA, {0, 0}, 'P', 7, 5},
+    {-968, 32177, RotA, RotC, {1811, 0}, 'S', 2, 9},
+    {-967, 32178, RotA, RotA, {1812, 0}, 0, 0, 4},
+    {-966, 32179, RotA, RotA, {0, 0}, 'P', 8, 7},
+    {-965, 32180, RotA, RotC, {0, 0}, 'P', 3, 12},
+    {-964, 32181, RotA, RotA, {1817, 0}, 'S', 14, 13},
+    {-963, 32182, RotA, RotP, {0, 0}, 'P', 11, 12},
+    {-962, 32183, RotA, RotC, {1814, 0}, 'P', 4, 10},
+    {-961, 32184, RotA, RotA, {1818, 0}, 'S', 15, 9},
+    {-960, 32185, RotA, RotA, {0, 0}, 'P', 6, 11},
+    {-959, 32186, RotA, RotA, {1820, 0}, 0, 0, 4},
+    {-958, 0, RotA, RotA, {1821, 0}, 0, 0, 14},
+    {-957, 32188, RotA, RotA, {0, 0}, 'P', 9, 6},
 };
 static_assert(std::size(kRotOps) == std::size_t(kReliefOpCount));
 
@@ -102,7 +103,7 @@ const TReliefOpRow* ReliefOpRowOf(i16 op) {
 
 std::string ReliefObjectCaption(i16 op) {
     const TReliefOpRow* row = ReliefOpRowOf(op);
-    std::string s = row && *row->caption ? row->caption : "n.u.";
+    std::string s = row && row->caption != 0 ? MessageText(row->caption, i16(kRotCaptionWidth)) : "n.u.";
     if (s.size() < kRotCaptionWidth) s.append(kRotCaptionWidth - s.size(), ' ');
     return s;
 }

@@ -41,7 +41,7 @@ bool KindsFit(TKindsTest test, i32 flags);
 // One row of the op-code table.
 struct TReliefOpRow {
     i16 op;
-    const char* caption;       // "" for the two ops without one ("n.u.")
+    i16 caption;               // message number of the type's name; 0 for the two ops without one ("n.u.")
     TKindsTest reEdit;         // tested by OpenReliefToolByOp
     TKindsTest transform;      // tested by ObjectKindsFitType
     i16 commands[2];           // relief-loop commands that start the tool (0 none)

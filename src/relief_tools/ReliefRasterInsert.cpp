@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "foundation/base/CamState.h"
+#include "foundation/base/DisplayText.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/geometry/Geometry2D.h"
@@ -28,7 +29,7 @@ bool SameTextNoCase(std::string_view a, std::string_view b) {
 }
 
 void ShowFormRefused(std::string_view name) {
-    ShowError(MessageText(kMsgReliefFormRefused, -1) + " " + std::string(name));
+    ShowError(MessageText(kMsgReliefFormRefused, -1) + " " + DisplayPath(name));
 }
 
 bool PlacementFinite(const TVectorRecord& r) {

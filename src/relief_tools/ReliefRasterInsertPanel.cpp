@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "foundation/base/DisplayText.h"
 #include "foundation/base/RealText.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/FileNames.h"
@@ -70,7 +71,7 @@ void ShowReliefFileInfo(i32 left, i32 top, i32 right, i32 bottom, const std::str
         // A file that is no intact relief gets the message and no preview.
         usable = CheckReliefFile(shown) == TReliefCheck::Ok;
         if (usable) PreviewReliefGrid(shown, box);
-        else ShowError(MessageText(kMsgReliefFormRefused, -1) + " " + fileName);
+        else ShowError(MessageText(kMsgReliefFormRefused, -1) + " " + DisplayPath(fileName));
     }
     if (!usable) return;
     const std::string size = ReliefFileSizeText(shown);

@@ -37,6 +37,8 @@ namespace {
 constexpr i64 kRrcReserve = 524288000;  // 500 MiB kept free
 constexpr i16 kRrcStatusColour = 274, kRrcObjectColour = 12;
 constexpr i32 kRrcStatusX = 8, kRrcRebuildY = 37, kRrcReplayY = 33;
+// The label of the object number in the status line.
+constexpr i16 kMsgRrcObjectNumber = 32142;
 
 void RrcWriteObjects(const std::vector<TVectorRecord>& records) {
     WriteRecordFile(kObjectSelectionFile, records.data(), i32(records.size()));
@@ -45,9 +47,10 @@ void RrcWriteObjects(const std::vector<TVectorRecord>& records) {
 void RrcStatus(i32 i, i32 count, i32 n, i16 op, i32 y) {
     RestoreToolBar();
     SetDrawMode(kRopCopy, kRrcStatusColour);
-    TextOutSmall(kRrcStatusX, y,
-                 "Obj:" + std::to_string(i) + "/" + std::to_string(count) + "  EigNr:" + std::to_string(n) + "  " +
-                     ReliefObjectCaption(op));
+    std::string status = "Obj:" + std::to_string(i) + "/" + std::to_string(count) + "  ";
+    status += MessageText(kMsgRrcObjectNumber, -39) + std::to_string(n) + "  ";
+    status += ReliefObjectCaption(op);
+    TextOutSmall(kRrcStatusX, y, status);
 }
 
 // Object n of type op, its contours in VekAR1.TMP, into the working relief:

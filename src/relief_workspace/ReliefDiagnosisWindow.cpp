@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/base/CamState.h"
+#include "foundation/base/DisplayText.h"
 #include "foundation/base/RealText.h"
 #include "foundation/base/ScreenColours.h"
 #include "foundation/files/MessageTexts.h"
@@ -285,7 +286,7 @@ u8 DiagnosisToolDialog(i16& tool, f32& percent) {
 
 void DiagnosisWindow(const std::string& reliefName, i16 tool, f32 percent) {
     if (CheckReliefFile(reliefName) != TReliefCheck::Ok) {
-        ShowError(RdwText(27200) + " " + reliefName);
+        ShowError(RdwText(27200) + " " + DisplayPath(reliefName));
         return;
     }
     TReliefRaster relief;

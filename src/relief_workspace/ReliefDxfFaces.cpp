@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "foundation/base/DisplayText.h"
 #include "foundation/files/FileChannels.h"
 #include "platform/PascalFile.h"
 #include "relief/ReliefGrid.h"
@@ -279,7 +280,7 @@ bool WriteReliefDxf3DFace(std::string_view reliefName, std::string_view dxfName,
         if (text.size() >= (1u << 16)) flush();
     };
     group("999", texts.program);
-    group("999", "\"" + h.label.Str() + "\" / " + h.name.Str() + " / " + texts.dateTime);
+    group("999", "\"" + h.label.Str() + "\" / " + OsFormPath(h.name.Str()) + " / " + texts.dateTime);
     group("999", ReliefCountsLine(h));
     group("0", "SECTION");
     group("2", "ENTITIES");

@@ -9,6 +9,7 @@
 #include "drawing/RedrawCommands.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/CommandState.h"
+#include "foundation/base/DisplayText.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/FileNames.h"
 #include "foundation/files/FileNotices.h"
@@ -221,8 +222,9 @@ bool ScanIntoWorkingRelief(const std::function<void(TReliefRaster&)>& scan) {
     return CamError == 0 && ReliefIoState == 0;
 }
 
-std::string DxfFaceRefusalText(const std::string& name, const TDxfFaceRead& read) {
+std::string DxfFaceRefusalText(const std::string& fileName, const TDxfFaceRead& read) {
     const auto text = [](i16 n) { return MessageText(n, -39); };
+    const std::string name = DisplayPath(fileName);
     const std::string line = text(kMsgFileCutLine) + " " + std::to_string(read.line);
     switch (read.status) {
         case TDxfFaceStatus::Missing: return text(kMsgDxfUnreadable) + "\r\n" + name;

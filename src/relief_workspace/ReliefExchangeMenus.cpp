@@ -44,9 +44,10 @@ constexpr i16 kMsgRxmExportTitle = 2234, kMsgExportText1 = 2235;
 constexpr i16 kMsgPcxPicture = 2232, kMsgBmpPicture = 2233, kMsgJpegPicture = 4163;
 constexpr i16 kRxmTitleValue = 8204;
 // The rows whose names are words: the closed and the connected STL, the
-// relief as DIN/ISO points, the support points of a DXF file.
+// relief as DIN/ISO points, the support points of a DXF file, the point
+// lists in Gauss-Krueger coordinates.
 constexpr i16 kMsgRxmClosedStl = 31010, kMsgRxmConnectedStl = 31011, kMsgRxmIsoPoints = 31012,
-              kMsgRxmDxfPoints = 31013;
+              kMsgRxmDxfPoints = 31013, kMsgRxmGaussKrueger = 32145;
 constexpr i16 kRxmPictureFolderRecord = 10;
 constexpr i32 kRxmToleranceBytes = 8, kRxmToleranceOffset = 4;
 
@@ -135,7 +136,7 @@ const TRxmRow kRxmImportRows[kReliefImportEntries] = {
     {"Mach 3 (*.TXT)", 0, "_Mach3", nullptr, &TRxs::importPointsMach3},
     {"NCGraf (NC,DXF)", 0, "_CNCGRAF", nullptr, &TRxs::importPointsNcGraf},
     {"Kuhlmann (ASC,DXF,IBL.MF)", 0, "Kuhlmann", nullptr, &TRxs::importPointsKuhlmann},
-    {"Gau\xDF-Kr\xFCger (*.*)", 0, "_GAUSSKRUEGER", nullptr, &TRxs::importPointsGaussKrueger},
+    {" (*.*)", kMsgRxmGaussKrueger, "_GAUSSKRUEGER", nullptr, &TRxs::importPointsGaussKrueger},
     {"STL (*.STL)", 0, "STL3DSystems", RxmImportStl, nullptr},
     {"DXF-3DFace (*.DXF)", 0, "FilterDXF", RxmImportDxfFaces, nullptr},
     {"Photo (PCX,BMP,GIF,JPG,TIF,PNG)", 0, "PixelBild", RxmImportPicture, nullptr},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "foundation/base/DisplayText.h"
 #include "foundation/base/RealText.h"
 #include "relief/ReliefGuardedIo.h"
 #include "toolpath/CorrFiles.h"
@@ -626,14 +627,14 @@ u32 WriteReliefFacetFile(const TReliefRaster& raster, std::string_view outputNam
     GuardedRewrite(run.out, BesideName(outputName), 1);
     const bool stl = format != kMeshDxfFaces;
     if (stl) {
-        std::string head = "TKS: " + h.name.Str();
+        std::string head = "TKS: " + OsFormPath(h.name.Str());
         if (head.size() > std::size_t(kStlHeaderTextMax)) head.resize(std::size_t(kStlHeaderTextMax));
         head.resize(std::size_t(kStlHeaderBytes), '\0');
         MeshWrite(run, head.data(), head.size());
         const u32 zero = 0;
         MeshWrite(run, &zero, 4);
     } else {
-        MeshGroup(run, "999", h.name.Str());
+        MeshGroup(run, "999", OsFormPath(h.name.Str()));
         MeshGroup(run, "999", ReliefCountsLine(h));
         MeshGroup(run, "0", "SECTION");
         MeshGroup(run, "2", "ENTITIES");

@@ -35,7 +35,8 @@ constexpr u8 kMeshStlPlain = 0, kMeshDxfFaces = 1, kMeshStlConnected = 10, kMesh
 
 // The block file of the connected and closed variants, in the work folder.
 constexpr const char* kFacetBlockFile = "STLRecSi.TMP";
-// The header text: "TKS: " and the relief name, at most this many characters.
+// The header text: "TKS: " and the relief name (a path with slashes), at most
+// this many characters.
 constexpr i32 kStlHeaderTextMax = 68;
 
 // The progress text routine: the facet count written so far.

@@ -11,6 +11,7 @@
 #include "exchange/FormatMenus.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/CommandState.h"
+#include "foundation/base/DisplayText.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamStore.h"
@@ -92,7 +93,7 @@ void RunReliefMilling(TMillingRun run) {
     std::string reliefName;
     WorkReliefName(reliefName);
     if (CheckReliefFile(reliefName) != TReliefCheck::Ok) {
-        ShowError(MessageText(kMsgDamagedRelief, 39) + "\r\n" + reliefName);
+        ShowError(MessageText(kMsgDamagedRelief, 39) + "\r\n" + DisplayPath(reliefName));
         CamError = 1;
         return;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "foundation/base/DisplayText.h"
 #include "platform/PascalFile.h"
 #include "relief/ReliefGuardedIo.h"
 #include "toolpath/CorrFiles.h"
@@ -338,7 +339,7 @@ u32 WriteReliefPatchFile(const TReliefRaster& raster, std::string_view name, i32
         for (const std::string& a : sender.address) PatchLine(run, "  Adresse          : " + a);
         PatchLine(run, "Erzeugendes System : " + sender.program);
         PatchLine(run, "Erzeugungsdatum    : " + sender.dateTime);
-        PatchLine(run, "Sende-Filename     : " + h.name.Str());
+        PatchLine(run, "Sende-Filename     : " + OsFormPath(h.name.Str()));
         PatchLine(run, kVdaStars);
     } else {
         PatchLine(run, "VDADAT    = HEADER / 3");

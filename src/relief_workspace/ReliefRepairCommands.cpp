@@ -8,6 +8,7 @@
 #include "drawing/Redraw.h"
 #include "drawing/RedrawCommands.h"
 #include "foundation/base/CamState.h"
+#include "foundation/base/DisplayText.h"
 #include "foundation/base/MathConstants.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
@@ -77,7 +78,7 @@ bool RrcUsable() {
 bool RrcSound() {
     const std::string work = RrcWork();
     if (CheckReliefFile(work) == TReliefCheck::Ok) return true;
-    ShowError(RrcText(kMsgDamagedFile) + " " + work);
+    ShowError(RrcText(kMsgDamagedFile) + " " + DisplayPath(work));
     CamError = 1;
     return false;
 }

@@ -154,7 +154,7 @@ void DrawStlExtentText(const TExtent3D& e) {
 
 void DrawStlButtons() {
     const TStlDialogButtons b = StlOrientationButtons();
-    DrawTextButton("Abbruch", b.cancel, 0, kBlack, false);
+    DrawTextButton(MessageText(kMsgCancel, -16), b.cancel, 0, kBlack, false);
     DrawTextButton("OK", b.ok, 0, kBlack, false);
     DrawTextButton(StlText(kMsgStlDisplay), b.display, 0, kBlack, false);
     DrawTextButton(StlText(kMsgStlHelp), b.help, 0, kBlack, false);

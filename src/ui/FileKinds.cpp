@@ -154,6 +154,15 @@ bool CheckChosenExtension(std::string& name, std::string_view allowed) {
     }
 }
 
+std::string ExtensionRefusalText(std::string_view allowed) {
+    std::string text = MessageText(kMsgExtensionRefused, -29);
+    text += "\r\n" + MessageText(kMsgExtensionsTaken, -39);
+    int position = 1;
+    for (std::string e = NextAllowedExtension(allowed, position); !e.empty(); e = NextAllowedExtension(allowed, position))
+        text += " " + e;
+    return text;
+}
+
 bool FilterTakesNote(std::string_view filter) {
     return filter == "SLD|*.SLD|" || filter == "WZB|*.wzb|" || filter == "AKV|*.akv|";
 }

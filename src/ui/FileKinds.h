@@ -20,7 +20,7 @@ constexpr int kFileKindCount = 30;
 
 // Message texts of the dialog titles and controls.
 constexpr i16 kMsgOpenTitle = 598, kMsgSaveTitle = 739, kMsgCopyTitle = 3373, kMsgDeleteTitle = 3375;
-constexpr i16 kMsgExtensionRefused = 1091;
+constexpr i16 kMsgExtensionRefused = 1091, kMsgExtensionsTaken = 32143;
 
 // The filter text ("caption|pattern|" pairs) and the allowed extensions of
 // a kind. Kinds 0 and 10 build both from the extension.
@@ -36,6 +36,9 @@ std::string NextAllowedExtension(std::string_view allowed, int& position);
 // the list: true when an entry equals it, an entry's second character is
 // "*", or an entry is ".???". An empty name passes unchanged.
 bool CheckChosenExtension(std::string& name, std::string_view allowed);
+// The refusal of a name whose extension the list does not take: message
+// 1091 and, on a line of its own, the extensions it takes.
+std::string ExtensionRefusalText(std::string_view allowed);
 
 // The filter texts for which the save dialog edits the document's note.
 bool FilterTakesNote(std::string_view filter);

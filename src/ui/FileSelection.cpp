@@ -86,7 +86,7 @@ void SelectFile(const std::string& folder, const std::string& extension, TFileKi
         name.clear();
     }
     if (!CheckChosenExtension(name, allowed)) {
-        ShowInfo(MessageText(kMsgExtensionRefused, -29));
+        ShowInfo(ExtensionRefusalText(allowed));
         name.clear();
     }
     WaitMouseRelease();

@@ -66,25 +66,25 @@ TEST_F(DentalProjectListing, LinesOfTheListing) {
     table_.objects.push_back(second);
     EXPECT_EQ(ProjectListingText(table_),
               head +
-                  "\r\nObjekt #: 1\r\n"
-                  "Lage [mm]      X= -10.000  Y=   2.500\r\n"
+                  "\r\nObject #: 1\r\n"
+                  "Position [mm]  X= -10.000  Y=   2.500\r\n"
                   "Rotation X=  28.648  Y=   0.000  Z=  45.000\r\n"
-                  "  Krone        = C:\\Kronen\\Molar 36.STL\r\n"
+                  "  Crown        = C:\\Kronen\\Molar 36.STL\r\n"
                   "  Size  = X=   4.500  Y=   3.000\r\n"
                   "  Triangles  = 2\r\n"
-                  "  Stege        = \r\n"
+                  "  Connectors   = \r\n"
                   "  Triangles  = 3\r\n"
-                  "  Kante        = \r\n"
+                  "  Margin       = \r\n"
                   "  Triangles  = 0\r\n"
-                  "\r\nObjekt #: 2\r\n"
-                  "Lage [mm]      X=   3.000  Y=   0.000\r\n"
+                  "\r\nObject #: 2\r\n"
+                  "Position [mm]  X=   3.000  Y=   0.000\r\n"
                   "Rotation X=   0.000  Y=   0.000  Z=  90.000\r\n"
-                  "  Krone        = C:\\Kronen\\Molar 36.STL\r\n"
+                  "  Crown        = C:\\Kronen\\Molar 36.STL\r\n"
                   "  Size  = X=   4.500  Y=   3.000\r\n"
                   "  Triangles  = 1\r\n"
-                  "  Stege        = Stege.STL\r\n"
+                  "  Connectors   = Stege.STL\r\n"
                   "  Triangles  = 0\r\n"
-                  "  Kante        = Rand.STL\r\n"
+                  "  Margin       = Rand.STL\r\n"
                   "  Triangles  = 1\r\n");
     // Scaling switches other than 0..2 add nothing.
     EXPECT_EQ(ScaleModeText(0), " = scaled");

@@ -100,6 +100,17 @@ TEST_F(NcFileNameDialog, NameLongerThanTheCallerTakesIsRefusedNotCut) {
     EXPECT_EQ(Ask("job", 22, int(full.size())), full);
 }
 
+// A name with another ending (relief6.ngc where the dialect writes .HNC) is
+// refused with the ending the dialog takes, and nothing is stored.
+TEST_F(NcFileNameDialog, AnotherEndingIsRefusedWithTheEndingTaken) {
+    BoxRecorder boxes;
+    EXPECT_EQ(Ask("relief6.ngc", 22), "");
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], "This file type is not allowed\r\nAllowed endings: .HNC");
+    EXPECT_EQ(Folder(), WorkDir + "cnc\\");
+    EXPECT_EQ(Handoff(), "\\OLD\\LAST.NC");
+}
+
 TEST_F(NcFileNameDialog, CancelGivesAnEmptyNameAndStoresNothing) {
     BoxRecorder boxes;
     Script("wait 300\nkey Esc\nwait 50\n");

@@ -85,7 +85,7 @@ void PrrSession() {
     // A left click outside the close button leaves it open.
     script += "wait 300\npng raster-info.png\n" + PrrClick(640, 600) +
               "down right 640 600\nwait 50\nup right 640 600\nwait 300\n";
-    // The grey weights: "Standard colour", then "übernehmen" ends it.
+    // The grey weights: "Standard colour", then "Apply" ends it.
     const auto entry = [](int k) { return PrrClick(1104 + 40, ViewTop + 160 + 24 + 4 + (k - 1) * 21 + 10); };
     script += "wait 300\npng colour-dialog.png\n" + entry(4) + entry(7);
     script += PrrDialogName("out.BMP") + PrrDialogName("out.PCX") + PrrDialogName("photo2.JPG");

@@ -269,7 +269,7 @@ TEST_F(ReliefToolKit, SelectionsLoadWholeWithTheirExtent) {
 TEST_F(ReliefToolKitMenus, CombineModeMenu) {
     TMenuList menu;
     FillCombineModeMenu(0, 0x84, menu);
-    EXPECT_EQ(menu.Title.Str(), "Logik");
+    EXPECT_EQ(menu.Title.Str(), "Combine");
     EXPECT_EQ(menu.States[0], 257);  // ADD marked though inactive
     for (int k = 1; k < 6; ++k) EXPECT_EQ(menu.States[std::size_t(k)], 258) << k;
     EXPECT_EQ(menu.Captions[6].Str(), "InActiv");

@@ -2,9 +2,11 @@
 // shapely model (COPY and ADD), the edge of a ball profile against the
 // brute-force maximum over the segments, a plane far above the 16-bit range
 // kept at the top value, the surround frame independent of the view, the
-// all-zero call of the pattern tools, and "RANDFL" values read back.
+// all-zero call of the pattern tools, "RANDFL" values read back, and the
+// profile panel's caption naming the project profile with slashes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,9 +15,11 @@
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
+#include "platform/TextRender.h"
 #include "relief_forms/PatternToolTestSupport.h"
 #include "relief_forms/EdgePlaneFormMenu.h"
 #include "relief_forms/EdgePlaneForm.h"
+#include "relief_tools/ReliefObjectTable.h"
 #include "toolpath/ReliefObjectProps.h"
 
 namespace quor {
@@ -151,6 +155,26 @@ TEST_F(EdgePlane, StoredValuesComeBackAndAPlaceholderNameIsNone) {
     EXPECT_EQ(back.numbers, v.numbers);
     EXPECT_EQ(back.texts, v.texts);
     EXPECT_EQ(back.mode, cmCopy);
+}
+
+std::vector<std::string> gEpDrawn;
+void EpWatch(i32, i32, std::u32string_view s) { gEpDrawn.emplace_back(s.begin(), s.end()); }
+
+// A new plane copies the standard profile into the project folder: the
+// panel's caption names that copy as paths are shown, with slashes.
+TEST_F(EdgePlane, TheProfilePanelShowsTheProjectProfileWithSlashes) {
+    WriteAll(RunPath(kContourPoolFile), test::RecordBytes(test::PatternPolygon(kEpShape)));
+    gEpDrawn.clear();
+    text::SetTextWatcher(EpWatch);
+    Script("wait 500\nkey Esc\nwait 200\n");
+    NewEdgePlane();
+    text::SetTextWatcher(nullptr);
+    const auto caption = std::find_if(gEpDrawn.begin(), gEpDrawn.end(), [](const std::string& t) {
+        return t.find("LINE0001.PLI") != std::string::npos;
+    });
+    ASSERT_NE(caption, gEpDrawn.end());
+    EXPECT_TRUE(caption->ends_with("PROJECT/LINE0001.PLI")) << *caption;
+    EXPECT_EQ(caption->find('\\'), std::string::npos) << *caption;
 }
 
 }  // namespace

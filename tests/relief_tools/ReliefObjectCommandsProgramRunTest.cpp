@@ -7,7 +7,7 @@
 // byte for byte as before), frames it again and dissolves it (its block
 // goes, its two squares return to the contour pool untagged), picks the
 // first square and deletes it (block and cache stay); 1774 toggles the
-// current layer's contours and confirms "VAZ-Parameter"; 1714 reads a
+// current layer's contours and confirms the relief object settings; 1714 reads a
 // height; the two icon menus are shown; a Ctrl-pick on layer 5 makes it
 // the object layer and rebuilds the relief from it.
 #include <gtest/gtest.h>

@@ -45,16 +45,18 @@ using test::Square;
 
 // ---- The table -------------------------------------------------------------------
 
-TEST(ReliefOpTable, CaptionsOfEveryOpArePaddedTo20AndTwoAreNotInUse) {
-    const char* want[] = {"Schr\xE4ge 3Pt./4Pt.", "Spiegelfl\xE4" "che", "Rand + Planfl\xE4" "che",
-                          "Strecke / Zylinder", "Linien-Ausgleich", "Relief einf\xFCgen", "Ellipse", "Verlauf",
-                          "Zylinder in Kontur", "Linien-Verlauf", "Spiegel - Schnitt", "Gitter", "LINE - Grav",
-                          "Spiegel - Scheitel", "Mauer", "Surface", "Sand", "Ornamentpunkt", "Char.Projektion",
-                          "skalieren / gl\xE4tten", "Kontur-Verlauf", "Obj.Layer einf\xFCgen", "n.u.", "Polyradius",
-                          "Richtungsfl\xE4" "che", "Poly Ausgleich", "Kordel", "Ballige Fl\xE4" "che",
-                          "3D-Linie(n)", "Kette", "Muster in Kontur", "Weave", "Schnecke", "Hammereffekt",
-                          "Weave 1 Line", "Muster entlang Linie", "Leitkurven Fl\xE4" "che", "n.u.",
-                          "Gedrehtes Band"};
+// The type names come from the message file (English by default).
+class ReliefOpCaptions : public test::RunDirTest {};
+
+TEST_F(ReliefOpCaptions, CaptionsOfEveryOpArePaddedTo20AndTwoAreNotInUse) {
+    const char* want[] = {"Slope 3 pt./4 pt.", "Profile gradient", "Border + plane", "Line / cylinder",
+                          "Line equalise", "Insert relief", "Ellipse", "Gradient", "Cylinder in contour",
+                          "Line gradient", "Mirror - section", "Lattice", "LINE - Grav", "Mirror - vertex", "Wall",
+                          "Surface", "Sand", "Ornament point", "Char. projection", "scale / smooth",
+                          "Contour gradient", "Insert obj. layer", "n.u.", "Polyradius", "Direction surface",
+                          "Poly equalise", "Cord", "Ball surface", "3D line(s)", "Chain", "Pattern in contour",
+                          "Weave", "Spiral", "Hammer effect", "Weave 1 Line", "Pattern along line",
+                          "Guide curve surface", "n.u.", "Twisted band"};
     ASSERT_EQ(std::size(want), std::size_t(kReliefOpCount));
     for (i16 op = kFirstReliefOp; op <= kLastReliefOp; ++op) {
         SCOPED_TRACE(op);

@@ -1,6 +1,7 @@
 // The relief import and export menus: every row runs its action (the
 // support-point rows and the short menu's move to Z = 0 through their
-// service entries, which answer "not available yet" while unfilled), Esc in
+// service entries, which answer "not available yet" while unfilled; the
+// exported files other programs read name the picture with slashes), Esc in
 // an import menu empties the scratch relief, the export menus refuse a
 // missing relief, the tolerance is kept in 0.001..100 mm and Esc keeps the
 // stored one, and a user goes through the menus: an STL made with numpy
@@ -148,8 +149,9 @@ TEST_F(ReliefExchangeMenus, MenusShowTheirRows) {
 
 // Every export row writes its file under the name typed (mesh rows after
 // the tolerance is confirmed), through the menus as the workspace opens
-// them.
-TEST_F(ReliefExchangeMenus, EveryExportRowWritesItsFile) {
+// them; the files other programs read name the relief's picture with
+// slashes.
+TEST_F(ReliefExchangeMenus, EveryExportRowWritesItsFileNamingThePictureWithSlashes) {
     const struct {
         bool shortMenu;
         int entry;
@@ -164,6 +166,13 @@ TEST_F(ReliefExchangeMenus, EveryExportRowWritesItsFile) {
     };
     // The VDA row takes the sender from the user's address file.
     WriteAll(RunPath("ADRESSE.TXT"), "Gravur Meier GmbH\r\nHauptstrasse 1\r\n12345 Musterstadt\r\n");
+    // The working relief is named after the picture it was made of: a path
+    // of this system.
+    const std::string picture = "\\work\\in\\photo400.PNG", named = "/work/in/photo400.PNG";
+    std::string relief = ReadAll(RunPath("RELAR0.TMR"));
+    relief[64] = char(picture.size());
+    relief.replace(65, picture.size(), picture);
+    WriteAll(RunPath("RELAR0.TMR"), relief);
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         MouseX = 400;
@@ -182,6 +191,24 @@ TEST_F(ReliefExchangeMenus, EveryExportRowWritesItsFile) {
     EXPECT_EQ(vda.substr(4 * 82, 38), "Sendefirma         : Gravur Meier GmbH");
     EXPECT_EQ(vda.substr(5 * 82, 35), "  Adresse          : Hauptstrasse 1");
     EXPECT_EQ(vda.substr(6 * 82, 38), "  Adresse          : 12345 Musterstadt");
+    // Files that other programs read name the picture in the operating
+    // system's form: the STL headers as numpy-stl reads them (it gives the
+    // header in lower case), the DXF, VDA and DIN/ISO comments.
+    for (const char* stl : {"e2.STL", "e3.STL", "e4.STL", "s1.STL"}) {
+        const ArgvResult header =
+            RunArgv({OraclePython(), "-c",
+                     "import sys, warnings\nwarnings.simplefilter('ignore')\nfrom stl import mesh\n"
+                     "m = mesh.Mesh.from_file(sys.argv[1])\nprint(bytes(m.name).rstrip(b'\\0').decode())",
+                     RunPath(stl)});
+        ASSERT_EQ(header.code, 0) << header.err;
+        EXPECT_EQ(header.out, "tks: /work/in/photo400.png\n") << stl;
+    }
+    EXPECT_NE(vda.find("Sende-Filename     : " + named), std::string::npos);
+    for (const char* file : {"e5.DXF", "s2.DXF", "e6.ISO"}) {
+        const std::string text = ReadAll(RunPath(file));
+        EXPECT_NE(text.find(named), std::string::npos) << file;
+        EXPECT_EQ(text.find(picture), std::string::npos) << file;
+    }
 }
 
 TEST_F(ReliefExchangeMenus, ExportMenusRefuseAMissingRelief) {

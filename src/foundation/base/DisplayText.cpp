@@ -19,11 +19,13 @@ std::u32string DisplayChars(std::string_view s, bool dosConvert) {
 
 u8 KeyByteOf(u8 ansi) { return AnsiCharToDos(ansi); }
 
-std::string DisplayPath(std::string_view systemPath) {
+std::string OsFormPath(std::string_view systemPath) {
     std::string out(systemPath);
     for (char& c : out)
         if (c == '\\') c = '/';
     return out;
 }
+
+std::string DisplayPath(std::string_view systemPath) { return OsFormPath(systemPath); }
 
 }  // namespace quor

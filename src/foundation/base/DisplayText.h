@@ -19,6 +19,10 @@ std::string DisplayBytes(std::string_view s);
 // A system path (backslashes) in the form a user of this system reads:
 // with slashes. Files and logs keep the system form.
 std::string DisplayPath(std::string_view systemPath);
+// A system path in the operating system's form (slashes), as a file that
+// other programs read names a file of this system (an STL header, a DXF or
+// NC comment).
+std::string OsFormPath(std::string_view systemPath);
 // A typed Windows-1252 byte as it enters the key buffer.
 u8 KeyByteOf(u8 ansi);
 

@@ -156,6 +156,8 @@ void BuildLineCutMenu(TMenuList& list, const TRasterPhotoParams& p) {
     const i16 kind = p.PatternKind;
     const bool circle = LinePatternIsCircle(kind);
     const i16 wave = circle ? 19 : 1;
+    // The hint of the yes/no entries.
+    const std::string yesNo = " " + LineCutMsg(kMsgLineCutYesNoHint, 39) + ":  ";
     SetRasterMenuEntry(list, 1, LineCutMsg(kMsgLineCutTool, 39) + ":  " + PadLeft(std::to_string(p.ToolSlot), 3), "Werkzeug", 1);
     SetRasterMenuEntry(list, 2, LineCutMsg(kMsgLineCutPattern, 39) + ":  " + LinePatternName(kind),
               kind >= 1 && kind <= 6 ? "_LCWELLEN" : "_LCKREISE", 1);
@@ -170,8 +172,8 @@ void BuildLineCutMenu(TMenuList& list, const TRasterPhotoParams& p) {
     SetRasterMenuEntry(list, 7, LineCutMsg(kMsgLineCutXOffset, 39) + " [%]:  " + FormatReal(0, 3, p.XOffset), "_LCXOFFSET", wave);
     SetRasterMenuEntry(list, 8, LineCutMsg(kMsgLineCutCorner, 39) + " [mm]:  " + FormatReal(0, 3, p.CornerDistance), "_LCECKABST",
               circle ? 1 : 19);
-    SetRasterMenuEntry(list, 9, LineCutMsg(kMsgLineCutAlternate, 39) + " [J/N]:  " + LineYesNo(p.Alternate != 0), "AbrRecht", 1);
-    SetRasterMenuEntry(list, 10, LineCutMsg(kMsgLineCutCross, 39) + " [J/N]:  " + LineYesNo(p.CrossHatch != 0),
+    SetRasterMenuEntry(list, 9, LineCutMsg(kMsgLineCutAlternate, 39) + yesNo + LineYesNo(p.Alternate != 0), "AbrRecht", 1);
+    SetRasterMenuEntry(list, 10, LineCutMsg(kMsgLineCutCross, 39) + yesNo + LineYesNo(p.CrossHatch != 0),
               "_KREUZSCHRAFFUR", 1);
     SetRasterMenuEntry(list, 11, LineCutMsg(kMsgLineCutZStep, 39) + ":  " + FormatReal(0, 3, p.ZStep), "RelLLevel", 1);
     SetRasterMenuEntry(list, 12, LineCutMsg(kMsgLineCutGradation, 39) + " [-0,5..+0,5]:  " + FormatReal(0, 2, p.Gradation),

@@ -44,6 +44,6 @@ constexpr i16 kMsgLineCutTitle = 4149, kMsgLineCutPattern = 4150, kMsgLineCutWav
               kMsgLineCutAngle = 11631, kMsgLineCutDepth = 11632, kMsgLineCutSize = 3486,
               kMsgLineCutToolWidth = 3942, kMsgLineCutZStep = 3223, kMsgLineCutZStepCaption = 3947,
               kMsgLineCutGradation = 1041, kMsgLineCutInvert = 3929, kMsgLineCutHelp = 1154, kMsgLineCutOk = 2040,
-              kMsgLineCutTool = 501;
+              kMsgLineCutTool = 501, kMsgLineCutYesNoHint = 32144;
 
 }  // namespace quor

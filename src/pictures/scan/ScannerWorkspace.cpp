@@ -13,6 +13,7 @@
 #include "drawing/ScanRaster.h"
 #include "drawing/ScanViewCommands.h"
 #include "foundation/base/CamState.h"
+#include "foundation/base/DisplayText.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/LayerFiles.h"
@@ -147,7 +148,7 @@ void ChooseScannerProgram() {
     // Any executable file serves; a file that cannot run is refused.
     const std::string os = OsPathOf(name, false);
     if (os.empty() || access(os.c_str(), X_OK) != 0) {
-        ShowError(ScannerMsg(kMsgScannerNotExecutable) + "\r\n" + name);
+        ShowError(ScannerMsg(kMsgScannerNotExecutable) + "\r\n" + DisplayPath(name));
         return;
     }
     StoreScannerProgram(name);

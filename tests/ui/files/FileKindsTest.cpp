@@ -84,31 +84,37 @@ TEST_F(FileKinds, AllowedListIsReadInPiecesUpToFiveCharacters) {
     EXPECT_EQ(got, ".BMP,.GIF,.JPG,.JPEG,.TIF,.TIFF,.AI,.MP4,.*,");
 }
 
+// A refused name's box names the endings the dialog takes.
 TEST_F(FileKinds, ChosenNamesAreCheckedAndGetUpperCaseExtensions) {
     struct Case {
         TFileKind kind;
         std::string extension, name, result;
         bool accepted;
+        std::string taken = "";  // the refusal's second line
     };
     const Case cases[] = {
         {0, ".DXF", "\\w\\a.dxf", "\\w\\a.DXF", true},
         {0, ".DXF", "\\w\\a.Dxf", "\\w\\a.DXF", true},
-        {0, ".DXF", "\\w\\a.sld", "\\w\\a.SLD", false},
+        {0, ".DXF", "\\w\\a.sld", "\\w\\a.SLD", false, "Allowed endings: .DXF"},
+        {10, ".ISO", "\\w\\relief6.ngc", "\\w\\relief6.NGC", false, "Allowed endings: .ISO"},
         {9, "", "\\w\\b.ai", "\\w\\b.AI", true},
         {9, "", "\\w\\b.eps", "\\w\\b.EPS", true},
-        {9, "", "\\w\\b.a", "\\w\\b.A", false},
+        {9, "", "\\w\\b.a", "\\w\\b.A", false, "Allowed endings: .EPS .AI"},
         {26, "", "\\w\\film.mp4", "\\w\\film.MP4", true},
         {10, ".*", "\\w\\any.xyz", "\\w\\any.XYZ", true},
         {10, "", "\\w\\noext", "\\w\\noext", true},
         {40, "", "\\w\\x.\xe4q", "\\w\\x.\xc4Q", true},
         {21, "", "\\w\\p.pcx", "\\w\\p.PCX", true},  // allowed though the filter lacks it
-        {2, "", "\\w\\p.q2r", "\\w\\p.Q2R", false},
+        {2, "", "\\w\\p.q2r", "\\w\\p.Q2R", false, "Allowed endings: .TM1"},
     };
     for (const Case& c : cases) {
         std::string filter, allowed, name = c.name;
         BuildFileFilter(c.extension, c.kind, filter, allowed);
         EXPECT_EQ(CheckChosenExtension(name, allowed), c.accepted) << c.name;
         EXPECT_EQ(name, c.result);
+        if (!c.accepted) {
+            EXPECT_EQ(ExtensionRefusalText(allowed), "This file type is not allowed\r\n" + c.taken);
+        }
     }
 }
 

@@ -161,7 +161,7 @@ TEST_F(SelectFiles, RefusedExtensionsAndOverlongPathsGiveNoName) {
     test::BoxRecorder boxes;
     EXPECT_EQ(Select(WorkDir + "docs\\", ".DXF", 0, 0, Tap(L.nameField) + Type("c.sld")), "");
     ASSERT_EQ(boxes.Texts().size(), 1u);
-    EXPECT_EQ(boxes.Texts()[0], MessageText(kMsgExtensionRefused, -29));
+    EXPECT_EQ(boxes.Texts()[0], "This file type is not allowed\r\nAllowed endings: .DXF");
     // A path of more than 255 characters is refused whole, not cut.
     const std::string deep = "docs\\" + std::string(120, 'a') + "\\" + std::string(120, 'b');
     ForceDirs(deep);
