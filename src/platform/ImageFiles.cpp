@@ -444,13 +444,13 @@ bool GifFirstFrame(GifFileType* gif, DecodedImage& out) {
     const GifImageDesc id = gif->Image;
     if (id.Width <= 0 || id.Height <= 0) return Refused(out, TPictureFault::Damaged);
     if (!PictureSizeTaken(id.Width, id.Height)) return Refused(out, TPictureFault::TooLarge, id.Width, id.Height);
+    // Without a colour map the indices are kept and every pixel shows black.
     ColorMapObject* cm = id.ColorMap ? id.ColorMap : gif->SColorMap;
-    if (cm == nullptr) return Refused(out, TPictureFault::Damaged);
     // Pixels outside the frame hold the background index; transparent
     // pixels keep their index but show the background.
-    const int bgIndex = gif->SBackGroundColor < cm->ColorCount ? gif->SBackGroundColor : 0;
+    const int bgIndex = cm && gif->SBackGroundColor < cm->ColorCount ? gif->SBackGroundColor : 0;
     std::vector<u32> pal;
-    for (int k = 0; k < cm->ColorCount && k < 256; ++k)
+    for (int k = 0; cm && k < cm->ColorCount && k < 256; ++k)
         pal.push_back((u32(cm->Colors[k].Red) << 16) | (u32(cm->Colors[k].Green) << 8) | cm->Colors[k].Blue);
     const u32 bg = std::size_t(bgIndex) < pal.size() ? pal[std::size_t(bgIndex)] : 0;
     Image img(gif->SWidth, gif->SHeight, bg);
