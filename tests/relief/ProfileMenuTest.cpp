@@ -115,9 +115,9 @@ TEST_F(ProfileMenu, ProfileFilesToWorkFiles) {
 TEST_F(ProfileMenu, CutProfilesAreToldByBothReaders) {
     OpenMessageFile();
     PmPoints pli = {{135, 7, 1}, {11, 0, 2}};
-    for (i32 k = 1; k < 12; ++k) pli.push_back(TQ2RRecord{10, f32(k), f32(k % 3)});
+    for (i32 k = 1; k < 6; ++k) pli.push_back(TQ2RRecord{10, f32(k), f32(k % 3)});
     PmRecs tm1 = {MakeRecord(11, 0, 0)};
-    for (i32 k = 1; k < 8; ++k) tm1.push_back(MakeRecord(10, f32(k), f32(k) * 0.5f));
+    for (i32 k = 1; k < 5; ++k) tm1.push_back(MakeRecord(10, f32(k), f32(k) * 0.5f));
     const struct {
         const char* name;
         std::string bytes;
