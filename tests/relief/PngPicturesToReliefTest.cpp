@@ -18,6 +18,7 @@
 #include "foundation/files/FileNotices.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/WorkFileNames.h"
+#include "platform/ImageFiles.h"
 #include "relief/PicturesToRelief.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefTestFiles.h"
@@ -70,6 +71,20 @@ TEST_F(PngPicturesToRelief, EveryPixelFormatGivesTheReliefOfTheSamePicture) {
         EXPECT_NEAR(p.dx, c.step, 1e-6 * c.step);
         EXPECT_NEAR(p.dy, c.step, 1e-6 * c.step);
         EXPECT_EQ(ReliefHeights(ReadAll(RunPath("PNG.TMR"))), ReliefHeights(ReadAll(RunPath("BMP.TMR"))));
+    }
+}
+
+// Interlaced pictures of every small size (passes without a row or a
+// column) decode to the pixels of their twins that are not interlaced, and
+// count as whole.
+TEST_F(PngPicturesToRelief, InterlacedPicturesReadAsTheirPlainTwins) {
+    for (const char* size : {"1x1", "2x3", "7x1", "1x7", "4x4", "5x9", "17x13"}) {
+        SCOPED_TRACE(size);
+        DecodedImage plain, interlaced;
+        ASSERT_TRUE(DecodePng(RunPath(std::string("n") + size + ".png"), plain));
+        ASSERT_TRUE(DecodePng(RunPath(std::string("n") + size + "i.png"), interlaced));
+        EXPECT_EQ(interlaced.rgb.px, plain.rgb.px);
+        EXPECT_FALSE(interlaced.cut);
     }
 }
 

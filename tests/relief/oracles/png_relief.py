@@ -11,6 +11,8 @@ a picture of the same pixels in a format the relief import read before
     rgb.png / rgb.bmp      true colour with a white pixel, no resolution
     rgba.png               the same colours with an alpha channel
     rgbi.png               the same colours interlaced (ImageMagick)
+    nWxH.png, nWxHi.png    small colour pictures (1 x 1 to 17 x 13, some
+                           interlace passes empty) and their interlaced twins
     l16.png, l16.exp       16-bit grey, 200 dpi; l16.exp: "w h" and the
                            heights, 100 x grey with grey = sample / 257,
                            rounded (numpy), top row first
@@ -34,6 +36,9 @@ def pattern_rgb(w, h):
     im.putdata([((x * 37 + y * 11) % 256, (x * 5 + y * 71) % 256, (x * y * 13 + 7) % 256)
                 for y in range(h) for x in range(w)])
     return im
+
+
+SMALL_SIZES = [(1, 1), (2, 3), (7, 1), (1, 7), (4, 4), (5, 9), (17, 13)]
 
 
 def make(d):
@@ -66,10 +71,29 @@ def make(d):
     rgba = rgb.copy()
     rgba.putalpha(128)
     rgba.save(d + '/rgba.png')
-    subprocess.run(['/usr/bin/convert', d + '/rgb.png', '-interlace', 'PNG', 'PNG24:' + d + '/rgbi.png'], check=True)
-    with open(d + '/rgbi.png', 'rb') as f:
-        head = f.read(29)
-    assert head[24:26] == b'\x08\x02' and head[28] == 1, 'not an interlaced 8-bit RGB PNG'
+    # The same colours interlaced, and small pictures whose interlace passes
+    # are partly empty, each beside its interlaced twin (ImageMagick, one
+    # process for all of them).
+    plain, interlaced = d + '/plain', d + '/interlaced'
+    os.makedirs(plain)
+    os.makedirs(interlaced)
+    names = {'rgb.png': 'rgbi.png'}
+    rgb.save(plain + '/rgb.png')
+    for w, h in SMALL_SIZES:
+        name = 'n%dx%d' % (w, h)
+        pattern_rgb(w, h).save(d + '/' + name + '.png')
+        pattern_rgb(w, h).save(plain + '/' + name + '.png')
+        names[name + '.png'] = name + 'i.png'
+    subprocess.run(['/usr/bin/mogrify', '-path', interlaced, '-interlace', 'PNG', '-define', 'png:format=png24']
+                   + [plain + '/' + n for n in names], check=True)
+    for src, out in names.items():
+        os.replace(interlaced + '/' + src, d + '/' + out)
+        with open(d + '/' + out, 'rb') as f:
+            head = f.read(29)
+        assert head[24:26] == b'\x08\x02' and head[28] == 1, 'not an interlaced 8-bit RGB PNG: ' + out
+        os.remove(plain + '/' + src)
+    os.rmdir(plain)
+    os.rmdir(interlaced)
 
     w, h = 9, 4
     samples = np.array([(x * 7919 + y * 104729) % 65536 for y in range(h) for x in range(w)], dtype=np.uint16)
