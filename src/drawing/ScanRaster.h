@@ -34,8 +34,17 @@ constexpr u8 kScanBlackPixel = 18, kScanWhitePixel = 25;
 enum : i16 {
     kTiffDone = 0,
     kTiffNotOneBit = -1,     // not a 1-bit picture, or no TIFF at all
+    kTiffTooLarge = 2,       // wider or higher than a scan holds (kScanMaxSide)
     kTiffCodeWord = 11,      // undecodable code word in the compressed data
     kTiffWrongLength = 13,   // a row of the wrong length, or the data ends early
+};
+
+// Pictures larger than this in either direction are refused by every
+// reader of the scan raster, by the size their header names.
+constexpr i64 kScanMaxSide = 65535;
+// The size a refused picture's header named.
+struct TScanPictureSize {
+    i64 width = 0, height = 0;
 };
 
 // Millimetres per scan pixel: 25.4 / ScanDpi on a grid of 1/16384

@@ -24,8 +24,6 @@ namespace quor {
 
 namespace {
 
-constexpr u32 kTiffMaxSide = 65535;
-
 // The first message libtiff reports while a file is read.
 thread_local std::string* gTiffFirstError = nullptr;
 
@@ -99,7 +97,7 @@ struct TiffRowDisplay {
 
 }  // namespace
 
-i32 ReadTiffToScan(const std::string& fileName, bool placeAtBottom, i16& result) {
+i32 ReadTiffToScan(const std::string& fileName, bool placeAtBottom, i16& result, TScanPictureSize* named) {
     result = kTiffNotOneBit;
     std::string firstError;
     TiffMessagesCaught caught(firstError);
@@ -122,9 +120,12 @@ i32 ReadTiffToScan(const std::string& fileName, bool placeAtBottom, i16& result)
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
     // Refused before Scan0.TMP is touched: the current scan stays.
-    if (bits != 1 || samples != 1 || width == 0 || height == 0 || width > kTiffMaxSide || height > kTiffMaxSide ||
-        TIFFIsTiled(tif))
+    if (width > kScanMaxSide || height > kScanMaxSide) {
+        result = kTiffTooLarge;
+        if (named) *named = TScanPictureSize{width, height};
         return ScanWidth;
+    }
+    if (bits != 1 || samples != 1 || width == 0 || height == 0 || TIFFIsTiled(tif)) return ScanWidth;
     if (!TIFFIsCODECConfigured(compression)) {
         if (compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4 ||
             compression == COMPRESSION_LZW)

@@ -19,8 +19,10 @@ extern u16& ViewWorkspaceMode;
 // Reads the first picture of a 1-bit TIFF file into Scan0.TMP, showing each
 // row as it comes (placeAtBottom: the picture ends at the view's bottom).
 // Returns the new ScanWidth (bytes per row x 8); result as above, or 3, 4,
-// 5 for a CCITT group 3, group 4 or LZW file this build cannot decode.
-i32 ReadTiffToScan(const std::string& fileName, bool placeAtBottom, i16& result);
+// 5 for a CCITT group 3, group 4 or LZW file this build cannot decode. A
+// picture wider or higher than kScanMaxSide gives kTiffTooLarge before
+// anything is read or written, its size in named.
+i32 ReadTiffToScan(const std::string& fileName, bool placeAtBottom, i16& result, TScanPictureSize* named = nullptr);
 
 // The zoom step for s wanted screen pixels per scan pixel; sets the view's
 // scale and returns the factor text of the coordinate panel ("6", "1/4").

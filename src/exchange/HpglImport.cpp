@@ -87,18 +87,34 @@ private:
     }
 
     // One record into the block; points beyond the limit or not finite stop.
+    // A move waits for the stroke it starts: a later move takes its place,
+    // and one that no draw follows (a file's closing "PU0,0;", the pen's
+    // last move before the next pen) makes no contour of its own.
     bool Put(u8 kind, f64 x, f64 y) {
         if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > kPlotterCoordLimit ||
             std::fabs(y) > kPlotterCoordLimit) {
             stop_ = true;
             return false;
         }
-        if (waiting_.size() > std::size_t(kPlotterRecordBlock - 1)) Flush();
         const TVectorRecord r = MakeRecord(kind, f32(x), f32(y), 0.0f);
+        if (kind == kPlotterMove) {
+            move_ = r;
+            moveWaits_ = true;
+            return true;
+        }
+        if (moveWaits_) {
+            moveWaits_ = false;
+            Append(move_);
+        }
+        Append(r);
+        return true;
+    }
+
+    void Append(const TVectorRecord& r) {
+        if (waiting_.size() > std::size_t(kPlotterRecordBlock - 1)) Flush();
         waiting_.push_back(r);
         ++result_.records;
         if (hooks_.draw) hooks_.draw(r);
-        return true;
     }
 
     // Up to 39 characters that are no number are skipped, then up to 39
@@ -223,12 +239,6 @@ public:
         if (start_) {
             start_ = false;
             if (!startWithMove && !Put(kPlotterMove, curX_, curY_)) return;
-        }
-        // A circle starts with its own move: a move just before it (to the
-        // centre) would stay behind as a lone point.
-        if (startWithMove && !waiting_.empty() && waiting_.back().kind == kPlotterMove) {
-            waiting_.pop_back();
-            --result_.records;
         }
         const f64 n = sweep * q;
         if (n < 0) q = -q;
@@ -370,6 +380,7 @@ private:
         if (p <= 0 || i32(p) - 1 == outputLayer_) return;
         Flush();
         if (stop_) return;
+        moveWaits_ = false;
         if (!hooks_.openLayer || !hooks_.openLayer(i32(p) - 1)) {
             stop_ = true;
             return;
@@ -445,6 +456,8 @@ private:
     i32 pos_ = 0, size_ = 0, requested_ = 0, received_ = 0;
     bool stop_ = false;
     std::vector<TVectorRecord> waiting_;
+    TVectorRecord move_{};
+    bool moveWaits_ = false;
     i32 outputLayer_ = -1;
     f64 curX_ = 0, curY_ = 0;
     u8 newKind_ = kPlotterMove;

@@ -73,25 +73,43 @@ bool ReadFile(const std::string& path, std::vector<u8>& data) {
     return ok;
 }
 
+// A decoder's refusal: out stays empty but for why.
+bool Refused(DecodedImage& out, TPictureFault fault, i64 width = 0, i64 height = 0) {
+    out = DecodedImage();
+    out.fault = fault;
+    out.declaredWidth = width;
+    out.declaredHeight = height;
+    return false;
+}
+
 }  // namespace
+
+bool PictureSizeTaken(i64 width, i64 height) {
+    return width >= 1 && height >= 1 && width <= kPictureMaxSide && height <= kPictureMaxSide &&
+           width * height <= kPictureMaxPixels;
+}
 
 bool DecodeBmp(const std::string& path, DecodedImage& out, bool rgbOfIndexed) {
     out = DecodedImage();
     std::vector<u8> d;
-    if (!ReadFile(path, d) || d.size() < 54 || d[0] != 'B' || d[1] != 'M') return false;
+    using F = TPictureFault;
+    if (!ReadFile(path, d) || d.size() < 2 || d[0] != 'B' || d[1] != 'M') return Refused(out, F::Unsupported);
+    if (d.size() < 54) return Refused(out, F::Cut);
     u32 offBits = Le32(&d[10]), hdr = Le32(&d[14]);
-    if (hdr < 40 || 14 + u64(hdr) > d.size()) return false;
-    i32 w = i32(Le32(&d[18])), h = i32(Le32(&d[22]));
+    if (hdr < 40) return Refused(out, F::Unsupported);
+    if (14 + u64(hdr) > d.size()) return Refused(out, F::Cut);
+    const i64 width = i32(Le32(&d[18])), rawHeight = i32(Le32(&d[22]));
     u16 bpp = Le16(&d[28]);
     u32 comp = Le32(&d[30]), used = Le32(&d[46]);
-    bool topDown = h < 0;
-    if (topDown && h < -32768) return false;  // negating the most negative height would overflow
-    if (topDown) h = -h;
-    if (w <= 0 || h <= 0 || w > 32768 || h > 32768) return false;
+    const bool topDown = rawHeight < 0;
+    const i64 height = topDown ? -rawHeight : rawHeight;
+    if (width <= 0 || height <= 0) return Refused(out, F::Damaged);
+    if (!PictureSizeTaken(width, height)) return Refused(out, F::TooLarge, width, height);
+    const i32 w = i32(width), h = i32(height);
     u8 bits = 0;
     switch (bpp) {
     case 1: case 4: case 8: case 24:
-        if (comp != 0) return false;
+        if (comp != 0) return Refused(out, F::Unsupported);
         bits = u8(bpp);
         break;
     case 16:
@@ -102,25 +120,27 @@ bool DecodeBmp(const std::string& path, DecodedImage& out, bool rgbOfIndexed) {
             const u32 r = Le32(&d[54]), g = Le32(&d[58]), b = Le32(&d[62]);
             if (r == 0x7C00 && g == 0x03E0 && b == 0x001F) bits = 15;
             else if (r == 0xF800 && g == 0x07E0 && b == 0x001F) bits = 16;
-            else return false;
-        } else return false;
+            else return Refused(out, F::Unsupported);
+        } else return Refused(out, comp == 3 ? F::Cut : F::Unsupported);
         break;
     case 32:
-        if (comp != 0 && comp != 3) return false;
+        if (comp != 0 && comp != 3) return Refused(out, F::Unsupported);
         bits = 32;
         break;
-    default: return false;
+    default: return Refused(out, F::Unsupported);
     }
     std::vector<u32> pal;
     if (bpp <= 8) {
         u32 n = used ? used : (1u << bpp);
-        if (n > 256) return false;
+        if (n > 256) return Refused(out, F::Damaged);
         std::size_t p0 = 14 + hdr;
-        if (p0 + 4 * std::size_t(n) > d.size()) return false;
+        if (p0 + 4 * std::size_t(n) > d.size()) return Refused(out, F::Cut);
         for (u32 k = 0; k < n; ++k) pal.push_back(Le32(&d[p0 + 4 * k]) & 0xFFFFFF);
     }
     std::size_t stride = ((std::size_t(w) * bpp + 31) / 32) * 4;
-    if (u64(offBits) + u64(stride) * u64(h) > d.size()) return false;
+    // The rows the header names must be in the file: a file that ends
+    // before them was cut.
+    if (u64(offBits) + u64(stride) * u64(h) > d.size()) return Refused(out, F::Cut);
     // Without the colours of an indexed picture only its size is kept in
     // rgb: the indices and the palette hold it.
     const bool indicesOnly = !rgbOfIndexed && bits <= 8;
@@ -237,10 +257,31 @@ struct JpegErr {
     jpeg_error_mgr mgr;
     std::jmp_buf jb;
     bool cut = false;  // the data ended before the end marker
+    // Why the decoder gave up, and the size the frame header named.
+    TPictureFault fault = TPictureFault::None;
+    i64 width = 0, height = 0;
 };
 
 void JpegErrorExit(j_common_ptr cinfo) {
-    std::longjmp(reinterpret_cast<JpegErr*>(cinfo->err)->jb, 1);
+    JpegErr* err = reinterpret_cast<JpegErr*>(cinfo->err);
+    switch (cinfo->err->msg_code) {
+    case JERR_NO_SOI:
+    case JERR_CONVERSION_NOTIMPL:
+    case JERR_NOT_COMPILED:
+    case JERR_ARITH_NOTIMPL: err->fault = TPictureFault::Unsupported; break;
+    case JERR_IMAGE_TOO_BIG: err->fault = TPictureFault::TooLarge; break;
+    default: err->fault = err->cut ? TPictureFault::Cut : TPictureFault::Damaged; break;
+    }
+    if (cinfo->is_decompressor) {
+        const j_decompress_ptr d = reinterpret_cast<j_decompress_ptr>(cinfo);
+        err->width = d->image_width;
+        err->height = d->image_height;
+        // A frame header that names a picture beyond the limits says so
+        // first, whatever stopped the decoder after it.
+        if (err->width > 0 && err->height > 0 && !PictureSizeTaken(err->width, err->height))
+            err->fault = TPictureFault::TooLarge;
+    }
+    std::longjmp(err->jb, 1);
 }
 
 // Warnings are not shown; the one of data that end early is kept.
@@ -255,7 +296,7 @@ bool DecodeJpeg(const std::string& path, DecodedImage& out) { return DecodeJpegR
 bool DecodeJpegReduced(const std::string& path, i32 minWidth, i32 minHeight, DecodedImage& out) {
     out = DecodedImage();
     std::vector<u8> data;
-    if (!ReadFile(path, data) || data.empty()) return false;
+    if (!ReadFile(path, data) || data.empty()) return Refused(out, TPictureFault::Unsupported);
     jpeg_decompress_struct cinfo;
     JpegErr err;
     cinfo.err = jpeg_std_error(&err.mgr);
@@ -268,11 +309,20 @@ bool DecodeJpegReduced(const std::string& path, i32 minWidth, i32 minHeight, Dec
         jpeg_destroy_decompress(&cinfo);
         delete img;
         delete row;
-        return false;
+        return Refused(out, err.fault, err.width, err.height);
     }
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(&cinfo, TRUE);
+    // The whole picture is decoded also for a reduced one: its full size
+    // counts, before the decoder allocates anything for it.
+    if (!PictureSizeTaken(cinfo.image_width, cinfo.image_height)) {
+        const i64 width = cinfo.image_width, height = cinfo.image_height;
+        jpeg_destroy_decompress(&cinfo);
+        delete img;
+        delete row;
+        return Refused(out, TPictureFault::TooLarge, width, height);
+    }
     cinfo.out_color_space = JCS_RGB;
     // The decoder's own reduction: the largest that still covers the size asked.
     for (unsigned d : {8u, 4u, 2u})
@@ -283,11 +333,11 @@ bool DecodeJpegReduced(const std::string& path, i32 minWidth, i32 minHeight, Dec
             break;
         }
     jpeg_start_decompress(&cinfo);
-    if (cinfo.output_width > 32768 || cinfo.output_height > 32768 || cinfo.output_components != 3) {
+    if (cinfo.output_components != 3) {
         jpeg_destroy_decompress(&cinfo);
         delete img;
         delete row;
-        return false;
+        return Refused(out, TPictureFault::Unsupported);
     }
     img->Resize(i32(cinfo.output_width), i32(cinfo.output_height));
     row->resize(std::size_t(cinfo.output_width) * 3);
@@ -317,43 +367,134 @@ bool LoadJpeg(const std::string& path, Image& out) {
     return ok;
 }
 
+namespace {
+
+// The rows of an interlaced frame: four passes, each from its first row on
+// by its step.
+constexpr int kGifPassOffset[4] = {0, 4, 2, 1}, kGifPassJump[4] = {8, 8, 4, 2};
+
+TPictureFault GifFault(int error) {
+    switch (error) {
+    case D_GIF_ERR_OPEN_FAILED:
+    case D_GIF_ERR_NOT_GIF_FILE:
+    case D_GIF_ERR_NOT_READABLE: return TPictureFault::Unsupported;
+    // giflib gives no error when the screen or its colours were cut short.
+    case 0:
+    case D_GIF_ERR_READ_FAILED:
+    case D_GIF_ERR_NO_SCRN_DSCR: return TPictureFault::Cut;
+    default: return TPictureFault::Damaged;
+    }
+}
+
+// The records after the first frame, read as far as the trailer without
+// decoding a frame: false when the file ends first.
+bool GifRestWhole(GifFileType* gif) {
+    for (;;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR) return gif->Error != D_GIF_ERR_READ_FAILED;
+        GifByteType* block = nullptr;
+        int code = 0;
+        switch (type) {
+        case IMAGE_DESC_RECORD_TYPE:
+            if (DGifGetImageDesc(gif) == GIF_ERROR || DGifGetCode(gif, &code, &block) == GIF_ERROR)
+                return gif->Error != D_GIF_ERR_READ_FAILED;
+            while (block != nullptr)
+                if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return gif->Error != D_GIF_ERR_READ_FAILED;
+            break;
+        case EXTENSION_RECORD_TYPE:
+            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return gif->Error != D_GIF_ERR_READ_FAILED;
+            while (block != nullptr)
+                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return gif->Error != D_GIF_ERR_READ_FAILED;
+            break;
+        case TERMINATE_RECORD_TYPE: return true;
+        default: return true;
+        }
+    }
+}
+
+// The first frame into the screen's picture: transparency from the graphic
+// control block before it, pixels outside the frame the background index.
+// The frame is checked by its descriptor before a row is decoded, and its
+// rows are decoded one at a time into the screen.
+bool GifFirstFrame(GifFileType* gif, DecodedImage& out) {
+    int transparent = -1;
+    for (;;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR) return Refused(out, GifFault(gif->Error));
+        if (type == TERMINATE_RECORD_TYPE) return Refused(out, TPictureFault::Damaged);  // no frame
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return Refused(out, GifFault(gif->Error));
+            bool first = true;
+            while (block != nullptr) {
+                GraphicsControlBlock gcb;
+                if (first && code == GRAPHICS_EXT_FUNC_CODE && transparent < 0 &&
+                    DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK)
+                    transparent = gcb.TransparentColor;
+                first = false;
+                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return Refused(out, GifFault(gif->Error));
+            }
+            continue;
+        }
+        if (type == IMAGE_DESC_RECORD_TYPE) break;
+        return Refused(out, TPictureFault::Damaged);
+    }
+    if (DGifGetImageDesc(gif) == GIF_ERROR) return Refused(out, GifFault(gif->Error));
+    const GifImageDesc id = gif->Image;
+    if (id.Width <= 0 || id.Height <= 0) return Refused(out, TPictureFault::Damaged);
+    if (!PictureSizeTaken(id.Width, id.Height)) return Refused(out, TPictureFault::TooLarge, id.Width, id.Height);
+    // Without a colour map the indices are kept and every pixel shows black.
+    ColorMapObject* cm = id.ColorMap ? id.ColorMap : gif->SColorMap;
+    // Pixels outside the frame hold the background index; transparent
+    // pixels keep their index but show the background.
+    const int bgIndex = cm && gif->SBackGroundColor < cm->ColorCount ? gif->SBackGroundColor : 0;
+    std::vector<u32> pal;
+    for (int k = 0; cm && k < cm->ColorCount && k < 256; ++k)
+        pal.push_back((u32(cm->Colors[k].Red) << 16) | (u32(cm->Colors[k].Green) << 8) | cm->Colors[k].Blue);
+    const u32 bg = std::size_t(bgIndex) < pal.size() ? pal[std::size_t(bgIndex)] : 0;
+    Image img(gif->SWidth, gif->SHeight, bg);
+    std::vector<u16> values(std::size_t(img.w) * std::size_t(img.h), u16(bgIndex));
+    std::vector<GifPixelType> line(static_cast<std::size_t>(id.Width));
+    auto putRow = [&](int y) {
+        const int py = id.Top + y;
+        if (py >= img.h) return;
+        for (int x = 0; x < id.Width; ++x) {
+            const int px = id.Left + x;
+            if (px >= img.w) break;
+            const int ci = line[std::size_t(x)];
+            values[std::size_t(py) * std::size_t(img.w) + std::size_t(px)] = u16(ci);
+            if (ci == transparent || std::size_t(ci) >= pal.size()) continue;
+            img.Row(py)[px] = pal[std::size_t(ci)];
+        }
+    };
+    // Interlaced rows come in four passes.
+    const int passes = id.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = id.Interlace ? kGifPassOffset[pass] : 0; y < id.Height; y += id.Interlace ? kGifPassJump[pass] : 1) {
+            if (DGifGetLine(gif, line.data(), id.Width) == GIF_ERROR) return Refused(out, GifFault(gif->Error));
+            putRow(y);
+        }
+    out.bits = 8;
+    out.palette = std::move(pal);
+    out.values = std::move(values);
+    out.rgb = std::move(img);
+    return true;
+}
+
+}  // namespace
+
 bool DecodeGif(const std::string& path, DecodedImage& out) {
     out = DecodedImage();
     int error = 0;
     GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-    if (!gif) return false;
-    bool ok = DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0 && gif->SWidth > 0 && gif->SHeight > 0 &&
-              gif->SWidth <= 32768 && gif->SHeight <= 32768;
-    if (ok) {
-        const SavedImage& si = gif->SavedImages[0];
-        ColorMapObject* cm = si.ImageDesc.ColorMap ? si.ImageDesc.ColorMap : gif->SColorMap;
-        int transparent = -1;
-        GraphicsControlBlock gcb;
-        if (DGifSavedExtensionToGCB(gif, 0, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
-        // Pixels outside the frame hold the background index; transparent
-        // pixels keep their index but show the background.
-        const int bgIndex = cm && gif->SBackGroundColor < cm->ColorCount ? gif->SBackGroundColor : 0;
-        std::vector<u32> pal;
-        for (int k = 0; cm && k < cm->ColorCount && k < 256; ++k)
-            pal.push_back((u32(cm->Colors[k].Red) << 16) | (u32(cm->Colors[k].Green) << 8) | cm->Colors[k].Blue);
-        const u32 bg = std::size_t(bgIndex) < pal.size() ? pal[std::size_t(bgIndex)] : 0;
-        Image img(gif->SWidth, gif->SHeight, bg);
-        std::vector<u16> values(std::size_t(img.w) * std::size_t(img.h), u16(bgIndex));
-        const GifImageDesc& id = si.ImageDesc;
-        for (int y = 0; y < id.Height && cm; ++y)
-            for (int x = 0; x < id.Width; ++x) {
-                int px = id.Left + x, py = id.Top + y;
-                int ci = si.RasterBits[std::size_t(y) * std::size_t(id.Width) + std::size_t(x)];
-                if (!img.Inside(px, py)) continue;
-                values[std::size_t(py) * std::size_t(img.w) + std::size_t(px)] = u16(ci);
-                if (ci == transparent || std::size_t(ci) >= pal.size()) continue;
-                img.Row(py)[px] = pal[std::size_t(ci)];
-            }
-        out.bits = 8;
-        out.palette = std::move(pal);
-        out.values = std::move(values);
-        out.rgb = std::move(img);
-    }
+    if (!gif) return Refused(out, GifFault(error));
+    bool ok = false;
+    if (gif->SWidth <= 0 || gif->SHeight <= 0) Refused(out, TPictureFault::Damaged);
+    else if (!PictureSizeTaken(gif->SWidth, gif->SHeight)) Refused(out, TPictureFault::TooLarge, gif->SWidth, gif->SHeight);
+    else ok = GifFirstFrame(gif, out);
+    // A file that ends among the later frames keeps the first one.
+    if (ok && !GifRestWhole(gif)) out.cut = true;
     DGifCloseFile(gif, &error);
     return ok;
 }
@@ -365,27 +506,6 @@ bool LoadGif(const std::string& path, Image& out) {
     return ok;
 }
 
-bool LoadPng(const std::string& path, Image& out) {
-    out = Image();
-    png_image pi;
-    std::memset(&pi, 0, sizeof pi);
-    pi.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&pi, path.c_str())) return false;
-    pi.format = PNG_FORMAT_BGRA;
-    if (pi.width == 0 || pi.height == 0 || pi.width > 32768 || pi.height > 32768) {
-        png_image_free(&pi);
-        return false;
-    }
-    Image img(i32(pi.width), i32(pi.height));
-    if (!png_image_finish_read(&pi, nullptr, img.px.data(), 0, nullptr)) {
-        png_image_free(&pi);
-        return false;
-    }
-    for (u32& p : img.px) p &= 0xFFFFFF;  // BGRA in memory is 0xAARRGGBB little-endian
-    out = std::move(img);
-    return true;
-}
-
 namespace {
 
 // libpng reports through these: a fault jumps back to the reader's setjmp,
@@ -393,100 +513,181 @@ namespace {
 [[noreturn]] void PngReadFault(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void PngReadWarning(png_structp, png_const_charp) {}
 
+// What the reading got to: the header's size, how far the rows came, and
+// whether the file ended early.
 struct TPngLayout {
     u32 w = 0, h = 0;
     int colorType = 0, depth = 0;
+    std::size_t stride = 0;  // bytes a row after the transformations
+    bool headerRead = false, ended = false, finished = false;
+    bool interlaced = false;
+    u64 rowsWanted = 0, rowsCame = 0;  // rows with pixels, over every pass
+    bool RowsRead() const { return headerRead && rowsCame >= rowsWanted; }
 };
 
-// The rows of a PNG after the transformations that leave one byte per
-// index or grey sample (two, big-endian, for 16-bit grey) or three per
-// colour pixel; libpng's error handler jumps back here, so nothing that
-// this function creates lives across the jump (the buffers come sized by
-// the caller's objects).
-bool ReadPngRows(png_structp png, png_infop info, std::FILE* f, TPngLayout& layout, std::vector<u8>& data,
-                 std::vector<png_bytep>& rows, std::vector<u32>& palette) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_init_io(png, f);
-    png_set_sig_bytes(png, 8);
-    png_read_info(png, info);
+// The reading's state for libpng's callbacks.
+struct TPngProgress {
+    TPngLayout layout;
+    std::vector<u8>* data = nullptr;
+    std::vector<u32>* palette = nullptr;
+};
+
+// The header and the chunks before the data: the size is checked before
+// anything is allocated, the transformations leave one byte per index or
+// grey sample, two (big-endian) per 16-bit grey sample, three or six per
+// colour pixel.
+void PngInfoCame(png_structp png, png_infop info) {
+    TPngProgress& p = *static_cast<TPngProgress*>(png_get_progressive_ptr(png));
+    TPngLayout& layout = p.layout;
     png_uint_32 w = 0, h = 0;
-    int depth = 0, type = 0;
-    png_get_IHDR(png, info, &w, &h, &depth, &type, nullptr, nullptr, nullptr);
-    if (w == 0 || h == 0 || w > 32768 || h > 32768) return false;
-    if (type == PNG_COLOR_TYPE_PALETTE) {
-        png_set_packing(png);
-        png_colorp entries = nullptr;
-        int count = 0;
-        if (png_get_PLTE(png, info, &entries, &count) == 0) return false;
-        for (int k = 0; k < count && k < 256; ++k)
-            palette.push_back((u32(entries[k].red) << 16) | (u32(entries[k].green) << 8) | entries[k].blue);
-    } else if ((type & PNG_COLOR_MASK_COLOR) == 0) {
-        if (depth < 8) png_set_expand_gray_1_2_4_to_8(png);
-    } else {
-        png_set_strip_16(png);
-    }
-    if (type & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    const std::size_t stride = png_get_rowbytes(png, info);
-    data.resize(stride * h);
-    rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) rows[y] = data.data() + stride * y;
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
+    int depth = 0, type = 0, interlace = 0;
+    png_get_IHDR(png, info, &w, &h, &depth, &type, &interlace, nullptr, nullptr);
     layout.w = w;
     layout.h = h;
     layout.colorType = type;
     layout.depth = depth;
-    return true;
+    layout.headerRead = true;
+    if (!PictureSizeTaken(w, h)) png_error(png, "too large");
+    if (type == PNG_COLOR_TYPE_PALETTE) {
+        png_set_packing(png);
+        png_colorp entries = nullptr;
+        int count = 0;
+        if (png_get_PLTE(png, info, &entries, &count) == 0) png_error(png, "no palette");
+        for (int k = 0; k < count && k < 256; ++k)
+            p.palette->push_back((u32(entries[k].red) << 16) | (u32(entries[k].green) << 8) | entries[k].blue);
+    } else if ((type & PNG_COLOR_MASK_COLOR) == 0) {
+        if (depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    }
+    if (type & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
+    layout.interlaced = png_set_interlace_handling(png) > 1;
+    png_read_update_info(png, info);
+    layout.stride = png_get_rowbytes(png, info);
+    layout.rowsWanted = 0;
+    if (!layout.interlaced) layout.rowsWanted = h;
+    else
+        for (int pass = 0; pass < 7; ++pass)
+            if (PNG_PASS_COLS(w, pass) > 0) layout.rowsWanted += PNG_PASS_ROWS(h, pass);
+    // Every pass reaches every row: an interlaced picture takes its memory
+    // at once, one that is not row by row as its rows come.
+    if (layout.interlaced) p.data->resize(layout.stride * std::size_t(h));
+}
+
+void PngRowCame(png_structp png, png_bytep row, png_uint_32 y, int) {
+    TPngProgress& p = *static_cast<TPngProgress*>(png_get_progressive_ptr(png));
+    TPngLayout& layout = p.layout;
+    if (row == nullptr || y >= layout.h) return;
+    const std::size_t at = layout.stride * std::size_t(y);
+    if (layout.interlaced) {
+        png_progressive_combine_row(png, p.data->data() + at, row);
+    } else {
+        if (p.data->size() < at + layout.stride) p.data->resize(at + layout.stride);
+        std::memcpy(p.data->data() + at, row, layout.stride);
+    }
+    ++layout.rowsCame;
+}
+
+void PngEndCame(png_structp png, png_infop) {
+    static_cast<TPngProgress*>(png_get_progressive_ptr(png))->layout.finished = true;
+}
+
+// The file handed to libpng's reader a block at a time until its end chunk.
+// The reader inflates no more of the data than the rows the header names
+// (the rest of a longer deflate stream is passed over unread). libpng's
+// error handler jumps back here, so nothing that this function creates
+// lives across the jump (the buffers and the state are the caller's).
+bool FeedPng(png_structp png, png_infop info, std::FILE* f, TPngProgress& progress, std::vector<u8>& block) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_progressive_read_fn(png, &progress, PngInfoCame, PngRowCame, PngEndCame);
+    std::rewind(f);  // the signature read again, by the reader
+    while (!progress.layout.finished) {
+        const std::size_t n = std::fread(block.data(), 1, block.size(), f);
+        if (n == 0) {
+            progress.layout.ended = true;
+            return false;
+        }
+        png_process_data(png, info, block.data(), n);
+    }
+    return progress.layout.RowsRead();
 }
 
 }  // namespace
 
-bool DecodePng(const std::string& path, DecodedImage& out) {
+bool DecodePng(const std::string& path, DecodedImage& out, bool rgbOfIndexed) {
     out = DecodedImage();
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    if (!f) return Refused(out, TPictureFault::Unsupported);
     u8 sig[8] = {};
     if (std::fread(sig, 1, 8, f) != 8 || png_sig_cmp(sig, 0, 8) != 0) {
         std::fclose(f);
-        return false;
+        return Refused(out, TPictureFault::Unsupported);
     }
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngReadFault, PngReadWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    TPngLayout layout;
-    std::vector<u8> data;
-    std::vector<png_bytep> rows;
+    std::vector<u8> data, block(65536);
     std::vector<u32> palette;
-    const bool ok = info && ReadPngRows(png, info, f, layout, data, rows, palette);
+    TPngProgress progress;
+    progress.data = &data;
+    progress.palette = &palette;
+    const TPngLayout& layout = progress.layout;
+    const bool created = info != nullptr;
+    const bool read = created && FeedPng(png, info, f, progress, block);
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(f);
-    if (!ok) return false;
+    if (!read) {
+        if (!created) return Refused(out, TPictureFault::Unsupported);
+        if (layout.headerRead && !PictureSizeTaken(layout.w, layout.h))
+            return Refused(out, TPictureFault::TooLarge, layout.w, layout.h);
+        // Every row came and only the end is missing: the picture is kept
+        // as one that was cut. Rows that did not come, a check sum or
+        // deflate data that do not hold: no picture.
+        if (!layout.RowsRead() || !layout.ended)
+            return Refused(out, layout.ended ? TPictureFault::Cut : TPictureFault::Damaged);
+        out.cut = true;
+    }
     const i32 w = i32(layout.w), h = i32(layout.h);
-    Image img(w, h);
-    std::vector<u16> values(std::size_t(w) * std::size_t(h), 0);
     const bool indexed = layout.colorType == PNG_COLOR_TYPE_PALETTE;
     const bool grey = (layout.colorType & PNG_COLOR_MASK_COLOR) == 0;
+    const bool deep = layout.depth == 16 && !indexed;
+    const bool byValues = indexed || grey || deep;
     if (grey && layout.depth < 16) {
+        palette.clear();
         for (u32 k = 0; k < 256; ++k) palette.push_back(k * 0x010101u);
     }
+    // The rgb pixels only where they are wanted or nothing else holds them.
+    Image img;
+    if (rgbOfIndexed || !byValues) {
+        img.Resize(w, h);
+    } else {
+        img.w = w;
+        img.h = h;
+    }
+    std::vector<u16> values;
+    if (indexed || grey) values.resize(std::size_t(w) * std::size_t(h));
+    if (deep && !grey) out.deepRgb.resize(3 * std::size_t(w) * std::size_t(h));
     for (i32 y = 0; y < h; ++y) {
-        const u8* row = rows[std::size_t(y)];
-        u32* px = img.Row(y);
-        u16* v = values.data() + std::size_t(y) * std::size_t(w);
+        const u8* row = data.data() + layout.stride * std::size_t(y);
+        u32* px = img.px.empty() ? nullptr : img.Row(y);
+        u16* v = values.empty() ? nullptr : values.data() + std::size_t(y) * std::size_t(w);
+        u16* c = out.deepRgb.empty() ? nullptr : out.deepRgb.data() + 3 * std::size_t(y) * std::size_t(w);
         for (i32 x = 0; x < w; ++x) {
-            if (indexed || (grey && layout.depth < 16)) {
+            u32 rgb = 0;
+            if (indexed || (grey && !deep)) {
                 v[x] = row[x];
-                px[x] = v[x] < palette.size() ? palette[v[x]] : 0;
+                rgb = v[x] < palette.size() ? palette[v[x]] : 0;
             } else if (grey) {
                 v[x] = u16((row[2 * x] << 8) | row[2 * x + 1]);
-                px[x] = u32(v[x] / 257) * 0x010101u;
+                rgb = u32(v[x] / 257) * 0x010101u;
+            } else if (deep) {
+                const u8* s = row + 6 * x;
+                for (int k = 0; k < 3; ++k) c[3 * x + k] = u16((s[2 * k] << 8) | s[2 * k + 1]);
+                rgb = (u32(s[0]) << 16) | (u32(s[2]) << 8) | s[4];
             } else {
-                px[x] = (u32(row[3 * x]) << 16) | (u32(row[3 * x + 1]) << 8) | row[3 * x + 2];
+                rgb = (u32(row[3 * x]) << 16) | (u32(row[3 * x + 1]) << 8) | row[3 * x + 2];
             }
+            if (px) px[x] = rgb;
         }
     }
-    if (indexed || (grey && layout.depth < 16)) {
+    if (indexed || (grey && !deep)) {
         out.bits = 8;
         out.palette = std::move(palette);
         out.values = std::move(values);
@@ -497,6 +698,13 @@ bool DecodePng(const std::string& path, DecodedImage& out) {
     }
     out.rgb = std::move(img);
     return true;
+}
+
+bool LoadPng(const std::string& path, Image& out) {
+    DecodedImage d;
+    const bool ok = DecodePng(path, d) && !d.cut;
+    out = ok ? std::move(d.rgb) : Image();
+    return ok;
 }
 
 namespace {
@@ -566,7 +774,7 @@ bool DecodePictureFile(const std::string& path, DecodedImage& out) {
     case FileKind::Bmp: return DecodeBmp(path, out);
     case FileKind::Jpeg: return DecodeJpeg(path, out);
     case FileKind::Gif: return DecodeGif(path, out);
-    default: out = DecodedImage(); return false;
+    default: return Refused(out, TPictureFault::Unsupported);
     }
 }
 

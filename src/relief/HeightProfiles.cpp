@@ -87,20 +87,13 @@ void HprofAddPoint(i32& blockIndex, i32& countInBlock, TPathPoint** blocks, i32&
 
 bool IsProfileHeaderKind(u8 kind) { return kind >= 135 && kind <= 139; }
 
-namespace {
-
-// A profile file whose length is not whole records ends inside its last
-// one: the whole records read are kept and the user is told. A file longer
-// than the points read is cut by the reader's own limit, not short.
-void HprofTellPartRecord(std::string_view fileName, i32 recordSize, i32 recordsRead) {
+void TellProfileRecordCut(std::string_view fileName, i32 recordSize, i64 recordsRead) {
     const i64 size = FileSizeOf(fileName);
-    if (size <= 0 || size % recordSize == 0 || size / recordSize > recordsRead) return;
+    if (size <= 0 || recordSize <= 0 || size % recordSize == 0 || size / recordSize > recordsRead) return;
     LogTimestamped("Profile file ends inside a record (byte " + std::to_string(size) + "): " + std::string(fileName));
     ShowInfo(MessageText(kMsgProfileRecordCut, -39) + "\r\n" + DisplayPath(fileName) + "\r\n" +
              MessageText(kMsgProfileReadKept, -39));
 }
-
-}  // namespace
 
 void LoadProfilePoints(std::string_view fileName, TProfilePoint* points, i32& count) {
     count = 0;
@@ -113,7 +106,7 @@ void LoadProfilePoints(std::string_view fileName, TProfilePoint* points, i32& co
         i32 done = 0;
         GuardedBlockRead(f, buffer.data(), kProfilePointsMax, done);
         GuardedClose(f);
-        HprofTellPartRecord(fileName, i32(sizeof(TVectorRecord)), done);
+        TellProfileRecordCut(fileName, i32(sizeof(TVectorRecord)), done);
         for (i32 k = 0; k < done; ++k) {
             const TVectorRecord& r = buffer[std::size_t(k)];
             if (IsProfileHeaderKind(r.kind) || !HprofFinitePoint(r.x, r.y)) continue;
@@ -126,7 +119,7 @@ void LoadProfilePoints(std::string_view fileName, TProfilePoint* points, i32& co
         i32 done = 0;
         GuardedBlockRead(f, points, kProfilePointsMax, done);
         GuardedClose(f);
-        HprofTellPartRecord(fileName, i32(sizeof(TQ2RRecord)), done);
+        TellProfileRecordCut(fileName, i32(sizeof(TQ2RRecord)), done);
         i32 first = 0;
         while (first < done && IsProfileHeaderKind(points[first].kind)) ++first;
         for (i32 k = first; k < done; ++k)

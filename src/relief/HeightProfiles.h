@@ -91,6 +91,12 @@ struct TPointLists {
 // Kinds 135 to 139: header records of profile files, not points.
 bool IsProfileHeaderKind(u8 kind);
 
+// The rule of every profile reader for a file whose length is not whole
+// records: it ends inside its last one, the whole records read are kept and
+// the user is told (a box and the session log). A file longer than the
+// records read was cut by the reader's own limit, not short: nothing said.
+void TellProfileRecordCut(std::string_view fileName, i32 recordSize, i64 recordsRead);
+
 // Reads the points of a profile file by its extension (".TM1"/".TMP" 13-byte
 // records, header records dropped wherever they stand; ".Q2R"/".PLI" 9-byte
 // records, leading header records dropped; any other extension nothing).

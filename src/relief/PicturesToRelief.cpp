@@ -23,6 +23,7 @@
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefPictures.h"
 #include "relief/ReliefStreams.h"
+#include "relief/TiffRelief.h"
 #include "toolpath/CamErrors.h"
 
 namespace quor {
@@ -32,7 +33,6 @@ namespace {
 constexpr i32 kPtrBmpHeadBytes = 1078;  // file header, info header, 256 palette entries
 constexpr i32 kPtrBmp8MaxWidth = 8191;
 constexpr i32 kPtrPcxHeadBytes = 128;
-constexpr i32 kPtrMaxRows = 65535;
 constexpr i32 kPtrPayloadMax = 65520;  // the longest JPEG segment payload read
 constexpr f32 kPtrJpegDefaultStep = 0.35277778f;  // 72 dpi
 
@@ -186,71 +186,35 @@ void PngResolution(const std::string& picture, f32& dx, f32& dy) {
     }
 }
 
-// ---- The general reader -------------------------------------------------------------
+// ---- Refusals ------------------------------------------------------------------------
 
 namespace {
 
-// Pictures wider or higher than this are not decoded.
-constexpr i64 kPtrDecodeMaxSide = 32768;
+// A relief grid holds every picture the picture decoders take.
+static_assert(kPictureMaxPixels == kReliefMaxPoints && kPictureMaxSide <= kReliefMaxColumns &&
+              kPictureMaxSide <= kReliefMaxRows);
 
-// The width and height a picture's header declares (0 when it cannot be
-// told): BMP its info header, GIF its logical screen, JPEG its first frame,
-// PNG its IHDR chunk.
-void PtrDeclaredSize(const std::string& picture, u8 kind, i64& width, i64& height) {
-    width = height = 0;
-    TReliefInStream in(picture);
-    if (!in.Ok()) return;
-    std::array<u8, 26> head{};
-    if (kind != 2) {
-        if (in.Size() < i64(head.size()) || !in.Bytes(head.data(), i64(head.size()))) return;
-        if (kind == 0 && head[0] == 'B' && head[1] == 'M') {
-            width = std::abs(i64(PtrI32(&head[18])));
-            height = std::abs(i64(PtrI32(&head[22])));
-        } else if (kind == 1 && head[0] == 'G' && head[1] == 'I' && head[2] == 'F') {
-            width = PtrU16(&head[6]);
-            height = PtrU16(&head[8]);
-        } else if (kind == 3 && head[0] == 0x89 && head[1] == 'P' && head[2] == 'N' && head[3] == 'G' && head[12] == 'I' &&
-                   head[13] == 'H' && head[14] == 'D' && head[15] == 'R') {
-            width = (i64(head[16]) << 24) | (i64(head[17]) << 16) | (i64(head[18]) << 8) | i64(head[19]);
-            height = (i64(head[20]) << 24) | (i64(head[21]) << 16) | (i64(head[22]) << 8) | i64(head[23]);
-        }
-        return;
-    }
-    u8 a = 0, b = 0;
-    if (!in.Byte(a) || !in.Byte(b) || a != 0xFF || b != 0xD8) return;
-    std::vector<u8> payload(kPtrPayloadMax);
-    for (;;) {
-        u8 first = 0, second = 0;
-        if (!in.Byte(first)) return;
-        if (first != 0xFF) continue;
-        if (!in.Byte(second)) return;
-        if (second == 0xFF) {
-            in.Unget();
-            continue;
-        }
-        u8 hi = 0, lo = 0;
-        if (!in.Byte(hi) || !in.Byte(lo)) return;
-        const i32 want = std::clamp(((hi << 8) | lo) - 2, 0, kPtrPayloadMax);
-        const i32 got = i32(std::min<i64>(want, in.Remaining()));
-        if (got > 0 && !in.Bytes(payload.data(), got)) return;
-        const bool frame = second >= 0xC0 && second <= 0xCF && second != 0xC4 && second != 0xC8 && second != 0xCC;
-        if (frame && got >= 5) {
-            height = (payload[1] << 8) | payload[2];
-            width = (payload[3] << 8) | payload[4];
-            return;
-        }
-        if (got < want) return;
-    }
-}
-
-// A picture larger than can be read is told as such with its size.
-bool PtrRefusedAsTooLarge(const std::string& picture, u8 kind, i64 maxWidth, i64 maxHeight) {
-    i64 width = 0, height = 0;
-    PtrDeclaredSize(picture, kind, width, height);
-    if (width <= maxWidth && height <= maxHeight) return false;
+// A picture larger than a reader takes is told as such with the size its
+// header names.
+void PtrTellTooLarge(const std::string& picture, i64 width, i64 height) {
     LogTimestamped("Picture too large (" + std::to_string(width) + " x " + std::to_string(height) + "): " + picture);
     ShowInfo(MessageText(kMsgPtrTooLarge, -39) + "\r\n" + std::to_string(width) + " x " + std::to_string(height));
-    return true;
+}
+
+// Why a picture decoder gave no raster, told: too large with its size, cut,
+// damaged, else its CamError (a format the reader does not take).
+void PtrTellRefusal(const std::string& picture) {
+    const TPictureReadFault f = LastPictureFault();
+    switch (f.fault) {
+    case TPictureFault::TooLarge: PtrTellTooLarge(picture, f.width, f.height); break;
+    case TPictureFault::Cut: ShowFileCutRefusal(picture, FileSizeOf(picture), TCutAt::Byte); break;
+    case TPictureFault::Damaged: ShowFileDamagedNotice(picture); break;
+    default:
+        if (CamError > 0) ReportCamError();
+        else PtrRefuse(kMsgPtrPictureRefused);
+        break;
+    }
+    CamError = 0;
 }
 
 }  // namespace
@@ -283,20 +247,7 @@ TPictureRelief GreyPictureToRelief(const std::string& picture, u8 kind, const st
     const bool cut = LastPictureCut();
     StandardWeights();
     if (width < 1 || height < 1 || i32(rows.size()) < height) {
-        if (PtrRefusedAsTooLarge(picture, kind, kPtrDecodeMaxSide, kPtrDecodeMaxSide)) {
-            CamError = 0;
-        } else if (CamError > 0) {
-            ReportCamError();
-            CamError = 0;
-        } else {
-            PtrRefuse(kMsgPtrPictureRefused);
-        }
-        return TPictureRelief::Refused;
-    }
-    // Wider pictures would lose columns to the header's limit while every
-    // row is written whole: refused.
-    if (width > kReliefMaxColumns || height > kPtrMaxRows) {
-        PtrRefuse(kMsgPtrPictureRefused);
+        PtrTellRefusal(picture);
         return TPictureRelief::Refused;
     }
     TReliefOutStream out(target);
@@ -360,12 +311,21 @@ TPictureRelief Bmp8ToRelief(const std::string& picture, const std::string& targe
     const i64 height = std::abs(i64(rawHeight));
     const i64 stride = (i64(width) + 3) / 4 * 4;
     const i64 offset = PtrU32(&head[10]);
-    // The header must promise only rows that are in the file.
-    const bool ok = whole && PtrU16(&head[0]) == 0x4D42 && PtrU16(&head[26]) == 1 && PtrU16(&head[28]) == 8 &&
-                    PtrU32(&head[30]) == 0 && width >= 1 && width <= kPtrBmp8MaxWidth && height >= 1 &&
-                    height <= kPtrMaxRows && offset >= 54 && offset + stride * height <= size;
-    if (!ok) {
-        if (!whole || !PtrRefusedAsTooLarge(picture, 0, kPtrBmp8MaxWidth, kPtrMaxRows)) PtrRefuse(kMsgPtrPictureRefused);
+    const bool bmp = whole && PtrU16(&head[0]) == 0x4D42;
+    if (bmp && (width > kPtrBmp8MaxWidth || height > kReliefMaxRows)) {
+        PtrTellTooLarge(picture, width, height);
+        return TPictureRelief::Refused;
+    }
+    const bool format = bmp && PtrU16(&head[26]) == 1 && PtrU16(&head[28]) == 8 && PtrU32(&head[30]) == 0 &&
+                        width >= 1 && height >= 1 && offset >= 54;
+    if (!format) {
+        PtrRefuse(kMsgPtrPictureRefused);
+        return TPictureRelief::Refused;
+    }
+    // The header must promise only rows that are in the file: one that
+    // ends before them was cut.
+    if (offset + stride * height > size) {
+        ShowFileCutRefusal(picture, size, TCutAt::Byte);
         return TPictureRelief::Refused;
     }
     const f32 dx = 1000.0f / f32(std::max(PtrI32(&head[38]), 1));
@@ -414,7 +374,10 @@ TPictureRelief Bmp8ToRelief(const std::string& picture, const std::string& targe
 // ---- PCX ---------------------------------------------------------------------
 
 bool TPcxRowDecoder::Next(u8& b) {
-    if (at_ >= size_) return false;
+    if (at_ >= size_) {
+        ended_ = true;
+        return false;
+    }
     b = data_[at_++];
     return true;
 }
@@ -489,9 +452,14 @@ TPictureRelief PcxToRelief(const std::string& picture, const std::string& target
     const i32 bpp = layout.bitsPerPixel;
     const i64 needed = bpp == 1 ? (i64(width) + 7) / 8 : bpp == 4 ? (i64(width) + 1) / 2 : width;
     // The header is checked before anything is written: a size that wraps,
-    // a line too short for the width, depths and planes this reader takes.
+    // a picture larger than a relief holds, a line too short for the width,
+    // depths and planes this reader takes.
+    if (p[0] == 10 && xmax >= xmin && ymax >= ymin && !ReliefGridHolds(width, rows)) {
+        PtrTellTooLarge(picture, width, rows);
+        return TPictureRelief::Refused;
+    }
     const bool ok = p[0] == 10 && (bpp == 1 || bpp == 4 || bpp == 8) && xmax >= xmin && ymax >= ymin &&
-                    width <= kReliefMaxColumns && rows <= kPtrMaxRows && layout.bytesPerLine >= needed &&
+                    layout.bytesPerLine >= needed &&
                     (bpp == 1 ? layout.planes >= 1 && layout.planes <= 4 : layout.planes == 1);
     if (!ok) {
         PtrRefuse(kMsgPtrPictureRefused);
@@ -522,8 +490,11 @@ TPictureRelief PcxToRelief(const std::string& picture, const std::string& target
     for (i32 r = 0; r < rows; ++r) {
         i32 rowMax = 0;
         if (!PcxDecodeRow(decoder, row.data(), rowMax)) {
+            // Coded rows that run out: the file was cut; a run past the end
+            // of its row: damaged.
             out.Drop();
-            ShowErrorNumber(u16(kMsgPtrDataError));
+            if (decoder.Ended()) ShowFileCutRefusal(picture, i64(file.size()), TCutAt::Byte);
+            else ShowFileDamagedNotice(picture);
             return TPictureRelief::Refused;
         }
         runningMax = std::max(runningMax, rowMax);
@@ -564,7 +535,11 @@ TPictureRelief PictureToRelief(const std::string& picture, const std::string& ta
         const i16 result = ExchangeServices.importTiffAsRelief(picture, scratch, 0);
         if (result != 0) {
             EraseIfExists(scratch);
-            PtrRefuse(result == -2 || result == -3 ? kMsgPtrTiffRefused : kMsgPtrPictureRefused);
+            i64 width = 0, height = 0;
+            if (result == kTiffReliefTooLarge && TiffPictureSize(picture, width, height))
+                PtrTellTooLarge(picture, width, height);
+            else PtrRefuse(result == kTiffReliefCompressed || result == kTiffReliefPhotometric ? kMsgPtrTiffRefused
+                                                                                              : kMsgPtrPictureRefused);
             return TPictureRelief::Refused;
         }
         if (!PtrMoveFileIn(scratch, target)) {

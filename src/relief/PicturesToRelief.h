@@ -18,8 +18,8 @@
 
 namespace quor {
 
-// Texts: write error, picture refused, data error, TIFF not readable.
-constexpr i16 kMsgPtrWriteError = 8, kMsgPtrPictureRefused = 26, kMsgPtrDataError = 28, kMsgPtrTiffRefused = 4019;
+// Texts: write error, picture refused, TIFF not readable.
+constexpr i16 kMsgPtrWriteError = 8, kMsgPtrPictureRefused = 26, kMsgPtrTiffRefused = 4019;
 // A picture wider or higher than its reader takes, named with its size
 // (data/messages/side-files.txt).
 constexpr i16 kMsgPtrTooLarge = 31504;
@@ -35,20 +35,29 @@ enum class TPictureRelief : u8 {
 // The reader by the picture's extension (any letter case): .BMP, .GIF,
 // .JPG/.JPEG, .PNG through GreyPictureToRelief, .PCX through PcxToRelief, .TIF/
 // .TIFF through the file exchange's TIFF reader (4019 in an information box
-// when it cannot read the picture).
+// when it cannot read the picture, the box that says it is too large with
+// its size for one larger than a relief holds).
+//
+// Every reader refuses a picture larger than it takes by the size its
+// header names, before it decodes or allocates anything, with the box that
+// says it is too large and the size (a file of a few bytes can name a
+// picture of a billion pixels). A picture that ends before its rows do is
+// refused with the cut-file notice ("Nothing of it was taken."), one whose
+// data its format does not allow with the damaged-file notice.
 TPictureRelief PictureToRelief(const std::string& picture, const std::string& target);
 // kind 0 BMP, 1 GIF, 2 JPEG, 3 PNG: heights are the grey values (24-bit
-// and 16-bit grey pictures 100 times grey), dz 0.0002 mm when the largest
+// and 16-bit pictures 100 times grey), dz 0.0002 mm when the largest
 // height is above 255, else 0.02 mm; steps from BmpResolution, GifStep,
-// JpegResolution or PngResolution. A picture wider or higher than 32768
-// pixels is refused with the box that says it is too large.
+// JpegResolution or PngResolution. The picture decoders' limits hold
+// (kPictureMaxSide, kPictureMaxPixels: what a relief grid holds).
 TPictureRelief GreyPictureToRelief(const std::string& picture, u8 kind, const std::string& target);
 // An uncompressed 8-bit BMP: heights are the palette indices, dz 0.01 mm,
 // steps 1000 / pixels per metre; wider than 8191 or higher than 65535
 // pixels: too large.
 TPictureRelief Bmp8ToRelief(const std::string& picture, const std::string& target);
 // A PCX of 1 (one to four planes), 4 or 8 bits per pixel: heights are the
-// pixel values, dz 0.01 mm, steps 25.4 / dpi.
+// pixel values, dz 0.01 mm, steps 25.4 / dpi; larger than a relief grid
+// holds (ReliefGridHolds): too large.
 TPictureRelief PcxToRelief(const std::string& picture, const std::string& target);
 
 // The PCX fields a row decoder needs.
@@ -60,19 +69,22 @@ struct TPcxLayout {
     i32 width = 0;          // pixels written per row
 };
 // Reads coded rows from a byte source. Decode returns false when the data
-// ran out, a run passes the end of the row or the depth is not 1, 4 or 8;
-// otherwise row[0 .. width) holds the pixel values and rowMax the largest.
+// ran out (Ended), a run passes the end of the row or the depth is not 1, 4
+// or 8; otherwise row[0 .. width) holds the pixel values and rowMax the
+// largest.
 class TPcxRowDecoder {
 public:
     TPcxRowDecoder(const TPcxLayout& layout, const u8* data, i64 size) : layout_(layout), data_(data), size_(size) {}
     bool Decode(i16* row, i32& rowMax);
     i64 Consumed() const { return at_; }
+    bool Ended() const { return ended_; }
 
 private:
     bool Next(u8& b);
     TPcxLayout layout_;
     const u8* data_;
     i64 size_, at_ = 0;
+    bool ended_ = false;
 };
 // One row of the picture through the decoder (the routine's own name).
 inline bool PcxDecodeRow(TPcxRowDecoder& decoder, i16* row, i32& rowMax) { return decoder.Decode(row, rowMax); }

@@ -33,6 +33,7 @@
 #include "foundation/view/ViewDraw.h"
 #include "platform/Backend.h"
 #include "platform/PascalFile.h"
+#include "relief/HeightProfiles.h"
 #include "relief/ProjectNames.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefToolKit.h"
@@ -453,6 +454,7 @@ bool ProfileFileToWork(const std::string& source, const std::string& target) {
     if (PmNarrowProfile(e)) {
         std::vector<TQ2RRecord> in;
         ReadPointFile(source, in);
+        TellProfileRecordCut(source, i32(sizeof(TQ2RRecord)), i64(in.size()));
         for (const TQ2RRecord& r : in) {
             if (IsProfileHeaderKind(r.kind) || !PmFinite(r.x, r.y)) continue;
             out.push_back(MakeRecord(r.kind == 16 ? 10 : r.kind, r.x, r.y, 0.0f));
@@ -460,6 +462,7 @@ bool ProfileFileToWork(const std::string& source, const std::string& target) {
     } else if (PmWideProfile(e)) {
         std::vector<TVectorRecord> in;
         ReadRecordFile(source, in);
+        TellProfileRecordCut(source, i32(sizeof(TVectorRecord)), i64(in.size()));
         std::size_t first = 0;
         while (first < in.size() && IsProfileHeaderKind(in[first].kind)) ++first;
         for (std::size_t k = first; k < in.size(); ++k)

@@ -89,7 +89,9 @@ TButtonRec ProfileEditorButtonRect(u8 mode, i32 button);
 void PolylineProfileEditor(u8 mode);
 // A profile file converted into a 13-byte work file (extension ".TMP");
 // header records dropped. False when the target's extension is wrong (the
-// target is then emptied and a message shown) or the source unusable.
+// target is then emptied and a message shown) or the source unusable. A
+// source that ends inside a record keeps its whole records and is told as
+// every profile reader tells it (TellProfileRecordCut).
 bool ProfileFileToWork(const std::string& source, const std::string& target);
 // False (the offending point marked, message 300) when a record after the
 // first steps back in x by 0.001 or more or is no line record.

@@ -38,6 +38,16 @@ constexpr i16 kReliefUnsetBelow = -32766;
 constexpr i32 kReliefHeaderSize = 128;
 constexpr i32 kReliefHeaderRecords = 64;   // the header in 2-byte records
 constexpr i32 kReliefMaxColumns = 65534;
+constexpr i32 kReliefMaxRows = 65535;
+// The most points a relief raster holds: two bytes a point below 1 GiB
+// (kReliefRasterByteLimit of ReliefLayers).
+constexpr i64 kReliefMaxPoints = 536870911;
+// Whether a grid of columns x rows can be a relief: within the header's
+// limits and the raster's.
+constexpr bool ReliefGridHolds(i64 columns, i64 rows) {
+    return columns >= 1 && rows >= 1 && columns <= kReliefMaxColumns && rows <= kReliefMaxRows &&
+           columns * rows <= kReliefMaxPoints;
+}
 constexpr i32 kReliefRowBufferValues = 65535;
 // The float working relief is switched off: the working relief is always
 // the i16 grid.

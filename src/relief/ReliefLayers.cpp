@@ -146,6 +146,9 @@ void OpenLayer(TReliefRaster& raster, i32& rowIndex) {
     if (!raster.rowTable) ReliefRowBuffer = RlayScratchRow;  // no working relief: nothing to hold
 }
 
+static_assert(2.0 * f64(kReliefMaxPoints) < kReliefRasterByteLimit &&
+              2.0 * f64(kReliefMaxPoints + 1) >= kReliefRasterByteLimit);
+
 bool ReliefRasterFits(const TReliefHeader& header) {
     const f64 cell = header.subKind == kReliefKindFloat ? 4.0 : 2.0;
     return cell * f64(header.rows) * f64(header.columns) < kReliefRasterByteLimit;

@@ -21,7 +21,6 @@ namespace {
 constexpr i32 kTiffReliefNameMax = 63;
 constexpr f32 kTiffReliefDefaultStep = 0.05f;  // mm per pixel without a resolution
 constexpr f64 kTiffReliefRawDefaultDpi = 508.0;
-constexpr i64 kTiffReliefMaxSamples = i64(1) << 31;
 // The written TIFF: header, one directory of 11 entries, two rationals, the
 // samples.
 constexpr u32 kTiffReliefEntries = 11;
@@ -122,7 +121,9 @@ i16 TiffReliefRead(const std::string& tiffFile, const std::string& reliefFile) {
     if (!TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(t, TIFFTAG_IMAGELENGTH, &length) || width == 0 ||
         length == 0)
         return kTiffReliefUnreadable;
-    if (width > 65535 || length > 65535 || i64(width) * i64(length) > kTiffReliefMaxSamples) return kTiffReliefTooLarge;
+    // Refused by the directory, before a strip is read. A picture 65535
+    // pixels wide keeps 65534 columns (the header widens dx).
+    if (width > 65535 || !ReliefGridHolds(std::min<i64>(width, kReliefMaxColumns), length)) return kTiffReliefTooLarge;
     u16 samples = 1, bits = 1, format = SAMPLEFORMAT_UINT, compression = COMPRESSION_NONE, photometric = 1;
     TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bits);
@@ -415,6 +416,20 @@ bool WriteReliefAsRaw(const std::string& reliefFile, const std::string& rawFile)
         out.Write(samples.data(), i32(samples.size()));
     }
     return out.Commit();
+}
+
+bool TiffPictureSize(const std::string& tiffFile, i64& width, i64& height) {
+    width = height = 0;
+    std::string os;
+    if (sys::ToOsPath(tiffFile, false, os) != 0) return false;
+    TiffReliefHandle handle(os);
+    u32 w = 0, h = 0;
+    if (!handle.get() || !TIFFGetField(handle.get(), TIFFTAG_IMAGEWIDTH, &w) ||
+        !TIFFGetField(handle.get(), TIFFTAG_IMAGELENGTH, &h))
+        return false;
+    width = w;
+    height = h;
+    return true;
 }
 
 bool TiffToReliefFile(const std::string& tiffFile, const std::string& reliefFile) {

@@ -18,7 +18,7 @@ constexpr i16 kTiffReliefOk = 0;
 constexpr i16 kTiffReliefUnreadable = -1;   // missing, not a TIFF, or damaged data
 constexpr i16 kTiffReliefCompressed = -2;   // a compression or layout not read here
 constexpr i16 kTiffReliefPhotometric = -3;  // not one channel of 8 or 16 bit grey
-constexpr i16 kTiffReliefTooLarge = -4;     // above 65535 pixels a side or 2^31 samples
+constexpr i16 kTiffReliefTooLarge = -4;     // above 65535 pixels a side or more points than a relief holds
 
 #pragma pack(push, 1)
 // The header of a RAW picture file (little-endian); the rows follow, top
@@ -40,6 +40,9 @@ static_assert(sizeof(TRawImageHeader) == 32);
 // relief file is left empty (length 0). The relief is named after the
 // picture's file name (no folder, no extension, at most 63 characters).
 void ImportTiffAsRelief(const std::string& tiffFile, const std::string& reliefFile, i16 mode, i16& result);
+// The width and height the first picture's directory names; false when the
+// file is no TIFF libtiff can open or names no size.
+bool TiffPictureSize(const std::string& tiffFile, i64& width, i64& height);
 // Writes the relief as a 16-bit grey TIFF (little-endian, one strip,
 // resolution in pixels per cm); modes 0 and 1 write, mode 2 does nothing,
 // an empty TIFF name does nothing. The TIFF is replaced only when written

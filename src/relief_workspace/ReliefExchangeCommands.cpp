@@ -229,8 +229,7 @@ std::string DxfFaceRefusalText(const std::string& fileName, const TDxfFaceRead& 
     switch (read.status) {
         case TDxfFaceStatus::Missing: return text(kMsgDxfUnreadable) + "\r\n" + name;
         case TDxfFaceStatus::Damaged: return text(kMsgDxfDamaged) + "\r\n" + name + "\r\n" + line;
-        case TDxfFaceStatus::Truncated:
-            return text(kMsgFileCut) + "\r\n" + name + "\r\n" + line + "\r\n" + text(kMsgNothingTaken);
+        case TDxfFaceStatus::Truncated: return FileCutNoticeText(name, read.line, TCutAt::Line, false);
         default: return text(kMsgDxfNoFaces) + "\r\n" + name;
     }
 }

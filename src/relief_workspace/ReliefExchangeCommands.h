@@ -25,7 +25,7 @@ constexpr i16 kReliefExportFolderRecord = 11, kReliefImportFolderRecordDxf = 50;
 constexpr i16 kMsgNoUsableRelief = 42;
 // A refused DXF face import: unreadable, damaged, without faces; nothing
 // of a cut file taken (data/messages/damaged-files.txt, side-files.txt).
-constexpr i16 kMsgDxfUnreadable = 27644, kMsgDxfDamaged = 27645, kMsgDxfNoFaces = 31506, kMsgNothingTaken = 31505;
+constexpr i16 kMsgDxfUnreadable = 27644, kMsgDxfDamaged = 27645, kMsgDxfNoFaces = 31506;
 // The tolerance field of the export menus (mm).
 constexpr i16 kMsgMeshTolerance = 3101;
 // The colour of the faces drawn while a DXF file is imported.

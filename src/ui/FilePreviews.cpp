@@ -553,7 +553,10 @@ void PreviewPicture(const std::string& fileName, const TButtonRec& box, i32 type
     const i32 savedError = CamError;
     bool cut = false;
     if (type == 0) LoadBmpGrey(fileName, false, w, h, rows);
-    else if (type == 1) LoadGifGrey(fileName, false, w, h, rows);
+    else if (type == 1) {
+        LoadGifGrey(fileName, false, w, h, rows);
+        cut = LastPictureCut();  // the first frame came whole, the file did not
+    }
     else if (type == 2) {
         // Only as much of the picture as the box shows is decoded.
         DecodedImage reduced;

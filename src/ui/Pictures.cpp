@@ -62,17 +62,18 @@ void DrawPictureFile(const std::string& file, i32 left, i32 top, i32 right, i32 
     } else if (ext == ".JPG" || ext == ".JPEG") {
         LoadJpegGrey(file, false, w, h, rows);
         for (std::size_t k = 0; k < palette.size(); ++k) palette[k] = TRgbTriple{u8(k), u8(k), u8(k)};
-        // A JPEG cut short is drawn as far as it was read (its missing rows
-        // grey) and noted in the session log, once for each file in a row
-        // (pictures are drawn again with every redraw).
-        static std::string lastCut;
-        if (!LastPictureCut()) lastCut.clear();
-        else if (lastCut != file) {
-            lastCut = file;
-            LogCommand(0, "QImage . Cut file read in part: " + file);
-        }
     } else {
         return;
+    }
+    // A picture cut short (a JPEG's missing rows grey, a GIF's later frames
+    // gone) is drawn as far as it was read and noted in the session log,
+    // once for each file in a row (pictures are drawn again with every
+    // redraw).
+    static std::string lastCut;
+    if (!LastPictureCut()) lastCut.clear();
+    else if (lastCut != file) {
+        lastCut = file;
+        LogCommand(0, "QImage . Cut file read in part: " + file);
     }
     if (w < 1 || h < 1) return;
     const f64 s = std::min(f64(right - left - 2 * margin) / w, f64(bottom - top - 2 * margin) / h);

@@ -233,14 +233,16 @@ TEST_F(OutsideFilesFuzz, PicturesAndHelpTexts) {
         ASSERT_TRUE(save(RunPath(name))) << name;
         seeds.push_back(ReadAll(RunPath(name)));
     }
-    // BMP and GIF refuse a cut file; a JPEG cut short decodes with its
-    // missing rows and says it was cut.
+    // BMP refuses a cut file; a JPEG cut short decodes with its missing
+    // rows, a GIF or PNG whose pixels came whole before the end went
+    // missing keeps them, and both say they were cut.
     Run("picture", seeds, 1, "FUZZ.PIC", [&] {
-        DecodedImage d;
+        DecodedImage d, p;
         Image out;
         const bool read = DecodePictureFile(RunPath("FUZZ.PIC"), d);
+        const bool png = DecodePng(RunPath("FUZZ.PIC"), p);
         LoadImageFile(RunPath("FUZZ.PIC"), out);
-        return read && !d.cut;
+        return (read && !d.cut) || (png && !p.cut);
     });
     const std::string help = "#0012 Settings\r\nfirst line\r\nsecond\r\n#0013 Next\r\n[include 12]\r\n#7902\r\nlast\r\n";
     Run("help text", {help}, 1, "Q4HELP.TXT", [&] {

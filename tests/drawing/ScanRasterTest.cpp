@@ -88,7 +88,8 @@ TEST_F(ScanRaster, RefusedAndDamagedTiffsGetTheirResultAndKeepOrStopTheScan) {
     struct Case {
         const char* name;
         i16 result;
-    } refused[] = {{"grey8", -1}, {"wide", -1}, {"high", -1}, {"zero_width", -1}, {"no_tiff", -1}, {"missing", -1}};
+    } refused[] = {{"grey8", -1},      {"wide", kTiffTooLarge}, {"high", kTiffTooLarge},
+                   {"zero_width", -1}, {"no_tiff", -1},         {"missing", -1}};
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
         i16 result = 99;

@@ -51,7 +51,11 @@ TEST(HpglImportTest, CommandTable) {
         {"one-letter set", "U 400,0;D 800,0;", -1, {{11, 10, 0}, {10, 20, 0}}, false, ""},
         {"collinear AT draws nothing", "PU0,0;PD;AT100,100,200,200;PD40,40;", -1, {{11, 0, 0}, {10, 1, 1}}, false,
          ""},
-        {"EA with the pen up", "PU0,0;EA400,400;", -1, {{11, 0, 0}}, false, ""},
+        {"EA with the pen up", "PU0,0;EA400,400;", -1, {}, false, ""},
+        {"a closing move makes no contour", "IN;SP1;PU0,0;PD400,0;PU0,0;SP0;", 0, {{11, 0, 0}, {10, 10, 0}}, false,
+         ""},
+        {"moves without a stroke between", "PU0,0;PU400,400;PR;PU40,0;PD40,0;PU;PA;PU0,0;", -1,
+         {{11, 11, 10}, {10, 12, 10}}, false, ""},
         {"rectangle with the pen down", "PU0,0;PD;PR;ER40,80;",
          -1, {{11, 0, 0}, {10, 1, 0}, {10, 1, 2}, {10, 0, 2}, {10, 0, 0}}, false, ""},
         {"SP0 and SP4 keep the target", "SP0;SP4;PU0,0;PD40,0;", -1, {{11, 0, 0}, {10, 1, 0}}, false, ""},
@@ -136,7 +140,7 @@ TEST(HpglImportTest, PenChangesStartWithAMove) {
     const auto b = ReadHpglText("PU0,0;PD40,0;SP2;PD80,0;SP2;SP3;PU0,0;SP1;PD0,40;");
     ExpectHpglRecords(b.outputs.at(-1), {{11, 0, 0}, {10, 1, 0}});
     ExpectHpglRecords(b.outputs.at(1), {{11, 1, 0}, {10, 2, 0}});
-    ExpectHpglRecords(b.outputs.at(2), {{11, 0, 0}});
+    EXPECT_EQ(b.outputs.count(2), 0u);  // pen 3 only moved: no contour
     ExpectHpglRecords(b.outputs.at(0), {{11, 0, 0}, {10, 0, 1}});
 }
 
@@ -192,8 +196,8 @@ TEST(HpglImportTest, OwnExportReadsBack) {
         EXPECT_FALSE(b.result.stopped) << text;
         ExpectHpglRecords(b.outputs.at(0), {{11, 10, 10}, {10, 30, 10}, {10, 30, 30}, {10, 10, 10}});
         ExpectHpglRecords(b.outputs.at(1), {{11, 50, 50}, {10, 50, 50}, {10, 49.975f, 50}});
-        // The end line "PU0 0;" moves the pen home on the last layer.
-        ExpectHpglRecords(b.outputs.at(2), {{11, -5, 2.5f}, {10, 7.5f, -2.5f}, {11, 0, 0}});
+        // The end lines "PU0 0;" and "SP0;" move the pen home: no contour.
+        ExpectHpglRecords(b.outputs.at(2), {{11, -5, 2.5f}, {10, 7.5f, -2.5f}});
         EXPECT_EQ(b.outputs.count(-1), 0u);
     }
     HpglEscPressed = KernelEscPressed;
@@ -226,7 +230,7 @@ TEST_F(HpglFileTest, AppendsToTargetAndLayers) {
     EXPECT_EQ(CamError, 1);
     ExpectHpglRecords(test::ReadRecordFile(RunPath("TARGET.TMP")), {{11, 7, 7}, {11, 0, 0}, {10, 1, 0}});
     ExpectHpglRecords(test::ReadRecordFile(RunPath("Layer1.TMP")), {{11, 7, 7}, {11, 0, 0}, {10, 0, 1}});
-    ExpectHpglRecords(test::ReadRecordFile(RunPath("Layer0.TMP")), {{11, 0, 0}});
+    EXPECT_TRUE(test::ReadRecordFile(RunPath("Layer0.TMP")).empty());  // a move cut before its stroke
     WriteAll(RunPath("OK.PLT"), "IN;PU0,0;PD40,0;");
     EXPECT_TRUE(ReadPlotterFile(RunPath("TARGET.TMP"), RunPath("OK.PLT")));
     EXPECT_EQ(CamError, 0);

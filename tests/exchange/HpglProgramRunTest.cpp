@@ -222,12 +222,13 @@ TEST_F(HpglRun, ImportMenuReadsPensIntoLayers) {
         }
     };
     // Before the first pen: the current layer; pen n: layer n - 1; the
-    // label leaves nothing but the move before it.
+    // label leaves nothing, nor does the move before it, which no stroke
+    // follows.
     const auto current = layer(kHpglRunLayer);
     const std::size_t first = std::min<std::size_t>(2, current.size());
     expect(std::vector<TVectorRecord>(current.begin(), current.begin() + std::ptrdiff_t(first)),
            {{11, 0, 0}, {10, 10, 0}});
-    expect(layer(0), {{11, 0, 0}, {10, 10, 0}, {10, 10, 10}, {11, 0, 20}});
+    expect(layer(0), {{11, 0, 0}, {10, 10, 0}, {10, 10, 10}});
     expect(layer(1), {{11, 20, 20}, {10, 30, 20}});
     // The damaged file: what came before the cut, on pen 3's layer only, so
     // that layer became current and the next import landed there.

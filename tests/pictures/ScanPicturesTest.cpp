@@ -21,6 +21,7 @@
 #include "support/Fixture.h"
 #include "support/FuzzMutation.h"
 #include "support/Recorders.h"
+#include "support/ResourceUse.h"
 
 namespace quor::test {
 namespace {
@@ -147,6 +148,68 @@ TEST_F(ScanPictures, DamagedHeadersAreRefusedAndTheRasterStays) {
     }
 }
 
+// Headers alone that name pictures beyond the scan's 65535 pixels a side,
+// through the loader of the menu: the information box with the size the
+// header names, the raster as it was, at the cost of reading a header.
+TEST_F(ScanPictures, BombsAreRefusedByTheirHeadersWithTheirSize) {
+    OpenMessageFile();
+    auto le = [](std::string& s, std::size_t at, u32 v, int bytes) {
+        for (int k = 0; k < bytes; ++k) s[at + std::size_t(k)] = char((v >> (8 * k)) & 0xFF);
+    };
+    std::string pcx(128, '\0');
+    pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 1, pcx[65] = 1;
+    le(pcx, 8, 65534, 2);
+    le(pcx, 10, 65534, 2);
+    le(pcx, 66, 65535, 2);  // stored lines of 524280 pixels
+    pcx += std::string(40, '\xFF');
+    std::string bmp(62, '\0');
+    bmp[0] = 'B', bmp[1] = 'M';
+    le(bmp, 10, 62, 4);
+    le(bmp, 14, 40, 4);
+    le(bmp, 18, 100000, 4);
+    le(bmp, 22, 100000, 4);
+    le(bmp, 26, 1, 2);
+    le(bmp, 28, 1, 2);
+    bmp += std::string(64, '\0');
+    // A 1-bit TIFF of one strip: width, length, bits, compression 1,
+    // photometric, strip offset, rows per strip, strip bytes.
+    std::string tif = std::string("II*\0", 4) + std::string(4, '\0');
+    le(tif, 4, 8, 4);
+    const u32 entries[][3] = {{256, 4, 100000}, {257, 4, 100000}, {258, 3, 1}, {259, 3, 1},
+                              {262, 3, 0},      {273, 4, 110},    {278, 4, 100000}, {279, 4, 16}};
+    tif += std::string(2 + 12 * 8 + 4, '\0');
+    le(tif, 8, 8, 2);
+    for (std::size_t k = 0; k < 8; ++k) {
+        le(tif, 10 + 12 * k, entries[k][0], 2);
+        le(tif, 12 + 12 * k, entries[k][1], 2);
+        le(tif, 14 + 12 * k, 1, 4);
+        le(tif, 18 + 12 * k, entries[k][2], entries[k][1] == 3 ? 2 : 4);
+    }
+    tif += std::string(16, '\0');
+    ASSERT_EQ(tif.size(), 110u + 16u);  // the strip at its offset
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* size;
+    } cases[] = {{"bomb.pcx", pcx, "524280 x 65535"}, {"bomb.bmp", bmp, "100000 x 100000"},
+                 {"bomb.tif", tif, "100000 x 100000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string old = PlaceOldRaster();
+        WriteAll(RunPath(c.name), c.bytes);
+        BoxRecorder boxes;
+        const TResourceUse use = MeasureResourceUse([&] { LoadScanPicture(RunPath(c.name)); });
+        EXPECT_LE(use.cpuSeconds, 1.0);
+        EXPECT_LE(use.peakGrowthBytes, i64(100) << 20);
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_EQ(boxes.Texts()[0], MessageText(kMsgScanTooLarge1, -39) + "\r\n" + c.size + "\r\n" +
+                                         MessageText(kMsgScanTooLarge2, -39));
+        EXPECT_TRUE(ReadAll(RunPath("Scan0.TMP")) == old);
+        EXPECT_EQ(ScanWidth, 32);
+        EXPECT_EQ(ScanHeight, 6);
+    }
+}
+
 TEST_F(ScanPictures, TheLoaderPicksTheReaderByExtension) {
     BoxRecorder boxes;
     // A GIF and a file of 9 bytes do nothing and show nothing.
@@ -180,7 +243,7 @@ TEST_F(ScanPictures, TheLoaderPicksTheReaderByExtension) {
     WriteAll(RunPath("huge.bmp"), huge);
     LoadScanPicture(RunPath("huge.bmp"));
     ASSERT_EQ(boxes.Boxes().size(), 2u);
-    EXPECT_NE(boxes.Texts()[1].find(">99999Pix."), std::string::npos);
+    EXPECT_NE(boxes.Texts()[1].find("\r\n13 x 70000\r\n"), std::string::npos);  // the size the header names
     EXPECT_TRUE(ReadAll(RunPath("Scan0.TMP")) == old);
     EXPECT_EQ(ScanHeight, 6);
 }

@@ -4,7 +4,8 @@
 // relief workspace's picture codes (its table): the JPEG imported and sized
 // by the dialog beside the raster info window, the raster info window on
 // its own, the relief exported as BMP, PCX and JPEG (PIL reads them back),
-// and a damaged JPEG that leaves the working relief byte for byte.
+// and a cut JPEG and a PNG that names 30000 x 30000 pixels, both refused
+// with the working relief byte for byte.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -63,7 +64,7 @@ std::string PrrWorking() {
 }
 
 struct PrrSteps {
-    std::string pics, afterImport, afterCancel, afterBad;
+    std::string pics, afterImport, afterCancel, afterBad, afterBomb;
     bool cancelScaled = true;
     f32 redAfterColour = 0;
     i32 toolX = 0, toolY = 0;
@@ -90,6 +91,7 @@ void PrrSession() {
     script += "wait 300\npng colour-dialog.png\n" + entry(4) + entry(7);
     script += PrrDialogName("out.BMP") + PrrDialogName("out.PCX") + PrrDialogName("photo2.JPG");
     script += PrrDialogName("bad.JPG") + "answer ok\nwait 200\n";
+    script += PrrDialogName("grey30000.png") + "answer ok\nwait 200\n";
     ASSERT_TRUE(test::RunningBackend->AddScript(script + "quit\n"));
     PrrRun(3306)();
     PrrStepsNow.afterImport = PrrWorking();
@@ -104,6 +106,8 @@ void PrrSession() {
     ExportReliefJpg();
     PrrRun(3306)();
     PrrStepsNow.afterBad = PrrWorking();
+    PrrRun(3306)();
+    PrrStepsNow.afterBomb = PrrWorking();
 }
 
 class PictureReliefRun : public test::ProgramRun {
@@ -118,6 +122,10 @@ protected:
         ASSERT_EQ(r.code, 0) << r.err;
         WriteAll(RunPath("pics/photo.JPG"), ReadAll(RunPath("pics/q95.jpg")));
         WriteAll(RunPath("pics/bad.JPG"), ReadAll(RunPath("pics/q95.jpg")).substr(0, 300));
+        const test::ArgvResult bombs = test::RunArgv(
+            {quor::test::OraclePython(), std::string(QUOR_SOURCE_DIR) + "/tests/relief/oracles/picture_bombs.py", "make",
+             RunPath("pics")});
+        ASSERT_EQ(bombs.code, 0) << bombs.err;
         WriteAll(RunPath("pics/photo2.BMP"), "the user's own picture");
         PrrStepsNow = PrrSteps{};
         PrrStepsNow.pics = WorkDir + "pics\\";
@@ -254,8 +262,13 @@ TEST_F(PictureReliefRun, ImportSizeInfoExportsAndADamagedPicture) {
     EXPECT_LE(mean, refMean + 0.5);
     EXPECT_LE(most, refMost + 4);
     EXPECT_FALSE(Exists(RunPath(kReliefJpegScratch)));
-    // The damaged JPEG: the working relief byte for byte.
+    // The damaged JPEG: the working relief byte for byte; it was cut.
     EXPECT_EQ(PrrStepsNow.afterBad, PrrStepsNow.afterImport);
+    EXPECT_NE(log.find("Cut file refused (byte 300): "), std::string::npos) << log;
+    // The PNG of 875 KB that names 30000 x 30000 pixels: refused by its
+    // header as too large, the working relief byte for byte.
+    EXPECT_EQ(PrrStepsNow.afterBomb, PrrStepsNow.afterImport);
+    EXPECT_NE(log.find("Picture too large (30000 x 30000): "), std::string::npos) << log;
 }
 
 }  // namespace

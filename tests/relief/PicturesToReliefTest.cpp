@@ -18,6 +18,7 @@
 #include "foundation/files/FileNotices.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/WorkFileNames.h"
+#include "platform/ImageFiles.h"
 #include "relief/PicturesToRelief.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefTestFiles.h"
@@ -304,19 +305,19 @@ TEST_F(PicturesToReliefTest, DamagedPicturesLeaveTheWorkingReliefAsItWas) {
         char reader;
         const char* message;  // the text shown, or the error number
     } const cases[] = {
-        {"high.bmp", tooHigh, 'b', "This picture format cannot be read"},
-        {"past.bmp", past, 'b', "This picture format cannot be read"},
+        {"high.bmp", tooHigh, 'b', "This file ends before its end mark"},
+        {"past.bmp", past, 'b', "This file ends before its end mark"},
         {"four.bmp", fourBits, 'b', "This picture format cannot be read"},
         {"zero.bmp", zeroWide, 'b', "This picture format cannot be read"},
         {"w8192.bmp", ReadAll(RunPath("w8192.bmp")), 'b', "This picture is too large"},
         {"wrap.pcx", wrapped, 'g', "This picture format cannot be read"},
         {"line.pcx", shortLine, 'g', "This picture format cannot be read"},
         {"planes.pcx", bitPlanes, 'g', "This picture format cannot be read"},
-        {"run.pcx", runPast, 'g', "Data error"},
-        {"cut.pcx", cut, 'g', "Data error"},
-        {"cut.jpg", jpegCut, 'g', ""},
-        {"cut.gif", gifCut, 'g', ""},
-        {"trunc.bmp", good.substr(0, 60), 'g', ""},
+        {"run.pcx", runPast, 'g', "This file is damaged"},
+        {"cut.pcx", cut, 'g', "This file ends before its end mark"},
+        {"cut.jpg", jpegCut, 'g', "This file ends before its end mark"},
+        {"cut.gif", gifCut, 'g', "This file ends before its end mark"},
+        {"trunc.bmp", good.substr(0, 60), 'g', "This file ends before its end mark"},
     };
     const std::string working = ReliefFileBytes(ReliefSpec{.rows = 1, .columns = 2, .zmax = 9, .name = "MINE"}, {4, 9});
     const std::string backup = ReliefFileBytes(ReliefSpec{.rows = 1, .columns = 1, .name = "BAK"}, {1});
@@ -431,11 +432,20 @@ TEST_F(PicturesToReliefTest, MutatedPicturesFuzz) {
     }
 }
 
+// A colour picture of 40 x 30 for the PNG seed the program writes.
+Image PtrColours() {
+    Image img(40, 30);
+    for (i32 y = 0; y < img.h; ++y)
+        for (i32 x = 0; x < img.w; ++x) img.Row(y)[x] = u32(x * 6) << 16 | u32(y * 8) << 8 | u32((x * y) % 256);
+    return img;
+}
+
 // Every seed cut at 10, 50, 75 and 90 %, with a header of 0xFF and with
 // count bombs: a relief that passes the check or a refusal that leaves the
 // target; a cut picture is never taken without its notice.
 TEST_F(PicturesToReliefTest, CutPicturesAndCountBombs) {
     MakeFixtures();
+    ASSERT_TRUE(SavePng(RunPath("seed.png"), PtrColours()));
     OpenMessageFile();
     const std::string cutNotice = MessageText(kMsgFileCut, -39);
     ASSERT_FALSE(cutNotice.empty());
@@ -453,6 +463,9 @@ TEST_F(PicturesToReliefTest, CutPicturesAndCountBombs) {
          [](const std::string& p) { return GreyPictureToRelief(p, 0, "F.TMR"); }},
         {"grey JPEG", ReadAll(RunPath("q95.jpg")), "e.jpg",
          [](const std::string& p) { return GreyPictureToRelief(p, 2, "F.TMR"); }},
+        {"GIF", ReadAll(RunPath("g.gif")), "e.gif",
+         [](const std::string& p) { return GreyPictureToRelief(p, 1, "F.TMR"); }},
+        {"PNG", ReadAll(RunPath("seed.png")), "e.png", [](const std::string& p) { return GreyPictureToRelief(p, 3, "F.TMR"); }},
     };
     for (const Reader& r : readers) {
         for (const TFuzzEdgeFile& edge : FuzzEdgeFiles(r.seed, 64)) {

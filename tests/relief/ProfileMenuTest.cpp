@@ -15,14 +15,17 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamDefaults.h"
 #include "foundation/settings/ParamStore.h"
+#include "relief/HeightProfiles.h"
 #include "relief/ProfileMenu.h"
 #include "relief/ProjectNames.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefToolKit.h"
 #include "support/FuzzMutation.h"
 #include "support/Headless.h"
+#include "support/Recorders.h"
 
 namespace quor {
 namespace {
@@ -103,6 +106,52 @@ TEST_F(ProfileMenu, ProfileFilesToWorkFiles) {
         }
     }
     EXPECT_EQ(Work().size(), 0u);
+}
+
+// A profile cut at every byte, through both readers of profile files (the
+// points of the relief tools and the work file of the profile menus): each
+// keeps the whole records before the cut, and each tells a cut inside a
+// record with the same box, never a cut between records.
+TEST_F(ProfileMenu, CutProfilesAreToldByBothReaders) {
+    OpenMessageFile();
+    PmPoints pli = {{135, 7, 1}, {11, 0, 2}};
+    for (i32 k = 1; k < 6; ++k) pli.push_back(TQ2RRecord{10, f32(k), f32(k % 3)});
+    PmRecs tm1 = {MakeRecord(11, 0, 0)};
+    for (i32 k = 1; k < 5; ++k) tm1.push_back(MakeRecord(10, f32(k), f32(k) * 0.5f));
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::size_t size;
+        std::size_t headers;  // leading header records, dropped by both
+    } profiles[] = {{"CUT.PLI", PmBytes(pli), sizeof(TQ2RRecord), 1}, {"CUT.TM1", PmBytes(tm1), sizeof(TVectorRecord), 0}};
+    const std::string told = MessageText(kMsgProfileRecordCut, -39);
+    ASSERT_FALSE(told.empty());
+    for (const auto& p : profiles) {
+        for (std::size_t length = 1; length < p.bytes.size(); ++length) {
+            SCOPED_TRACE(std::string(p.name) + " cut to " + std::to_string(length));
+            WriteAll(RunPath(p.name), p.bytes.substr(0, length));
+            const std::size_t whole = length / p.size;
+            const std::size_t points = whole > p.headers ? whole - p.headers : 0;
+            const bool inside = length % p.size != 0;
+            test::BoxRecorder boxes;
+            std::vector<TProfilePoint> read(kProfilePointsMax + 1);
+            i32 count = 0;
+            LoadProfilePoints(p.name, read.data(), count);
+            EXPECT_EQ(std::size_t(count), points);
+            WriteAll(RunPath("OUT.TMP"), "stale");
+            ProfileFileToWork(p.name, "OUT.TMP");
+            EXPECT_EQ(Work().size(), points);
+            const std::vector<std::string> texts = boxes.Texts();
+            ASSERT_EQ(texts.size(), inside ? 2u : 0u);
+            for (const std::string& t : texts) {
+                EXPECT_EQ(t.rfind(told, 0), 0u) << t;
+                EXPECT_NE(t.find(p.name), std::string::npos) << t;
+            }
+            if (inside) {
+                EXPECT_EQ(texts[0], texts[1]);  // one rule, one box
+            }
+        }
+    }
 }
 
 TEST_F(ProfileMenu, AscendingCheckReadsTheWholeProfile) {
@@ -246,7 +295,10 @@ TEST_F(ProfileMenu, FuzzProfileFilesAndSelectionCuts) {
     auto readBack = [&](int s, const std::string& bytes, i32 n) {
         WriteAll(RunPath(names[s]), bytes);
         if (s < 2) {
+            // A file that ends inside a record is never taken without a word.
+            test::BoxRecorder boxes;
             ProfileFileToWork(names[s], "OUT.TMP");
+            ASSERT_EQ(boxes.Texts().empty(), bytes.size() % sizes[s] == 0) << n;
             const PmRecs got = Work();
             ASSERT_LE(got.size(), bytes.size() / sizes[s]) << n;
             for (const TVectorRecord& r : got) {

@@ -33,6 +33,7 @@
 #include "projection/SupportPointBodyWorkspace.h"
 #include "relief/HeightProfiles.h"
 #include "relief/ProfileFileHeader.h"
+#include "relief/ProfileMenu.h"
 #include "relief/ReliefFileCommands.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
@@ -177,6 +178,8 @@ TEST_F(SideFiles, WholeFilesReadQuietlyHalfFilesAreToldOrRefused) {
              LoadProfilePoints(f, points.data(), count);
              return count > 0;
          }},
+        {"profile into the work file", "C.PLI", ReadAll(RunPath("SEED.PLI")),
+         [&](const std::string& f) { return ProfileFileToWork(f, RunPath("PROFILE.TMP")); }},
         {"relief", "C.TMR", ReadAll(RunPath("R.TMR")),
          [&](const std::string& f) { return CheckReliefFile(f) == TReliefCheck::Ok; }},
         {"RLF relief", "C.RLF", ReadAll(RunPath("SEED.RLF")),

@@ -16,6 +16,7 @@ namespace {
 enum class TPictureRastersDecoder { Bmp, Gif, Jpeg, Png };
 
 bool gLastPictureCut = false;
+TPictureReadFault gLastPictureFault;
 
 // rgbOfIndexed false: an indexed BMP keeps its indices and palette only
 // (the rasters below read nothing else of it).
@@ -25,16 +26,28 @@ bool Decode(TPictureRastersDecoder kind, std::string_view fileName, DecodedImage
     switch (kind) {
     case TPictureRastersDecoder::Bmp: return DecodeBmp(os, bitmap, rgbOfIndexed);
     case TPictureRastersDecoder::Gif: return DecodeGif(os, bitmap);
-    case TPictureRastersDecoder::Png: return DecodePng(os, bitmap);
+    case TPictureRastersDecoder::Png: return DecodePng(os, bitmap, rgbOfIndexed);
     default: return DecodeJpeg(os, bitmap);
     }
 }
 
+// The weighted sum of three channels of any depth.
+f64 WeightedChannels(f64 red, f64 green, f64 blue) {
+    return red * f64(GreyWeightRed) + green * f64(GreyWeightGreen) + blue * f64(GreyWeightBlue);
+}
+
+f64 WeightedRgb(u32 rgb) { return WeightedChannels(f64((rgb >> 16) & 0xFF), f64((rgb >> 8) & 0xFF), f64(rgb & 0xFF)); }
+
 // The weighted grey of a pixel 0x00RRGGBB, scaled before it is cut.
-i32 WeightedGrey(u32 rgb, f64 scale) {
-    const f64 sum = f64((rgb >> 16) & 0xFF) * f64(GreyWeightRed) + f64((rgb >> 8) & 0xFF) * f64(GreyWeightGreen) +
-                    f64(rgb & 0xFF) * f64(GreyWeightBlue);
-    return i32(std::trunc(sum * scale));
+i32 WeightedGrey(u32 rgb, f64 scale) { return i32(std::trunc(WeightedRgb(rgb) * scale)); }
+
+// The pixel 0x00RRGGBB of a picture whose rgb may hold its size alone: a
+// 16-bit colour picture gives its high bytes.
+u32 PictureRgbAt(const DecodedImage& bitmap, i32 x, i32 y) {
+    if (!bitmap.rgb.px.empty()) return bitmap.rgb.Row(y)[x];
+    if (bitmap.deepRgb.empty()) return 0;
+    const u16* s = &bitmap.deepRgb[3 * (std::size_t(y) * std::size_t(bitmap.Width()) + std::size_t(x))];
+    return (u32(s[0] >> 8) << 16) | (u32(s[1] >> 8) << 8) | u32(s[2] >> 8);
 }
 
 // 15- and 16-bit words: 100 times the grey with the fixed weights.
@@ -75,12 +88,15 @@ void PictureRastersLoadFile(TPictureRastersDecoder kind, std::string_view fileNa
                             TRasterRows& rows, Convert convert) {
     DecodedImage bitmap;
     gLastPictureCut = false;
+    gLastPictureFault = TPictureReadFault{};
     // Both conversions read an indexed picture by its indices alone.
     if (Decode(kind, fileName, bitmap, false)) {
         gLastPictureCut = bitmap.cut;
         convert(bitmap);
         return;
     }
+    gLastPictureFault = TPictureReadFault{bitmap.fault, bitmap.declaredWidth, bitmap.declaredHeight};
+    if (gLastPictureFault.fault == TPictureFault::None) gLastPictureFault.fault = TPictureFault::Unsupported;
     width = height = 0;
     FreeRaster(rows);
     CamError = kErrPictureFormat;
@@ -88,10 +104,10 @@ void PictureRastersLoadFile(TPictureRastersDecoder kind, std::string_view fileNa
 
 }  // namespace
 
-i32 ReliefGreyLevel(u32 rgb, f64 scale) {
-    const f64 sum = f64((rgb >> 16) & 0xFF) * f64(GreyWeightRed) + f64((rgb >> 8) & 0xFF) * f64(GreyWeightGreen) +
-                    f64(rgb & 0xFF) * f64(GreyWeightBlue);
-    return i32(std::lround(sum * scale));
+i32 ReliefGreyLevel(u32 rgb, f64 scale) { return i32(std::lround(WeightedRgb(rgb) * scale)); }
+
+i32 ReliefDeepGreyLevel(u16 red, u16 green, u16 blue) {
+    return i32(std::lround(WeightedChannels(red, green, blue) * 100.0 / 257.0));
 }
 
 std::string OsPathOf(std::string_view name, bool forCreate) {
@@ -103,9 +119,11 @@ std::string OsPathOf(std::string_view name, bool forCreate) {
 void InitPictureRasters() {
     StandardWeights();
     gLastPictureCut = false;
+    gLastPictureFault = TPictureReadFault{};
 }
 
 bool LastPictureCut() { return gLastPictureCut; }
+TPictureReadFault LastPictureFault() { return gLastPictureFault; }
 
 void StandardWeights() {
     GreyWeightRed = 0.3f;
@@ -160,10 +178,15 @@ void LoadPictureGrey(const DecodedImage& bitmap, bool percent, i32& width, i32& 
                 row[std::size_t(x)] = i16(percent ? std::lround(f64(sample) * 100.0 / 257.0) : sample / 257);
                 continue;
             }
+            if (percent && !bitmap.deepRgb.empty()) {
+                const u16* s = &bitmap.deepRgb[3 * (std::size_t(y) * std::size_t(w) + std::size_t(x))];
+                row[std::size_t(x)] = i16(ReliefDeepGreyLevel(s[0], s[1], s[2]));
+                continue;
+            }
             switch (bitmap.bits) {
             case 1: v = bitmap.Value(x, y) ? 255 : 0; break;
             case 15: case 16: v = WordGrey(bitmap.Value(x, y), bitmap.bits); break;
-            default: v = percent ? ReliefGreyLevel(bitmap.rgb.Row(y)[x], 100.0) : WeightedGrey(bitmap.rgb.Row(y)[x], 1.0); break;
+            default: v = percent ? ReliefGreyLevel(PictureRgbAt(bitmap, x, y), 100.0) : WeightedGrey(PictureRgbAt(bitmap, x, y), 1.0); break;
             }
             row[std::size_t(x)] = i16(v);
         }
@@ -208,7 +231,7 @@ void LoadPictureIndexed(const DecodedImage& bitmap, i32& width, i32& height, TRa
             i32 v = 0;
             if (indexed) v = bitmap.Value(x, y);
             else if (bitmap.bits == 1) v = bitmap.Value(x, y) ? 255 : 0;
-            else v = WeightedGrey(bitmap.rgb.Row(y)[x], 1.0);
+            else v = WeightedGrey(PictureRgbAt(bitmap, x, y), 1.0);
             row[std::size_t(x)] = i16(v);
         }
     }

@@ -36,6 +36,10 @@ extern f32 GreyWeightRed, GreyWeightGreen, GreyWeightBlue;
 // of the weighted grey would take every grey but black one step low (the
 // f32 weights add up to a hair below 1).
 i32 ReliefGreyLevel(u32 rgb, f64 scale);
+// The same rule on 16-bit colour samples at their full precision: 100 times
+// the weighted grey of the samples / 257 (the grey of an 8-bit picture),
+// rounded, as 16-bit grey keeps every step of its samples.
+i32 ReliefDeepGreyLevel(u16 red, u16 green, u16 blue);
 
 void InitPictureRasters();
 void StandardWeights();
@@ -57,12 +61,22 @@ void FreeRaster(TRasterRows& rows);
 void LoadPictureGrey(const DecodedImage& bitmap, bool percent, i32& width, i32& height, TRasterRows& rows);
 void LoadJpegGrey(std::string_view fileName, bool percent, i32& width, i32& height, TRasterRows& rows);
 // Whether the picture the last of these loaders read ended before its end
-// marker (a JPEG cut short: its missing rows are grey).
+// marker (a JPEG cut short: its missing rows are grey; a PNG or GIF whose
+// pixels came whole).
 bool LastPictureCut();
+// Why the last of these loaders gave no raster (None when it gave one), and
+// for a picture too large the size its header names.
+struct TPictureReadFault {
+    TPictureFault fault = TPictureFault::None;
+    i64 width = 0, height = 0;
+};
+TPictureReadFault LastPictureFault();
 void LoadGifGrey(std::string_view fileName, bool percent, i32& width, i32& height, TRasterRows& rows);
 void LoadBmpGrey(std::string_view fileName, bool percent, i32& width, i32& height, TRasterRows& rows);
 // PNG as the others by its pixel format; 16-bit grey gives 100 times its
-// grey (sample / 257) rounded with the percent flag, else the grey cut.
+// grey (sample / 257) rounded with the percent flag, else the grey cut;
+// 16-bit colour with the percent flag ReliefDeepGreyLevel, else the grey of
+// its high bytes cut.
 void LoadPngGrey(std::string_view fileName, bool percent, i32& width, i32& height, TRasterRows& rows);
 
 // Indexed rasters: 4- and 8-bit pictures give their palette indices and

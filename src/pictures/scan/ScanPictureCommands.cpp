@@ -89,18 +89,20 @@ void LoadScanPicture(const std::string& fileName) {
     std::string ext = fileName.substr(dot + 1, 3);
     for (char& ch : ext) ch = char(std::toupper(u8(ch)));
     i16 result = 0;
+    TScanPictureSize named;
     if (ext == "PCX") {
-        result = ReadScanPcx(fileName);
+        result = ReadScanPcx(fileName, &named);
     } else if (ext == "BMP") {
-        result = ReadScanBmp(fileName);
+        result = ReadScanBmp(fileName, &named);
     } else if (ext == "TIF") {
-        ReadTiffToScan(fileName, false, result);
+        ReadTiffToScan(fileName, false, result, &named);
     } else {
         return;
     }
     if (result == kScanReadTooLarge) {
-        ShowInfo(MessageText(i16(kMsgScanTooLarge1), -39) + "\r\n>99999Pix.\r\n" +
-                 MessageText(i16(kMsgScanTooLarge2), -39));
+        // The size the picture's header names.
+        ShowInfo(MessageText(i16(kMsgScanTooLarge1), -39) + "\r\n" + std::to_string(named.width) + " x " +
+                 std::to_string(named.height) + "\r\n" + MessageText(i16(kMsgScanTooLarge2), -39));
     } else if (result > 0) {
         ShowErrorNumber(kMsgScanUnsupported);
     }

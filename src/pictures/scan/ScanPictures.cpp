@@ -130,7 +130,7 @@ bool ScanTraceSizeOk(i32 width, i32 height) {
            i64(width / 8) * height <= i64(0x7FFFFFFF);
 }
 
-i16 ReadScanPcx(const std::string& fileName) {
+i16 ReadScanPcx(const std::string& fileName, TScanPictureSize* named) {
     TScanPictureFile in(fileName);
     u8 header[kPcxHeaderBytes];
     if (!in.Open()) return kScanReadDone;
@@ -144,7 +144,10 @@ i16 ReadScanPcx(const std::string& fileName) {
     // xmin wrapped, and a width beyond the stored bytes made the pad mask's
     // shift negative.
     if (B < 1 || width < 1 || width > 8 * B || rows < 1) return kScanReadRefused;
-    if (8 * B > kScanMaxPictureSide || rows > kScanMaxPictureSide) return kScanReadTooLarge;
+    if (8 * B > kScanMaxSide || rows > kScanMaxSide) {
+        if (named) *named = TScanPictureSize{8 * i64(B), rows};
+        return kScanReadTooLarge;
+    }
     std::vector<u8> buffer(kPcxBufferBytes);
     i64 filePos = kPcxHeaderBytes;
     i32 bufLen = 0, bufPos = 0;
@@ -192,7 +195,7 @@ i16 ReadScanPcx(const std::string& fileName) {
     return kScanReadDone;
 }
 
-i16 ReadScanBmp(const std::string& fileName) {
+i16 ReadScanBmp(const std::string& fileName, TScanPictureSize* named) {
     TScanPictureFile in(fileName);
     u8 header[kBmpHeaderBytes];
     if (!in.Open()) return kScanReadDone;
@@ -209,7 +212,10 @@ i16 ReadScanBmp(const std::string& fileName) {
         return kScanReadRefused;
     const bool topDown = storedHeight < 0;
     const i32 rows = topDown ? -storedHeight : storedHeight;
-    if (width > kScanMaxPictureSide || rows > kScanMaxPictureSide) return kScanReadTooLarge;
+    if (width > kScanMaxSide || rows > kScanMaxSide) {
+        if (named) *named = TScanPictureSize{width, rows};
+        return kScanReadTooLarge;
+    }
     u8 colour0[1] = {0};
     const bool invert = in.ReadAt(14 + infoSize, colour0, 1) == 1 && colour0[0] == 0;
     const i64 S = (i64(width) + 31) / 32 * 4;

@@ -49,16 +49,15 @@ constexpr const char* kScanResultName = "Scan1.TMP";
 constexpr i16 kScanFolderRecord = 10;
 constexpr i32 kScanFolderRecordBytes = 256;
 
-// Pictures larger than this in either direction are refused.
-constexpr i32 kScanMaxPictureSide = 65535;
 // The widest raster the tracers' blocks hold (one row in a block).
 constexpr i32 kScanMaxTraceWidth = 524280;
 
 // Reader results: 0 done (a file shorter than a header leaves everything
 // as it was and also gives 0), 1 not a picture this reader takes or a
 // damaged header (message 26), 2 wider or higher than 65535 pixels (the
-// information box; the raster is left as it was).
-enum : i16 { kScanReadDone = 0, kScanReadRefused = 1, kScanReadTooLarge = 2 };
+// information box with the size the header names; the raster is left as
+// it was; the TIFF reader's kTiffTooLarge).
+enum : i16 { kScanReadDone = 0, kScanReadRefused = 1, kScanReadTooLarge = kTiffTooLarge };
 
 // Message texts.
 constexpr u16 kMsgScanUnsupported = 26;
@@ -79,12 +78,13 @@ void PutScanSettings();
 // 1-bit, one-plane, run-length coded PCX into Scan0.TMP; sets ScanWidth
 // (8 x bytes per line) and ScanHeight. Runs past a row's end are cut;
 // data missing at the end read as white, and the cut-file notice shown; a
-// header cut short is refused.
-i16 ReadScanPcx(const std::string& fileName);
+// header cut short is refused. Both readers give kScanReadTooLarge (the
+// size in named) before anything is read or written.
+i16 ReadScanPcx(const std::string& fileName, TScanPictureSize* named = nullptr);
 // 1-bit uncompressed BMP into Scan0.TMP (bottom-up or top-down); rows
 // that cannot be read whole are white (the cut-file notice shown), a header
 // cut short is refused; dark pixels are 1 whatever palette entry 0 holds.
-i16 ReadScanBmp(const std::string& fileName);
+i16 ReadScanBmp(const std::string& fileName, TScanPictureSize* named = nullptr);
 
 // The raster operation protocol's last step: Scan1.TMP replaces
 // Scan0.TMP. False (CamError set) when it failed; Scan0.TMP then stays.
