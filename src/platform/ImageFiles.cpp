@@ -17,6 +17,8 @@
 #include <jerror.h>
 #include <png.h>
 
+#include "platform/PascalFile.h"
+
 namespace quor {
 
 namespace {
@@ -84,9 +86,15 @@ bool Refused(DecodedImage& out, TPictureFault fault, i64 width = 0, i64 height =
 
 }  // namespace
 
+bool PictureFitsMemory(i64 width, i64 height) {
+    // A failed query (0) refuses nothing.
+    const i64 free = sys::FreeMemory();
+    return free <= 0 || width * height <= free / kPictureBytesPerPixel;
+}
+
 bool PictureSizeTaken(i64 width, i64 height) {
     return width >= 1 && height >= 1 && width <= kPictureMaxSide && height <= kPictureMaxSide &&
-           width * height <= kPictureMaxPixels;
+           width * height <= kPictureMaxPixels && PictureFitsMemory(width, height);
 }
 
 bool DecodeBmp(const std::string& path, DecodedImage& out, bool rgbOfIndexed) {

@@ -15,9 +15,16 @@ namespace quor {
 // 1 GiB), the largest raster a picture goes into. Every decoder checks the
 // size its header names against it before it allocates or decodes
 // anything, so a small file that names a huge picture costs nothing.
+// Within those limits a picture is also refused when the machine's free
+// memory cannot hold it at kPictureBytesPerPixel a pixel (the decoded
+// picture beside the raster it fills, at most): a picture the machine
+// cannot hold would drive the program into swap or get it killed, with the
+// user's unsaved work.
 constexpr i64 kPictureMaxSide = 32768;
 constexpr i64 kPictureMaxPixels = 536870911;
+constexpr i64 kPictureBytesPerPixel = 8;
 bool PictureSizeTaken(i64 width, i64 height);
+bool PictureFitsMemory(i64 width, i64 height);
 
 // Why a decoder gave no picture.
 enum class TPictureFault : u8 {

@@ -23,6 +23,7 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/PictureRasters.h"
 #include "platform/ImageFiles.h"
+#include "platform/PascalFile.h"
 #include "relief/PicturesToRelief.h"
 #include "relief/ReliefGrid.h"
 #include "support/Fixture.h"
@@ -127,6 +128,29 @@ TEST_F(PictureBombs, RefusedByTheirHeadersWithTheirSize) {
         EXPECT_EQ(i64(w) * h, taken ? f.width * f.height : 0);
         CamError = 0;
     }
+}
+
+// Within the limits a picture the free memory cannot hold is refused the
+// same way, by its header, and taken again once the memory is there.
+TEST_F(PictureBombs, PicturesBeyondTheFreeMemoryAreRefusedByTheirHeaders) {
+    const std::string path = RunPath("WIDE.PNG");
+    ASSERT_TRUE(SavePng(path, Image(1024, 256, 0x00808080u)));
+    const i64 needs = 1024 * 256 * kPictureBytesPerPixel;
+    WriteAll(RunPath("F.TMR"), "target");
+    faults::SetFakeFreeMemory(needs - 1);
+    BoxRecorder boxes;
+    DecodedImage d;
+    EXPECT_FALSE(DecodePng(path, d));
+    EXPECT_EQ(d.fault, TPictureFault::TooLarge);
+    EXPECT_EQ(PictureToRelief(path, "F.TMR"), TPictureRelief::Refused);
+    EXPECT_EQ(ReadAll(RunPath("F.TMR")), "target");
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], MessageText(kMsgPtrTooLarge, -39) + "\r\n1024 x 256");
+    CamError = 0;
+    faults::SetFakeFreeMemory(needs);
+    EXPECT_TRUE(DecodePng(path, d));
+    EXPECT_EQ(PictureToRelief(path, "F.TMR"), TPictureRelief::Done);
+    faults::SetFakeFreeMemory(-1);
 }
 
 // The fuzz target of the picture readers over the bombs that stay small
