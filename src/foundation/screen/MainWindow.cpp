@@ -417,6 +417,8 @@ bool TakeCloseRequest() {
     return r;
 }
 
+bool CloseRequested() { return gCloseRequested; }
+
 void PostMainMessage(const Message& m) { gPosted.push_back(m); }
 
 void ConsumeAnsweringKey(u32 vk) { gAnsweringKey = vk; }

@@ -45,6 +45,8 @@ void ApplyPendingResize();
 // True once after the window's close box was pressed: the menu loop then
 // asks the quit question.
 bool TakeCloseRequest();
+// Whether a close request waits, without taking it.
+bool CloseRequested();
 // Queues a message to be handled by the next PumpMessages.
 void PostMainMessage(const Message& m);
 // A box was answered by the press of key vk: the character that press
