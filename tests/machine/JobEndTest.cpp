@@ -65,7 +65,9 @@
 namespace quor::test {
 namespace {
 
-enum class EndBy { Signal, Quit, Esc, Click, CloseBox, EscKeyY, EscKeyEnter, EscClickYes };
+// Hangup: SIGHUP; EscThenQuit: the quit message while the abort question
+// Esc asked waits.
+enum class EndBy { Signal, Hangup, Quit, Esc, Click, CloseBox, EscKeyY, EscKeyEnter, EscClickYes, EscThenQuit };
 enum class Ctl { Zrk, Pcnc, Vhf, Din };
 
 struct JobEndCase {
@@ -76,14 +78,15 @@ struct JobEndCase {
 };
 void PrintTo(const JobEndCase& c, std::ostream* os) { *os << c.name; }
 
-// The test's stand-in for a SIGTERM from outside at a known point of the
-// run: the scripted key F9 raises the real signal, which the program's
-// handler turns into the quit message.
+// The test's stand-in for a SIGTERM (SIGHUP) from outside at a known point
+// of the run: the scripted key F9 (F10) raises the real signal, which the
+// program's handler turns into the quit message.
 constexpr u32 kSignalKey = kVkF1 + 8;
+constexpr u32 kHangupKey = kVkF1 + 9;
 
 bool RaiseTermOnKey(const Message& m) {
-    if (m.msg != kWmKeyDown || m.wParam != kSignalKey) return false;
-    std::raise(SIGTERM);
+    if (m.msg != kWmKeyDown || (m.wParam != kSignalKey && m.wParam != kHangupKey)) return false;
+    std::raise(m.wParam == kSignalKey ? SIGTERM : SIGHUP);
     return true;
 }
 
@@ -515,7 +518,8 @@ std::string JobEndYesClick() {
 
 TEST_P(JobEndTable, EndsWithTheDriversSafeEnd) {
     const JobEndCase& c = GetParam();
-    const bool realBox = c.end == EndBy::EscKeyY || c.end == EndBy::EscKeyEnter || c.end == EndBy::EscClickYes;
+    const bool realBox = c.end == EndBy::EscKeyY || c.end == EndBy::EscKeyEnter || c.end == EndBy::EscClickYes ||
+                         c.end == EndBy::EscThenQuit;
     const TMessageBoxHooks hooks = GetMessageBoxHooks();
     TMessageBoxHooks noting = hooks;
     noting.show = realBox ? ShowBoxNotingTheLine : AnswerYesNotingTheLine;
@@ -529,14 +533,16 @@ TEST_P(JobEndTable, EndsWithTheDriversSafeEnd) {
     if (c.ctl != Ctl::Din) peer.SetLineRate(c.baud, 10);
     // Several seconds of line time.
     TMachineJob job = ZigzagJob(int(1200 * (c.baud / 9600)));
-    if (c.end == EndBy::Signal) {
+    if (c.end == EndBy::Signal || c.end == EndBy::Hangup) {
         InstallQuitSignals();
         ModalMessageFilter = RaiseTermOnKey;
     }
     SetExitProcedure(JobEndExit);
     // The answer key comes once the box is open.
     const std::string act = c.end == EndBy::Signal        ? "keydown F9\n"
+                            : c.end == EndBy::Hangup      ? "keydown F10\n"
                             : c.end == EndBy::Quit        ? "quit\n"
+                            : c.end == EndBy::EscThenQuit ? "key Esc\npolls 20\nquit\n"
                             : c.end == EndBy::Esc         ? "key Esc\n"
                             : c.end == EndBy::Click       ? "click right 100 200\n"
                             : c.end == EndBy::CloseBox    ? "close\n"
@@ -551,7 +557,8 @@ TEST_P(JobEndTable, EndsWithTheDriversSafeEnd) {
     SetComClock(clock);
     gJobEndStopScript.clear();
     SetMessageBoxHooks(hooks);
-    const bool quits = c.end == EndBy::Signal || c.end == EndBy::Quit;
+    const bool quits = c.end == EndBy::Signal || c.end == EndBy::Hangup || c.end == EndBy::Quit ||
+                       c.end == EndBy::EscThenQuit;
     EXPECT_EQ(code, quits ? kExitQuitMessage : -1) << "255 for the quit, as README says; the run returns otherwise";
     EXPECT_FALSE(ComPortIsOpen());
     // The program ends before any report: the run's state says stopped.
@@ -621,9 +628,13 @@ std::vector<JobEndCase> JobEndCases() {
             names.push_back(std::string(c.second) + e.second);
             v.push_back(JobEndCase{names.back().c_str(), c.first, e.first});
         }
-    // How the question is answered does not depend on the controller.
-    const std::pair<EndBy, const char*> answers[] = {
-        {EndBy::EscKeyY, "EscKeyY"}, {EndBy::EscKeyEnter, "EscKeyEnter"}, {EndBy::EscClickYes, "EscClickYes"}};
+    // How the question is answered, and the other ways into a quit, do not
+    // depend on the controller.
+    const std::pair<EndBy, const char*> answers[] = {{EndBy::EscKeyY, "EscKeyY"},
+                                                     {EndBy::EscKeyEnter, "EscKeyEnter"},
+                                                     {EndBy::EscClickYes, "EscClickYes"},
+                                                     {EndBy::EscThenQuit, "EscThenQuit"},
+                                                     {EndBy::Hangup, "Sighup"}};
     for (const auto& a : answers) {
         names.push_back(std::string("Zrk") + a.second);
         v.push_back(JobEndCase{names.back().c_str(), Ctl::Zrk, a.first});

@@ -414,12 +414,14 @@ INSTANTIATE_TEST_SUITE_P(Keys, JobRunAbortAnswer,
 // short of the zigzag's end), then the program's quit question follows. Yes
 // ends the program as the quit command does (exit code 0, the session log's
 // end); no keeps it running: the machine window runs the job again, to its
-// end this time, and the script's end quits.
+// end this time, and the script's end quits. The abort question answered no
+// lets the job run to its end and forgets the close.
 struct CloseBoxCase {
     const char* name;
     u8 type;
     u32 baud;
-    bool quits;  // the quit question answered yes
+    bool quits;             // the quit question answered yes
+    bool stops = true;      // the abort question answered yes
 };
 
 // The boxes the run showed, and the texts of the abort question, the quit
@@ -440,10 +442,17 @@ void CloseBoxNoteBoxes() {
 }
 
 std::string CloseBoxDuring() {
-    gCloseBoxExpected = {MessageText(29, -39), MessageText(10, -39), MessageText(kMsgJobRunFinished, -39)};
+    const std::string finished = MessageText(kMsgJobRunFinished, -39);
+    if (!gCloseBoxCase->stops) {
+        gCloseBoxExpected = {MessageText(29, -39), finished};
+        return "wait 1\nclose\nanswer no\nwait 3000\nanswer ok\nwait 800\n";
+    }
+    gCloseBoxExpected = {MessageText(29, -39), MessageText(10, -39)};
     std::string s = std::string("wait 1\nclose\nanswer yes\nanswer ") + (gCloseBoxCase->quits ? "yes" : "no") + "\n";
-    if (!gCloseBoxCase->quits)
+    if (!gCloseBoxCase->quits) {
+        gCloseBoxExpected.push_back(finished);
         s += "wait 500\n" + test::MenuListEntry(kMachineMenuSet, 3224) + "wait 3000\nanswer ok\nwait 800\n";
+    }
     return s;
 }
 
@@ -480,16 +489,17 @@ TEST_P(JobRunCloseBox, EndsTheJobThenAsksTheQuitQuestion) {
     const int code = Run("", CloseBoxNoteBoxes, false);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     EXPECT_EQ(code, c.quits ? kExitNormal : kExitQuitMessage) << log;
-    // The abort question, then the quit question; the second run's end box.
-    gCloseBoxExpected.resize(c.quits ? 2 : 3);
+    // The abort question, then the quit question; the end box of a run that
+    // went to its end.
     EXPECT_EQ(gCloseBoxTexts, gCloseBoxExpected) << log;
+    const int runsWanted = c.stops && !c.quits ? 2 : 1;
     int quits = 0, runs = 0;
     for (const std::string& l : LogLines()) {
         quits += l.rfind("#9999 : ", 0) == 0;
         runs += l.rfind("#3224 : ", 0) == 0;
     }
-    EXPECT_EQ(quits, 1) << log;
-    EXPECT_EQ(runs, c.quits ? 1 : 2) << log;
+    EXPECT_EQ(quits, c.stops ? 1 : 0) << log;
+    EXPECT_EQ(runs, runsWanted) << log;
     EXPECT_TRUE(LogHas("#0000 : Ende: ")) << log;
     EXPECT_FALSE(ComPortIsOpen());
     // The zigzag's end (40, 0) on the zero point (10, 20), cut only by a
@@ -499,7 +509,7 @@ TEST_P(JobRunCloseBox, EndsTheJobThenAsksTheQuitQuestion) {
         const std::vector<std::string> commands = sim.Commands();
         ASSERT_FALSE(commands.empty()) << log;
         EXPECT_EQ(commands.back(), "T");
-        EXPECT_EQ(std::count(commands.begin(), commands.end(), "U"), c.quits ? 1 : 2) << log;
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), "U"), runsWanted) << log;
         EXPECT_EQ(sim.Position()[2], 0);
         EXPECT_FALSE(sim.Output(12));
         EXPECT_FALSE(sim.Output(13));
@@ -510,7 +520,7 @@ TEST_P(JobRunCloseBox, EndsTheJobThenAsksTheQuitQuestion) {
         const std::vector<std::string> commands = test::PcncCommands(peer.Received());
         ASSERT_FALSE(commands.empty()) << log;
         EXPECT_EQ(commands.back(), "@M0") << ::testing::PrintToString(commands);
-        EXPECT_EQ(std::count(commands.begin(), commands.end(), "$Hzxy"), c.quits ? 1 : 2) << log;
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), "$Hzxy"), runsWanted) << log;
         bool farCorner = false;
         for (const auto& cut : test::PcncRebuild(commands))
             for (const auto& p : cut) farCorner = farCorner || (std::fabs(p.x - 50) < 1e-3 && std::fabs(p.y - 20) < 1e-3);
@@ -522,7 +532,8 @@ INSTANTIATE_TEST_SUITE_P(Controllers, JobRunCloseBox,
                          ::testing::Values(CloseBoxCase{"ZrkYesQuits", kMachineZrk, 9600, true},
                                            CloseBoxCase{"ZrkNoKeepsWorking", kMachineZrk, 9600, false},
                                            CloseBoxCase{"Pcnc115200YesQuits", kMachinePcNc, 115200, true},
-                                           CloseBoxCase{"Pcnc115200NoKeepsWorking", kMachinePcNc, 115200, false}),
+                                           CloseBoxCase{"Pcnc115200NoKeepsWorking", kMachinePcNc, 115200, false},
+                                           CloseBoxCase{"ZrkAbortNoRunsOn", kMachineZrk, 9600, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The graphic output entry draws the job and leaves the machine alone: not
