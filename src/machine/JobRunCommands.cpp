@@ -191,7 +191,7 @@ void JobRunLookBetweenCommands(void* context) {
     TJobRunState& run = *static_cast<TJobRunState*>(context);
     if (!run.walking || run.safeStopSent || run.window.abort || run.quitSeen) return;
     const TQuitHold hold;
-    PumpMessages();
+    PumpMessagesNow();
     if (!QuitSignalPending() && RunWindowStopWaiting(run.window)) UpdateRunWindow(run.window, false);
     run.quitSeen = QuitSignalPending();
     if (run.quitSeen) HoldQuit(true);

@@ -398,6 +398,11 @@ void PumpMessages() {
     PresentIfChanged();
 }
 
+void PumpMessagesNow() {
+    gPolledOnce = false;
+    PumpMessages();
+}
+
 void ApplyPendingResize() {
     PumpMessages();
     if (!gResizePending) return;

@@ -39,6 +39,11 @@ void CreateMainWindow(u32 extraStyle, i16 showMode);
 [[noreturn]] void DestroyMainWindow();
 i32 MainWndProc(i32 window, u32 message, u32 wParam, i32 lParam);
 void PumpMessages();
+// PumpMessages with the window polled now, however recently it was (a real
+// window is polled at most every 2 ms otherwise): for a caller that must
+// see input the moment it looks, before it goes on (the job run between two
+// commands).
+void PumpMessagesNow();
 // The size change waiting since the last idle poll: resizes the framebuffer
 // and paints. The menu loop calls it when idle, never a kernel or modal loop.
 void ApplyPendingResize();
