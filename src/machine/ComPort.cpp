@@ -98,6 +98,8 @@ TComClock gComClock;
 TComLineStatus gComLineStatus = nullptr;
 TComOutputQueued gComOutputQueued = SerialOutputQueued;
 u32 gComDiscards = 0;
+TComBetweenCommands gComLook = nullptr;
+void* gComLookContext = nullptr;
 
 u32 ComPlatformNow() { return ClockTicks(); }
 void ComPlatformSleep(u32 ms) { ClockSleep(ms); }
@@ -217,26 +219,29 @@ u64 ComAheadOfLine() {
 }
 
 // Keeps what was written within kComQueueAheadMs of line time ahead of
-// what the line can have carried: the bytes wait here, not in a buffer of
-// the port, the adapter or the controller, so that a stop is not held up
-// behind them. First by the line clock, which needs nothing of the port;
-// then, where the port reports its output queue, by that count too (ten
-// bits a byte): an adapter whose queue does not drain is waited for only
-// as long as its bytes should take plus a second; the write then finds the
-// queue full like any blocked handshake.
+// what the line can have carried, on the line clock, which needs nothing of
+// the port: waits until count more bytes fit under the bound. The bytes
+// wait here, not in a buffer of the port, the adapter or the controller, so
+// that a stop is not held up behind them. The wait is bounded (a clock that
+// jumps), and is about a byte's time once the line is busy.
+void ComPaceLine(u64 count) {
+    if (gComPort.baud == 0 || gComPort.byteUs == 0) return;
+    const u64 need = count * gComPort.byteUs;
+    const u64 room = kComLineAheadUs > need ? kComLineAheadUs - need : 0;
+    const u64 start = ComLineNow();
+    for (u64 ahead = ComAheadOfLine(); ahead > room; ahead = ComAheadOfLine()) {
+        if (ComLineNow() - start > kComLineAheadUs + 1000000u) break;
+        ComLineSleep(u32(std::min<u64>(ahead - room, 20000)));
+    }
+}
+
+// The pacing of one byte: the line clock, then, where the port reports its
+// output queue, that count too (ten bits a byte): an adapter whose queue
+// does not drain is waited for only as long as its bytes should take plus a
+// second; the write then finds the queue full like any blocked handshake.
 void ComPaceOutput() {
     if (gComPort.baud == 0) return;
-    if (gComPort.byteUs > 0) {
-        // Room for this byte: at most the bound once it is written. The wait
-        // is bounded (a clock that jumps), and is about a byte's time once
-        // the line is busy.
-        const u64 room = kComLineAheadUs > gComPort.byteUs ? kComLineAheadUs - gComPort.byteUs : 0;
-        const u64 start = ComLineNow();
-        for (u64 ahead = ComAheadOfLine(); ahead > room; ahead = ComAheadOfLine()) {
-            if (ComLineNow() - start > kComLineAheadUs + 1000000u) break;
-            ComLineSleep(u32(std::min<u64>(ahead - room, 20000)));
-        }
-    }
+    ComPaceLine(1);
     const u32 ahead = std::max<u32>(1, u32(u64(gComPort.baud) * kComQueueAheadMs / 10000));
     int queued = gComOutputQueued(gComPort.fd);
     if (queued <= 0 || u32(queued) < ahead) return;
@@ -400,15 +405,20 @@ bool ComAwaitOldestReceipt(u32 limitMs, bool notice) {
 // Esc; every half of that a query goes out.
 constexpr u64 kComCommandMax = 16;
 
-void ComHoldForReceipts() {
-    if (gComPort.receiptQuery.empty() || gComPort.byteUs == 0 || ComError != 0) return;
+// True when a query is due before the command (it goes out with
+// ComPutQuery once the command may start).
+bool ComHoldForReceipts() {
+    if (gComPort.receiptQuery.empty() || gComPort.byteUs == 0 || ComError != 0) return false;
     const u64 bound = kComLineAheadUs / gComPort.byteUs;
     ComTakeReceipts();
     const u64 room = bound > 2 * kComCommandMax ? bound - kComCommandMax : bound / 2 + 1;
     while (gComPort.open && !gComPort.receipts.empty() && gComPort.written - gComPort.confirmed > room)
-        if (!ComAwaitOldestReceipt(kComInputLimitMs, true)) return;
-    if (!gComPort.open || gComPort.receiptQuery.empty()) return;
-    if (gComPort.written - gComPort.lastQuery < room / 2) return;
+        if (!ComAwaitOldestReceipt(kComInputLimitMs, true)) return false;
+    if (!gComPort.open || gComPort.receiptQuery.empty()) return false;
+    return gComPort.written - gComPort.lastQuery >= room / 2;
+}
+
+void ComPutQuery() {
     gComPort.commandStarts.push_back(gComPort.written);
     for (char c : gComPort.receiptQuery) {
         ComWriteByte(u8(c));
@@ -452,12 +462,19 @@ void SetComLineStatus(TComLineStatus status) { gComLineStatus = status; }
 
 void SetComOutputQueued(TComOutputQueued queued) { gComOutputQueued = queued ? queued : SerialOutputQueued; }
 
+void SetComBetweenCommands(TComBetweenCommands look, void* context) {
+    gComLook = look;
+    gComLookContext = context;
+}
+
 void InitComPort() {
     if (gComPort.open) {
         SerialShared(gComPort.fd);
         ::close(gComPort.fd);
     }
     gComPort = TComPortState{};
+    gComLook = nullptr;
+    gComLookContext = nullptr;
     ComError = 0;
     ComNoticeDelay = 2000;
     ComTimeoutGrace = 250;
@@ -581,9 +598,17 @@ void ComEndReceipts() {
 
 u64 ComBytesConfirmed() { return gComPort.confirmed; }
 
-void ComBeginCommand() {
+void ComBeginCommand(std::size_t length) {
     if (!gComPort.open) return;
-    ComHoldForReceipts();
+    const bool query = ComHoldForReceipts();
+    if (!gComPort.open) return;
+    // The query and the whole command find room under the bound before the
+    // look at the input: a stop seen there leaves the line nothing beyond
+    // what the bound allowed when the stop came.
+    ComPaceLine(u64(length) + (query ? gComPort.receiptQuery.size() : 0));
+    if (ComError == 0 && gComLook) gComLook(gComLookContext);
+    if (!gComPort.open) return;
+    if (query) ComPutQuery();
     if (!gComPort.open) return;
     if (gComPort.commandStarts.empty() || gComPort.commandStarts.back() != gComPort.written)
         gComPort.commandStarts.push_back(gComPort.written);
@@ -831,7 +856,7 @@ void ComWriteString(std::string_view s, char extra) {
         if (ComError == 0) ComWriteByteRaw(b);
     };
     // After an error nothing more is written, nor waited for.
-    ComBeginCommand();
+    ComBeginCommand(s.size() + 1);
     for (char c : s) {
         if (ComError != 0) return;
         one(u8(c));

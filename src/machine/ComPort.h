@@ -20,6 +20,7 @@
 // them with ComError 1000.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -138,7 +139,19 @@ void ComPurgeInput();
 // line had begun. It gives the number of bytes written since the open that
 // left or will leave (ComBytesWritten counts the same way). A line that
 // reports no queue (a pseudo-terminal) has nothing to drop.
-void ComBeginCommand();
+//
+// A driver that knows its command's length (its bytes and terminator) passes
+// it: the whole command then waits for room under the send pacing's bound
+// before its first byte and goes out at once, so that from the moment a
+// command starts the line never holds more than the bound ahead. The look
+// between two commands comes after that wait, before the first byte.
+void ComBeginCommand(std::size_t length = 0);
+// The look between two commands (null: none): while a job runs, its run
+// looks at the user's input there (Esc, a click, the close box, a quit)
+// while the line carries what was written and nothing more is handed to
+// it, and asks its abort question there.
+using TComBetweenCommands = void (*)(void* context);
+void SetComBetweenCommands(TComBetweenCommands look, void* context);
 u64 ComBytesWritten();
 u64 ComDiscardUnsent();
 // How many discards dropped bytes since the program started: a driver that

@@ -43,7 +43,7 @@ void GravoWriteLine(TGravoLink& link, std::string_view text) {
 
 void GravoWritePort(std::string_view text) {
     ComPurgeInput();
-    ComBeginCommand();
+    ComBeginCommand(text.size());
     for (char ch : text) {
         if (ComError != 0) break;
         ComWriteByteWaitKey(u8(ch));

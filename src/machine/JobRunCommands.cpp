@@ -1,10 +1,12 @@
 #include "machine/JobRunCommands.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/MessageTexts.h"
@@ -131,6 +133,20 @@ void JobRunNoteSent(TJobRunState& run, f32 x, f32 y, f32 z) {
     if (run.sentMoves.size() > kKept) run.sentMoves.pop_front();
 }
 
+// A move handed to the machine at the run's machine position. One held back
+// (the user stopped the run, or a quit came, between two commands) never
+// left: the machine stays where the moves before it (from) took it, and the
+// safe stop lifts there.
+void JobRunSendMove(TJobRunState& run, bool rapid, const std::array<f32, 3>& from) {
+    MachineMoveTo(*run.setup, rapid, run.machineX, run.machineY, run.machineZ);
+    if (run.heldBack) {
+        run.machineX = from[0], run.machineY = from[1], run.machineZ = from[2];
+    } else {
+        JobRunNoteSent(run, run.machineX, run.machineY, run.machineZ);
+    }
+    if (MachineErrorState != 0) JobRunSafeStop(run, 0);
+}
+
 // Drops what the line has not sent; the machine position becomes the target
 // of the last move that left.
 void JobRunDiscardUnsent(TJobRunState& run) {
@@ -165,17 +181,48 @@ void JobRunClearKeysKeepingEsc() {
     if (esc && KeyBuffer.count == 0) PushKey(27);
 }
 
-// Registers the run's quit end for as long as it sends, and keeps its Esc.
+// Between two commands of the walk: the input the run window takes (Esc, a
+// click, the close box) and a quit are looked at here, while the line
+// carries what was written and nothing more is handed to it; the abort
+// question is asked here too. A quit waits, from here until the run's
+// next safe stop (JobRunSafeStop): the exit procedure must not end the job
+// in the middle of a driver's operation.
+void JobRunLookBetweenCommands(void* context) {
+    TJobRunState& run = *static_cast<TJobRunState*>(context);
+    if (!run.walking || run.safeStopSent || run.window.abort || run.quitSeen) return;
+    const TQuitHold hold;
+    PumpMessagesNow();
+    if (!QuitSignalPending() && RunWindowStopWaiting(run.window)) UpdateRunWindow(run.window, false);
+    run.quitSeen = QuitSignalPending();
+    if (run.quitSeen) HoldQuit(true);
+}
+
+// Once the user stopped the run there (the question answered yes) or a quit
+// came, the operation under way ends whole and no further one starts: the
+// run stops (state 5) and takes its safe stop as soon as the operation has
+// returned (JobRunSafeStop), a quit's in the exit procedure.
+bool JobRunMayOperate(void* context) {
+    TJobRunState& run = *static_cast<TJobRunState*>(context);
+    if (!run.walking || run.safeStopSent || !(run.window.abort || run.quitSeen)) return true;
+    run.heldBack = true;
+    if (MachineErrorState == 0) MachineErrorState = kJobRunStopped;
+    return false;
+}
+
+// Registers the run's quit end and its look between two commands for as
+// long as it sends, and keeps its Esc.
 struct TJobRunQuitGuard {
     explicit TJobRunQuitGuard(TJobRunState* run) : active(run != nullptr) {
         if (!active) return;
-        SetRunningMachineJob(JobRunQuitEndOf, run);
+        SetRunningMachineJob(JobRunQuitEndOf, run, JobRunMayOperate);
+        SetComBetweenCommands(JobRunLookBetweenCommands, run);
         gJobRunClearKeys = ComPortServices.clearKeyBuffer;
         ComPortServices.clearKeyBuffer = JobRunClearKeysKeepingEsc;
     }
     ~TJobRunQuitGuard() {
         SetRunningMachineJob(nullptr, nullptr);
         if (!active) return;
+        SetComBetweenCommands(nullptr, nullptr);
         ComPortServices.clearKeyBuffer = gJobRunClearKeys;
         gJobRunClearKeys = nullptr;
     }
@@ -227,6 +274,12 @@ f32 AxisValue(const TVectorRecord& point, char letter) {
 }
 
 void JobRunSafeStop(TJobRunState& run, u16 state) {
+    // A quit seen between two commands ends the program here, where no
+    // operation is under way: the exit procedure ends the job on the machine.
+    if (std::exchange(run.quitSeen, false)) {
+        HoldQuit(false);
+        PumpMessages();
+    }
     const u16 held = MachineErrorState;
     if (run.send && !run.safeStopSent && ComPortWorks()) {
         run.safeStopSent = true;
@@ -249,6 +302,9 @@ void JobRunQuitEnd(TJobRunState& run) {
     auto esc = ComPortServices.escPressed;
     ComPortServices.escPressed = JobRunQuitEsc;
     gJobRunQuitStart = ComClockNow();
+    // The quit is under way: nothing more is held back, nothing pumped.
+    run.walking = false;
+    if (std::exchange(run.quitSeen, false)) HoldQuit(false);
     JobRunSafeStop(run, kJobRunStopped);
     JobRunCloseFile(run);
     MachineCloseDefault(*run.setup);
@@ -261,15 +317,12 @@ void JobRunQuitEnd(TJobRunState& run) {
 }
 
 void MoveInMachineCoords(TJobRunState& run, bool send, f32 x, f32 y, f32 z) {
+    const std::array<f32, 3> from = {run.machineX, run.machineY, run.machineZ};
     run.machineX = x;
     run.machineY = y;
     run.machineZ = z;
     if (run.previewOpen && run.setup->JobOption3914 == 'J') IsoPenTo(run.pen, x, y, z);
-    if (send && MachineErrorState == 0) {
-        MachineMoveTo(*run.setup, true, x, y, z);
-        JobRunNoteSent(run, x, y, z);
-        if (MachineErrorState != 0) JobRunSafeStop(run, 0);
-    }
+    if (send && MachineErrorState == 0) JobRunSendMove(run, true, from);
 }
 
 void JobMoveTo(TJobRunState& run, bool rapid, bool zeroZ, f32 x, f32 y, f32 z) {
@@ -308,6 +361,7 @@ void JobMoveTo(TJobRunState& run, bool rapid, bool zeroZ, f32 x, f32 y, f32 z) {
         JobRunSafeStop(run, kJobRunReadError);
         return;
     }
+    const std::array<f32, 3> from = {run.machineX, run.machineY, run.machineZ};
     run.machineX = mx, run.machineY = my, run.machineZ = mz;
     if (run.previewOpen && run.setup->JobOption3914 == 'J') {
         if (rapid) IsoPenTo(run.pen, mx, my, mz);
@@ -318,9 +372,7 @@ void JobMoveTo(TJobRunState& run, bool rapid, bool zeroZ, f32 x, f32 y, f32 z) {
         JobRunSafeStop(run, kJobRunBelowZero);
         return;
     }
-    MachineMoveTo(*run.setup, rapid, mx, my, mz);
-    JobRunNoteSent(run, mx, my, mz);
-    if (MachineErrorState != 0) JobRunSafeStop(run, 0);
+    JobRunSendMove(run, rapid, from);
 }
 
 void ParkMachine(TJobRunState& run) {
@@ -476,7 +528,11 @@ void MachineToolChangeStep(TJobRunState& run) {
                                                     std::to_string(run.pathStation) + " " +
                                                     JobRunText(kMsgJobRunMeasureTool);
                         CamError = 0;
+                        // The dialog takes its own input (Esc, the right
+                        // button) between its commands.
+                        run.walking = false;
                         JogPositionDialog(caption, run.toolName, x, y, z, a, s, MachineHasFeature(s, 2) ? 2 : 0, 15);
+                        run.walking = run.send;
                         if (CamError != 0) {
                             CamError = 0;
                             return JobRunSafeStop(run, kJobRunStopped);
@@ -994,6 +1050,7 @@ void RunMachineJob(TMachineJob& job, bool send, TMachineSetup& setup) {
         MachineOpen(setup, job.tools.data(), i32(job.tools.size()));
     }
     if (MachineErrorState == 0) {
+        run.walking = send;
         if (setup.JobOption3914 == 'J') {
             run.preview.min = MakeRecord(1, 0, 0, 0);
             run.preview.max = MakeRecord(5, setup.Travel[0], setup.Travel[1], setup.Travel[2]);
@@ -1069,6 +1126,10 @@ void RunMachineJob(TMachineJob& job, bool send, TMachineSetup& setup) {
             WalkJobFile(run, park, true, 0, 0);
         }
     }
+    // A stop or quit seen between two commands, whatever the walk did after
+    // it: the safe stop (once).
+    run.walking = false;
+    if (run.window.abort || run.quitSeen || run.heldBack) JobRunSafeStop(run, kJobRunStopped);
     if (run.previewOpen) IsoFinish(run.pen);
     run.previewOpen = false;
     // Done is what the machine did: the line's queue drains and the

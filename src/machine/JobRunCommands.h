@@ -99,6 +99,11 @@ struct TJobRunState {
     u8 feedState = 0;
     bool spindleOn = false, toolChangeRequest = false, refreshNow = false, first = false;
     bool safeStopSent = false;  // the safe stop goes out once per run
+    // While the walk sends, the run looks at the user's input between two
+    // commands (machine/ComPort); once the user stopped it there or a quit
+    // came (quitSeen), no further operation starts (heldBack: one was held
+    // back, so it never reached the line).
+    bool walking = false, quitSeen = false, heldBack = false;
     // The moves the line may still hold, oldest first: after a discard the
     // machine's position is the target of the last one that left.
     std::deque<TJobRunSentMove> sentMoves;

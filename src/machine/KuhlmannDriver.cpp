@@ -451,7 +451,7 @@ void KuhlWait(f64 seconds) { KuhlSend(KuhlWaitText(seconds)); }
 
 bool KuhlSend(std::string_view text) {
     if (MachineErrorState != 0) return false;
-    ComBeginCommand();
+    ComBeginCommand(text.size());
     for (char ch : text) {
         if (ComError != 0) break;
         ComWriteByteWaitKey(u8(ch));

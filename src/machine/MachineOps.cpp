@@ -16,6 +16,7 @@ namespace {
 const TMachineDriver* gMachineDrivers[kMachineTypeCount] = {};
 void (*gRunningJobEnd)(void*) = nullptr;
 void* gRunningJobContext = nullptr;
+bool (*gRunningJobMayOperate)(void*) = nullptr;
 
 // The types whose driver does an operation, one bit per type.
 constexpr u16 MachineTypes(std::initializer_list<int> types) {
@@ -40,6 +41,7 @@ constexpr u16 kProbeInputTypes = MachineTypes({2, 5});
 // The driver that serves the operation for the setup's type, or null. A
 // type that should have one but has none registered notes it once.
 const TMachineDriver* MachineServedBy(const TMachineSetup& setup, u16 types) {
+    if (gRunningJobMayOperate && !gRunningJobMayOperate(gRunningJobContext)) return nullptr;
     const u8 type = EffectiveMachineType(setup);
     if (!(types & (1u << type))) return nullptr;
     const TMachineDriver* d = gMachineDrivers[type];
@@ -71,6 +73,7 @@ void InitMachineOps() {
     MachineDriverState = nullptr;
     gRunningJobEnd = nullptr;
     gRunningJobContext = nullptr;
+    gRunningJobMayOperate = nullptr;
 }
 
 void MachineOpen(TMachineSetup& setup, const TToolRecord* tools, i32 toolCount) {
@@ -205,9 +208,10 @@ bool MachineConfirmIdle(TMachineSetup& setup) {
     return d->confirmIdle(setup);
 }
 
-void SetRunningMachineJob(void (*end)(void* context), void* context) {
+void SetRunningMachineJob(void (*end)(void* context), void* context, bool (*mayOperate)(void* context)) {
     gRunningJobEnd = end;
     gRunningJobContext = end ? context : nullptr;
+    gRunningJobMayOperate = end ? mayOperate : nullptr;
 }
 
 void EndRunningMachineJob() {
@@ -215,6 +219,7 @@ void EndRunningMachineJob() {
     void* context = gRunningJobContext;
     gRunningJobEnd = nullptr;
     gRunningJobContext = nullptr;
+    gRunningJobMayOperate = nullptr;
     if (end) end(context);
 }
 

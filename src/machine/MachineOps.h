@@ -125,8 +125,11 @@ bool MachineConfirmIdle(TMachineSetup& setup);
 // The job that runs on the machine: its orderly end (stop handing moves to
 // the line, drop what the line has not sent, the driver's safe end, a
 // bounded drain, the port closed) for a program that quits meanwhile. The
-// job run registers it for as long as it sends (null: none).
-void SetRunningMachineJob(void (*end)(void* context), void* context);
+// job run registers it for as long as it sends (null: none), and with it
+// whether an operation may start (null: always): one that may not reaches
+// no driver and does nothing, so that none begins once the user stopped
+// the run or a quit came, while the operation under way ends whole.
+void SetRunningMachineJob(void (*end)(void* context), void* context, bool (*mayOperate)(void* context) = nullptr);
 // Ends the running job as above, once; nothing when none runs.
 void EndRunningMachineJob();
 

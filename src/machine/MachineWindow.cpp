@@ -22,6 +22,7 @@
 #include "shell/HelpWindow.h"
 #include "shell/MainLoop.h"
 #include "shell/MenuBar.h"
+#include "shell/ProgramStart.h"
 #include "shell/ReadCommand.h"
 #include "shell/ShellToolServices.h"
 #include "toolpath/ToolDialog.h"
@@ -293,6 +294,16 @@ void MachineWindow(const std::string& jobFile, i16 type) {
             ReadCommand();
             HideMouseCursor();
             CursorMode = 4;
+            // The quit (the close box, also the one a job's run window hands
+            // on once the job has ended on the machine, or the menus' Quit)
+            // asks the program's quit question here: the window is reached
+            // through the export menus, which hand no quit on to the main
+            // loop. Yes ends the program as the main loop's quit does, no
+            // keeps the window.
+            if (CurrentCommand == kQuitCommand) {
+                ConfirmQuit();
+                if (CurrentCommand == kQuitCommand) Halt(kExitNormal);
+            }
             const i16 code = i16(CurrentCommand);
             if (code < kMachineLoopEnd) RunMachineWindowCommand(w, code);
             if (w.setup.MachineType != w.type) ShowMachineType(w);

@@ -179,7 +179,7 @@ std::string PcncIntText(f64 v) { return GravoIntText(v); }
 
 bool PcncSend(std::string_view text) {
     if (MachineErrorState != 0 || text.empty()) return false;
-    ComBeginCommand();
+    ComBeginCommand(text.size() + 1);
     for (char ch : text) {
         if (PcncTakeComError()) return false;
         ComWriteByteWaitKey(u8(ch));

@@ -193,11 +193,24 @@ void RunWindowDrawValues(TRunProgress& p) {
 
 }  // namespace
 
+namespace {
+
+bool RunWindowHolds(const TRunProgress& p, i16 x, i16 y) {
+    const TScreenWindow& w = p.window;
+    return x >= w.left && x <= w.right && y >= w.top && y <= w.bottom;
+}
+
+}  // namespace
+
+bool RunWindowStopWaiting(const TRunProgress& p) {
+    return KeyBuffer.count > 0 || CloseRequested() || ButtonCode == 4 ||
+           (ButtonCode == 2 && RunWindowHolds(p, MouseX, MouseY));
+}
+
 void UpdateRunWindow(TRunProgress& p, bool force) {
     i16 mx = 0, my = 0;
     ReadMouse(mx, my);
-    const TScreenWindow& w = p.window;
-    const bool inWindow = mx >= w.left && mx <= w.right && my >= w.top && my <= w.bottom;
+    const bool inWindow = RunWindowHolds(p, mx, my);
     // Esc ("<Esc> = end" under the values) asks the same question as a click.
     const bool esc = TakeEscKey();
     // The close box during a job asks the same question first; once the job

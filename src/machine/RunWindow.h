@@ -75,6 +75,10 @@ void OpenRunWindow(TRunProgress& progress);
 // The abort question on a click, then at most every 2 s (unless forced) the
 // values that changed and the time estimate.
 void UpdateRunWindow(TRunProgress& progress, bool force);
+// Whether input that UpdateRunWindow takes waits, after a pump: a key (Esc
+// asks, others are dropped), the close box, the right button, the left one
+// inside the window. Looks only, takes nothing and does not wait.
+bool RunWindowStopWaiting(const TRunProgress& progress);
 // The figures of a job the machine finished: the whole length done (100 %)
 // and every value as it stands, drawn now, without looking at the input.
 void ShowRunFinished(TRunProgress& progress);

@@ -70,7 +70,7 @@ void VhfAppendLine(std::string_view text) {
 // stops it.
 void VhfWriteToPort(std::string_view text) {
     ComPurgeInput();
-    ComBeginCommand();
+    ComBeginCommand(text.size());
     for (char ch : text) {
         if (ComError != 0) break;
         ComWriteByteWaitKey(u8(ch));

@@ -41,7 +41,7 @@ void ZrkNoteLostLine() {
 // the data bytes follow only while the line takes them.
 bool ZrkSend(std::initializer_list<u8> bytes) {
     if (MachineErrorState != 0 || ComError != 0) return false;
-    ComBeginCommand();
+    ComBeginCommand(bytes.size());
     for (u8 b : bytes) {
         if (ComError != 0) break;
         ComWriteByteWaitKey(b);

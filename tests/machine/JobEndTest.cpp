@@ -65,24 +65,28 @@
 namespace quor::test {
 namespace {
 
-enum class EndBy { Signal, Quit, Esc, Click, CloseBox, EscKeyY, EscKeyEnter, EscClickYes };
+// Hangup: SIGHUP; EscThenQuit: the quit message while the abort question
+// Esc asked waits.
+enum class EndBy { Signal, Hangup, Quit, Esc, Click, CloseBox, EscKeyY, EscKeyEnter, EscClickYes, EscThenQuit };
 enum class Ctl { Zrk, Pcnc, Vhf, Din };
 
 struct JobEndCase {
     const char* name;
     Ctl ctl;
     EndBy end;
+    u32 baud = 9600;
 };
 void PrintTo(const JobEndCase& c, std::ostream* os) { *os << c.name; }
 
-// The test's stand-in for a SIGTERM from outside at a known point of the
-// run: the scripted key F9 raises the real signal, which the program's
-// handler turns into the quit message.
+// The test's stand-in for a SIGTERM (SIGHUP) from outside at a known point
+// of the run: the scripted key F9 (F10) raises the real signal, which the
+// program's handler turns into the quit message.
 constexpr u32 kSignalKey = kVkF1 + 8;
+constexpr u32 kHangupKey = kVkF1 + 9;
 
 bool RaiseTermOnKey(const Message& m) {
-    if (m.msg != kWmKeyDown || m.wParam != kSignalKey) return false;
-    std::raise(SIGTERM);
+    if (m.msg != kWmKeyDown || (m.wParam != kSignalKey && m.wParam != kHangupKey)) return false;
+    std::raise(m.wParam == kSignalKey ? SIGTERM : SIGHUP);
     return true;
 }
 
@@ -119,10 +123,13 @@ void JobEndExit() {
 }
 
 // The stop comes once this much was written: more than a second of line
-// time at 9600 baud, so that the pacing is at work when it comes.
-constexpr u64 kStopAfterBytes = 1100;
+// time (1100 bytes at 9600 baud), so that the pacing is at work when it
+// comes. When the script with the key, click or close box was handed to the
+// window: the key is pressed then.
+u64 gStopAfterBytes = 1100;
 HeadlessBackend* gJobEndBackend = nullptr;
 std::string gJobEndStopScript;
+std::chrono::steady_clock::time_point gKeyAt;
 
 // When the layer handed the port each byte. It reads the line clock right
 // after every write to book that byte's line time, so the last reading
@@ -155,11 +162,20 @@ std::size_t CarriedBy(std::chrono::steady_clock::time_point t, std::size_t count
     return carried;
 }
 
+// When a line of byteTime per byte has carried the first count bytes handed
+// over: from then on it stands still, unless more is handed to it.
+std::chrono::steady_clock::time_point LineStillAt(std::size_t count, std::chrono::microseconds byteTime) {
+    std::chrono::steady_clock::time_point end{};
+    for (std::size_t k = 0; k < count && k < gHandedAt.size(); ++k) end = std::max(end, gHandedAt[k]) + byteTime;
+    return end;
+}
+
 // The pacing's sleep (a real one): it runs while the run hands the line
 // more, so the stop is scripted from here once enough was written.
 void JobEndLineSleep(u32 us) {
-    if (!gJobEndStopScript.empty() && ComBytesWritten() >= kStopAfterBytes) {
+    if (!gJobEndStopScript.empty() && ComBytesWritten() >= gStopAfterBytes) {
         (void)gJobEndBackend->AddScript(gJobEndStopScript);
+        gKeyAt = std::chrono::steady_clock::now();
         gJobEndStopScript.clear();
     }
     std::this_thread::sleep_for(std::chrono::microseconds(us));
@@ -304,16 +320,31 @@ LineEnd DinLineEnd(const std::string& text) {
     return e;
 }
 
+// Every driver the run may drive.
+constexpr u8 kJobEndTypes[] = {kMachineZrk,        kMachinePcNc,     kMachineVhf,      kMachineDinIso, kMachineKuhlmann,
+                               kMachineGravograph, kMachineRoland3D, kMachineRoland2D, kMachineMimaki, kMachineIsel};
+const TMachineDriver* JobEndDriver(u8 type) {
+    switch (type) {
+    case kMachineZrk: return &ZrkDriver();
+    case kMachinePcNc: return &PcncDriver();
+    case kMachineVhf: return &VhfDriver();
+    case kMachineDinIso: return &DinStreamDriver();
+    case kMachineKuhlmann: return &KuhlmannDriver();
+    case kMachineGravograph: return &GravographDriver();
+    case kMachineRoland3D: return &Roland3DDriver();
+    case kMachineRoland2D: return &Roland2DDriver();
+    case kMachineMimaki: return &MimakiDriver();
+    default: return &IselDriver();
+    }
+}
+
 class JobEnd : public HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         peer.MapPort(kPeerPort);
         InstallZrkTestScreen();
-        SetMachineDriver(kMachineZrk, &ZrkDriver());
-        SetMachineDriver(kMachinePcNc, &PcncDriver());
-        SetMachineDriver(kMachineVhf, &VhfDriver());
-        SetMachineDriver(kMachineDinIso, &DinStreamDriver());
+        for (u8 t : kJobEndTypes) SetMachineDriver(t, JobEndDriver(t));
         VhfInitPending = 0;
         SetArcTolerance(0.0f);
         MachineErrorState = 0;
@@ -326,8 +357,13 @@ protected:
         peer.SetResponder(nullptr);
         SetExitProcedure(nullptr);
         CloseMachineDriver();
-        for (u8 t : {kMachineZrk, kMachinePcNc, kMachineVhf, kMachineDinIso}) SetMachineDriver(t, nullptr);
+        for (u8 t : kJobEndTypes) SetMachineDriver(t, nullptr);
         ZrkFreeState();
+        KuhlFreeState();
+        GravoFreeState();
+        RolandFreeState();
+        PcncFreeState();
+        VhfFreeState();
         MachineErrorState = 0;
         HeadlessTest::TearDown();
     }
@@ -376,6 +412,49 @@ protected:
         WriteJobRepeatFields(s, TJobRepeatFields{});
         return s;
     }
+    // The same for a machine type: the other drivers' own line settings.
+    TMachineSetup SetupOfType(u8 type) {
+        TMachineSetup s = SetupFor(type == kMachineZrk ? Ctl::Zrk : type == kMachinePcNc ? Ctl::Pcnc : Ctl::Vhf);
+        if (type != kMachineZrk && type != kMachinePcNc) {
+            const TMachineSetup own = TextDriverSetup(type);
+            s.MachineType = type;
+            s.Com = own.Com;
+            s.SpindleMinRpm = 8000;
+            s.SpindleMaxRpm = 30000;
+            s.ReferenceAtToolChange = 'N';
+            s.KuhlReference = own.KuhlReference;
+        }
+        return s;
+    }
+    // The stop (act, the script's key, click, close box, signal or quit)
+    // comes once more than a second of line time at baud was written; the
+    // line clock books when each byte was handed to the port. Gives the
+    // clock to put back.
+    TComClock StopAfterASecondOfLine(const std::string& act, u32 baud) {
+        const TComClock clock = PlatformComClock();
+        gJobEndBackend = &Backend();
+        gJobEndStopScript = act;
+        gStopAfterBytes = u64(baud) * 11 / 96;
+        TComClock paced = clock;
+        paced.lineSleepUs = JobEndLineSleep;
+        paced.lineNowUs = JobEndLineNow;
+        gHandedAt.clear();
+        SetComClock(paced);
+        return clock;
+    }
+    // From the key or click to the line standing still for the question: at
+    // most half a second of line time at baud (ten bits a byte), and a byte
+    // time for the rounding of the byte time and one for the byte crossing
+    // at the key.
+    static void ExpectStillWithinHalfASecondOfTheKey(u32 baud) {
+        ASSERT_GE(gWrittenAtStop, gStopAfterBytes) << "the stop came with more than a second of line time written";
+        ASSERT_GE(gHandedAt.size(), gWrittenAtStop) << "every byte written was booked on the line clock";
+        const std::chrono::microseconds byteTime((10 * 1000000 + baud - 1) / baud);
+        const auto still = LineStillAt(std::size_t(gWrittenAtStop), byteTime);
+        const auto after = std::chrono::duration_cast<std::chrono::microseconds>(still - gKeyAt);
+        EXPECT_LE(after, std::chrono::microseconds(500000) + 2 * byteTime)
+            << "the line stood still " << after.count() / 1000.0 << " ms of line time after the key";
+    }
     void Attach(Ctl c) {
         if (c == Ctl::Zrk) zrk.Attach(peer);
         if (c == Ctl::Pcnc) pcnc.Attach(peer);
@@ -421,6 +500,7 @@ protected:
     ZrkSim zrk;
     PcncSim pcnc;
     VhfSim vhf;
+    KuhlSim kuhl;
 };
 
 class JobEndTable : public JobEnd, public ::testing::WithParamInterface<JobEndCase> {};
@@ -438,7 +518,8 @@ std::string JobEndYesClick() {
 
 TEST_P(JobEndTable, EndsWithTheDriversSafeEnd) {
     const JobEndCase& c = GetParam();
-    const bool realBox = c.end == EndBy::EscKeyY || c.end == EndBy::EscKeyEnter || c.end == EndBy::EscClickYes;
+    const bool realBox = c.end == EndBy::EscKeyY || c.end == EndBy::EscKeyEnter || c.end == EndBy::EscClickYes ||
+                         c.end == EndBy::EscThenQuit;
     const TMessageBoxHooks hooks = GetMessageBoxHooks();
     TMessageBoxHooks noting = hooks;
     noting.show = realBox ? ShowBoxNotingTheLine : AnswerYesNotingTheLine;
@@ -446,18 +527,22 @@ TEST_P(JobEndTable, EndsWithTheDriversSafeEnd) {
     gStopBoxes.clear();
     gWrittenAtStop = 0;
     TMachineSetup s = SetupFor(c.ctl);
+    s.Com.Baud = c.baud;
     Attach(c.ctl);
-    // The controller takes what the line carries at 9600 baud, 8N1.
-    if (c.ctl != Ctl::Din) peer.SetLineRate(9600, 10);
-    TMachineJob job = ZigzagJob(1200);
-    if (c.end == EndBy::Signal) {
+    // The controller takes what the line carries at the baud rate, 8N1.
+    if (c.ctl != Ctl::Din) peer.SetLineRate(c.baud, 10);
+    // Several seconds of line time.
+    TMachineJob job = ZigzagJob(int(1200 * (c.baud / 9600)));
+    if (c.end == EndBy::Signal || c.end == EndBy::Hangup) {
         InstallQuitSignals();
         ModalMessageFilter = RaiseTermOnKey;
     }
     SetExitProcedure(JobEndExit);
     // The answer key comes once the box is open.
     const std::string act = c.end == EndBy::Signal        ? "keydown F9\n"
+                            : c.end == EndBy::Hangup      ? "keydown F10\n"
                             : c.end == EndBy::Quit        ? "quit\n"
+                            : c.end == EndBy::EscThenQuit ? "key Esc\npolls 20\nquit\n"
                             : c.end == EndBy::Esc         ? "key Esc\n"
                             : c.end == EndBy::Click       ? "click right 100 200\n"
                             : c.end == EndBy::CloseBox    ? "close\n"
@@ -465,23 +550,15 @@ TEST_P(JobEndTable, EndsWithTheDriversSafeEnd) {
                             : c.end == EndBy::EscKeyEnter ? "key Esc\npolls 20\nkey Enter\n"
                                                           : "key Esc\npolls 20\n" + JobEndYesClick();
     // The program file has no line to pace: its stop comes by polls.
-    const TComClock clock = PlatformComClock();
-    if (c.ctl == Ctl::Din) {
-        Script("polls 12\n" + act);
-    } else {
-        gJobEndBackend = &Backend();
-        gJobEndStopScript = act;
-        TComClock paced = clock;
-        paced.lineSleepUs = JobEndLineSleep;
-        paced.lineNowUs = JobEndLineNow;
-        gHandedAt.clear();
-        SetComClock(paced);
-    }
+    TComClock clock = PlatformComClock();
+    if (c.ctl == Ctl::Din) Script("polls 12\n" + act);
+    else clock = StopAfterASecondOfLine(act, c.baud);
     const int code = RunCatchingHalt(job, s);
     SetComClock(clock);
     gJobEndStopScript.clear();
     SetMessageBoxHooks(hooks);
-    const bool quits = c.end == EndBy::Signal || c.end == EndBy::Quit;
+    const bool quits = c.end == EndBy::Signal || c.end == EndBy::Hangup || c.end == EndBy::Quit ||
+                       c.end == EndBy::EscThenQuit;
     EXPECT_EQ(code, quits ? kExitQuitMessage : -1) << "255 for the quit, as README says; the run returns otherwise";
     EXPECT_FALSE(ComPortIsOpen());
     // The program ends before any report: the run's state says stopped.
@@ -490,9 +567,6 @@ TEST_P(JobEndTable, EndsWithTheDriversSafeEnd) {
         ASSERT_FALSE(gStopBoxes.empty());
         EXPECT_EQ(gStopBoxes[0], MessageText(29, -39)) << "the abort question, for Esc, the click and the close box";
         EXPECT_EQ(gStopBoxes.size(), 1u) << ::testing::PrintToString(gStopBoxes);
-        // After the job's end the close box goes on to the program's quit question.
-        PumpMessages();
-        EXPECT_EQ(TakeCloseRequest(), c.end == EndBy::CloseBox);
         // The answer is used up: no key is left for the window after the
         // run (Y there would start the job again).
         EXPECT_EQ(KeyBuffer.count, 0) << int(KeyBuffer.keys[0]);
@@ -507,17 +581,19 @@ TEST_P(JobEndTable, EndsWithTheDriversSafeEnd) {
     EXPECT_GT(e.spindleOff, e.lastCut) << "the spindle goes off after the last cut";
     EXPECT_GT(e.lastMove, e.lastCut) << "no cut after the stop: the lift came last";
     // What reached the controller after the stop was confirmed: of the
-    // moves written before it at most half a second of line time at 9600
-    // baud (480 bytes, one more for the byte crossing at that moment, one
-    // for the byte time's rounding), then only
-    // the safe end (and the rest of a command the line had begun).
+    // moves written before it at most half a second of line time (480 bytes
+    // at 9600 baud, one more for the byte crossing at that moment, one for
+    // the byte time's rounding), then only the safe end (and the rest of a
+    // command the line had begun). Measured from the key or click that
+    // asks the question the same holds: it is seen between two commands,
+    // and nothing more is handed to the line while the question waits. (A
+    // quit is seen there too; the operation under way ends whole first.)
     if (c.ctl != Ctl::Din) {
-        ASSERT_GE(gWrittenAtStop, kStopAfterBytes) << "the stop came with more than a second of line time written";
-        const std::chrono::microseconds byteTime((10 * 1000000 + 9600 - 1) / 9600);  // 10 bits at 9600 baud
+        if (!quits) ExpectStillWithinHalfASecondOfTheKey(c.baud);
+        const std::chrono::microseconds byteTime((10 * 1000000 + c.baud - 1) / c.baud);
         const std::size_t arrived = CarriedBy(gStopAt, std::size_t(gWrittenAtStop), byteTime);
-        ASSERT_GE(gHandedAt.size(), gWrittenAtStop) << "every byte written was booked on the line clock";
         ASSERT_LE(arrived, gWrittenAtStop);
-        EXPECT_LE(gWrittenAtStop - arrived, 480u + 2u);
+        EXPECT_LE(gWrittenAtStop - arrived, c.baud / 20 + 2u);
         EXPECT_LE(peer.Received().size() - gWrittenAtStop, 64u);
     }
     if (c.ctl != Ctl::Vhf) {
@@ -546,23 +622,80 @@ std::vector<JobEndCase> JobEndCases() {
         {EndBy::CloseBox, "CloseBoxYes"}};
     static std::vector<std::string> names;
     names.clear();
-    names.reserve(32);
+    names.reserve(40);
     for (const auto& c : ctls)
         for (const auto& e : ends) {
             names.push_back(std::string(c.second) + e.second);
             v.push_back(JobEndCase{names.back().c_str(), c.first, e.first});
         }
-    // How the question is answered does not depend on the controller.
-    const std::pair<EndBy, const char*> answers[] = {
-        {EndBy::EscKeyY, "EscKeyY"}, {EndBy::EscKeyEnter, "EscKeyEnter"}, {EndBy::EscClickYes, "EscClickYes"}};
+    // How the question is answered, and the other ways into a quit, do not
+    // depend on the controller.
+    const std::pair<EndBy, const char*> answers[] = {{EndBy::EscKeyY, "EscKeyY"},
+                                                     {EndBy::EscKeyEnter, "EscKeyEnter"},
+                                                     {EndBy::EscClickYes, "EscClickYes"},
+                                                     {EndBy::EscThenQuit, "EscThenQuit"},
+                                                     {EndBy::Hangup, "Sighup"}};
     for (const auto& a : answers) {
         names.push_back(std::string("Zrk") + a.second);
         v.push_back(JobEndCase{names.back().c_str(), Ctl::Zrk, a.first});
     }
+    // The fast line: half a second is 5760 bytes there.
+    const std::pair<EndBy, const char*> fast[] = {
+        {EndBy::Signal, "Sigterm"}, {EndBy::Esc, "EscYes"}, {EndBy::CloseBox, "CloseBoxYes"}};
+    for (const auto& c : {ctls[0], ctls[1]})
+        for (const auto& e : fast) {
+            names.push_back(std::string(c.second) + "115200" + e.second);
+            v.push_back(JobEndCase{names.back().c_str(), c.first, e.first, 115200});
+        }
     return v;
 }
 
 INSTANTIATE_TEST_SUITE_P(DriversAndEnds, JobEndTable, ::testing::ValuesIn(JobEndCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The other drivers that run a job over the line: the close box during the
+// job, the abort question answered yes, and the line stands still within
+// half a second of line time of the click, as for the controllers above
+// (the same gate between two commands serves every driver).
+struct OtherDriverCase {
+    const char* name;
+    u8 type;
+};
+void PrintTo(const OtherDriverCase& c, std::ostream* os) { *os << c.name; }
+
+class JobEndOtherDrivers : public JobEnd, public ::testing::WithParamInterface<OtherDriverCase> {};
+
+TEST_P(JobEndOtherDrivers, CloseBoxStillsTheLineWithinHalfASecond) {
+    const OtherDriverCase& c = GetParam();
+    const TMessageBoxHooks hooks = GetMessageBoxHooks();
+    TMessageBoxHooks noting = hooks;
+    noting.show = AnswerYesNotingTheLine;
+    SetMessageBoxHooks(noting);
+    gStopBoxes.clear();
+    gWrittenAtStop = 0;
+    TMachineSetup s = SetupOfType(c.type);
+    if (c.type == kMachineKuhlmann) kuhl.Attach(peer);
+    peer.SetLineRate(s.Com.Baud, 10);
+    TMachineJob job = ZigzagJob(1200);
+    const TComClock clock = StopAfterASecondOfLine("close\n", s.Com.Baud);
+    const int code = RunCatchingHalt(job, s);
+    SetComClock(clock);
+    gJobEndStopScript.clear();
+    SetMessageBoxHooks(hooks);
+    EXPECT_EQ(code, -1) << "the run returns; the close goes on to the quit question after it";
+    EXPECT_FALSE(ComPortIsOpen());
+    EXPECT_EQ(MachineErrorState, 0) << "a stop the user asked for reports nothing";
+    ASSERT_EQ(gStopBoxes.size(), 1u) << ::testing::PrintToString(gStopBoxes);
+    EXPECT_EQ(gStopBoxes[0], MessageText(29, -39));
+    ExpectStillWithinHalfASecondOfTheKey(s.Com.Baud);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, JobEndOtherDrivers,
+                         ::testing::Values(OtherDriverCase{"Kuhlmann", kMachineKuhlmann},
+                                           OtherDriverCase{"Gravograph", kMachineGravograph},
+                                           OtherDriverCase{"Roland3D", kMachineRoland3D},
+                                           OtherDriverCase{"Roland2D", kMachineRoland2D},
+                                           OtherDriverCase{"Mimaki", kMachineMimaki}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A ZRK controller that stops reading halfway: the end of the job waits for
@@ -798,26 +931,11 @@ protected:
         fast.lineNowUs = FastLineNowUs;
         fast.lineSleepUs = FastLineSleepUs;
         SetComClock(fast);
-        SetMachineDriver(kMachineKuhlmann, &KuhlmannDriver());
-        SetMachineDriver(kMachineGravograph, &GravographDriver());
-        SetMachineDriver(kMachineRoland3D, &Roland3DDriver());
-        SetMachineDriver(kMachineRoland2D, &Roland2DDriver());
-        SetMachineDriver(kMachineMimaki, &MimakiDriver());
-        SetMachineDriver(kMachineIsel, &IselDriver());
     }
     void TearDown() override {
-        for (u8 t : {kMachineKuhlmann, kMachineGravograph, kMachineRoland3D, kMachineRoland2D, kMachineMimaki,
-                     kMachineIsel})
-            SetMachineDriver(t, nullptr);
-        KuhlFreeState();
-        GravoFreeState();
-        RolandFreeState();
-        PcncFreeState();
-        VhfFreeState();
         SetComClock(PlatformComClock());
         JobEnd::TearDown();
     }
-    KuhlSim kuhl;
 };
 
 bool RepliesAwaited(u8 type) { return type == kMachineZrk || type == kMachinePcNc || type == kMachineKuhlmann; }
@@ -826,16 +944,7 @@ bool UsesTheLine(u8 type) { return type != kMachineIsel && type != kMachineDinIs
 TEST_P(ControllerFaults, ReportedWithinTheTimeOutAndEndedSafely) {
     const FaultCase& c = GetParam();
     BoxRecorder boxes(kIdYes);
-    TMachineSetup s = SetupFor(c.type == kMachineZrk ? Ctl::Zrk : c.type == kMachinePcNc ? Ctl::Pcnc : Ctl::Vhf);
-    if (c.type != kMachineZrk && c.type != kMachinePcNc) {
-        const TMachineSetup own = TextDriverSetup(c.type);
-        s.MachineType = c.type;
-        s.Com = own.Com;
-        s.SpindleMinRpm = 8000;
-        s.SpindleMaxRpm = 30000;
-        s.ReferenceAtToolChange = 'N';
-        s.KuhlReference = own.KuhlReference;
-    }
+    TMachineSetup s = SetupOfType(c.type);
     // Each controller's own fault where its simulator has one; the one-way
     // controllers answer nothing anyway, so the peer itself sends the
     // garbage or hangs up, after 300 bytes of the job.

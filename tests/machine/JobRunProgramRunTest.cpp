@@ -36,6 +36,7 @@
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
+#include "support/EngraverSims.h"
 #include "support/ExportScript.h"
 #include "support/MachineRunSetup.h"
 #include "support/MenuScript.h"
@@ -405,6 +406,134 @@ INSTANTIATE_TEST_SUITE_P(Keys, JobRunAbortAnswer,
                          ::testing::Values(AbortAnswer{"KeyY", "key y\n", true}, AbortAnswer{"KeyEnter", "key Enter\n", true},
                                            AbortAnswer{"ClickYes", "", true}, AbortAnswer{"KeyN", "key n\n", false},
                                            AbortAnswer{"KeyEsc", "key Esc\n", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The close box while the job runs (a zigzag of 400 strokes, 40 x 20 mm:
+// on a ZRK at 9600 baud, on a PC-NC at 115200): the abort question, answered
+// yes, ends the job on the machine (the end of transmission last, stopped
+// short of the zigzag's end), then the program's quit question follows. Yes
+// ends the program as the quit command does (exit code 0, the session log's
+// end); no keeps it running: the machine window runs the job again, to its
+// end this time, and the script's end quits. The abort question answered no
+// lets the job run to its end and forgets the close.
+struct CloseBoxCase {
+    const char* name;
+    u8 type;
+    u32 baud;
+    bool quits;             // the quit question answered yes
+    bool stops = true;      // the abort question answered yes
+};
+
+// The boxes the run showed, and the texts of the abort question, the quit
+// question and the end box, read while the program runs.
+std::vector<std::string> gCloseBoxTexts;
+std::vector<std::string> gCloseBoxExpected;
+const CloseBoxCase* gCloseBoxCase = nullptr;
+
+i32 CloseBoxNoteBox(std::string_view caption, std::string_view text, u16 flags) {
+    gCloseBoxTexts.emplace_back(text);
+    return ShowMessageBox(caption, text, flags);
+}
+
+void CloseBoxNoteBoxes() {
+    TMessageBoxHooks hooks = GetMessageBoxHooks();
+    hooks.show = CloseBoxNoteBox;
+    SetMessageBoxHooks(hooks);
+}
+
+std::string CloseBoxDuring() {
+    const std::string finished = MessageText(kMsgJobRunFinished, -39);
+    if (!gCloseBoxCase->stops) {
+        gCloseBoxExpected = {MessageText(29, -39), finished};
+        return "wait 1\nclose\nanswer no\nwait 3000\nanswer ok\nwait 800\n";
+    }
+    gCloseBoxExpected = {MessageText(29, -39), MessageText(10, -39)};
+    std::string s = std::string("wait 1\nclose\nanswer yes\nanswer ") + (gCloseBoxCase->quits ? "yes" : "no") + "\n";
+    if (!gCloseBoxCase->quits) {
+        gCloseBoxExpected.push_back(finished);
+        s += "wait 500\n" + test::MenuListEntry(kMachineMenuSet, 3224) + "wait 3000\nanswer ok\nwait 800\n";
+    }
+    return s;
+}
+
+class JobRunCloseBox : public JobRunProgram, public ::testing::WithParamInterface<CloseBoxCase> {
+protected:
+    void SetUp() override {
+        JobRunProgram::SetUp();
+        const CloseBoxCase& c = GetParam();
+        if (c.type == kMachinePcNc) pcnc.Attach(peer);
+        peer.SetLineRate(c.baud, 10);
+        test::EditSetupInParFile(RunPath("QUOR.PAR"), [&](TMachineSetup& s) {
+            test::JobRunController(s, c.type);
+            s.Com.Baud = c.baud;
+            s.RapidSpeedKuhlPcNc = 5;
+            s.SpindleMinRpm = 5000;
+            s.SpindleMaxRpm = 30000;
+        });
+    }
+    test::PcncSim pcnc;
+};
+
+TEST_P(JobRunCloseBox, EndsTheJobThenAsksTheQuitQuestion) {
+    const CloseBoxCase& c = GetParam();
+    gCloseBoxCase = &c;
+    gCloseBoxTexts.clear();
+    constexpr int kStrokes = 400;
+    std::vector<std::pair<f32, f32>> zigzag;
+    for (int k = 0; k <= kStrokes; ++k) zigzag.push_back({f32(k) * 40.0f / kStrokes, k % 2 ? 20.0f : 0.0f});
+    gJobRunContours = {zigzag};
+    gJobRunShots = RunDir();
+    gJobRunEntry = 3224;
+    gJobRunDuringMaker = CloseBoxDuring;
+    ShellServices.startWindow = StartJobRunFromWindow;
+    const int code = Run("", CloseBoxNoteBoxes, false);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_EQ(code, c.quits ? kExitNormal : kExitQuitMessage) << log;
+    // The abort question, then the quit question; the end box of a run that
+    // went to its end.
+    EXPECT_EQ(gCloseBoxTexts, gCloseBoxExpected) << log;
+    const int runsWanted = c.stops && !c.quits ? 2 : 1;
+    int quits = 0, runs = 0;
+    for (const std::string& l : LogLines()) {
+        quits += l.rfind("#9999 : ", 0) == 0;
+        runs += l.rfind("#3224 : ", 0) == 0;
+    }
+    EXPECT_EQ(quits, c.stops ? 1 : 0) << log;
+    EXPECT_EQ(runs, runsWanted) << log;
+    EXPECT_TRUE(LogHas("#0000 : Ende: ")) << log;
+    EXPECT_FALSE(ComPortIsOpen());
+    // The zigzag's end (40, 0) on the zero point (10, 20), cut only by a
+    // run that went to its end.
+    if (c.type == kMachineZrk) {
+        peer.AwaitTaken([&] { return !sim.Commands().empty() && sim.Commands().back() == "T"; });
+        const std::vector<std::string> commands = sim.Commands();
+        ASSERT_FALSE(commands.empty()) << log;
+        EXPECT_EQ(commands.back(), "T");
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), "U"), runsWanted) << log;
+        EXPECT_EQ(sim.Position()[2], 0);
+        EXPECT_FALSE(sim.Output(12));
+        EXPECT_FALSE(sim.Output(13));
+        bool farCorner = false;
+        for (const auto& q : Trace()) farCorner = farCorner || (q[0] == 5000 && q[1] == 2000 && q[2] > 0);
+        EXPECT_EQ(farCorner, !c.quits) << log;
+    } else {
+        const std::vector<std::string> commands = test::PcncCommands(peer.Received());
+        ASSERT_FALSE(commands.empty()) << log;
+        EXPECT_EQ(commands.back(), "@M0") << ::testing::PrintToString(commands);
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), "$Hzxy"), runsWanted) << log;
+        bool farCorner = false;
+        for (const auto& cut : test::PcncRebuild(commands))
+            for (const auto& p : cut) farCorner = farCorner || (std::fabs(p.x - 50) < 1e-3 && std::fabs(p.y - 20) < 1e-3);
+        EXPECT_EQ(farCorner, !c.quits) << ::testing::PrintToString(commands);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Controllers, JobRunCloseBox,
+                         ::testing::Values(CloseBoxCase{"ZrkYesQuits", kMachineZrk, 9600, true},
+                                           CloseBoxCase{"ZrkNoKeepsWorking", kMachineZrk, 9600, false},
+                                           CloseBoxCase{"Pcnc115200YesQuits", kMachinePcNc, 115200, true},
+                                           CloseBoxCase{"Pcnc115200NoKeepsWorking", kMachinePcNc, 115200, false},
+                                           CloseBoxCase{"ZrkAbortNoRunsOn", kMachineZrk, 9600, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The graphic output entry draws the job and leaves the machine alone: not

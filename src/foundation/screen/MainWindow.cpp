@@ -398,6 +398,11 @@ void PumpMessages() {
     PresentIfChanged();
 }
 
+void PumpMessagesNow() {
+    gPolledOnce = false;
+    PumpMessages();
+}
+
 void ApplyPendingResize() {
     PumpMessages();
     if (!gResizePending) return;
@@ -416,6 +421,8 @@ bool TakeCloseRequest() {
     gCloseRequested = false;
     return r;
 }
+
+bool CloseRequested() { return gCloseRequested; }
 
 void PostMainMessage(const Message& m) { gPosted.push_back(m); }
 

@@ -39,12 +39,19 @@ void CreateMainWindow(u32 extraStyle, i16 showMode);
 [[noreturn]] void DestroyMainWindow();
 i32 MainWndProc(i32 window, u32 message, u32 wParam, i32 lParam);
 void PumpMessages();
+// PumpMessages with the window polled now, however recently it was (a real
+// window is polled at most every 2 ms otherwise): for a caller that must
+// see input the moment it looks, before it goes on (the job run between two
+// commands).
+void PumpMessagesNow();
 // The size change waiting since the last idle poll: resizes the framebuffer
 // and paints. The menu loop calls it when idle, never a kernel or modal loop.
 void ApplyPendingResize();
 // True once after the window's close box was pressed: the menu loop then
 // asks the quit question.
 bool TakeCloseRequest();
+// Whether a close request waits, without taking it.
+bool CloseRequested();
 // Queues a message to be handled by the next PumpMessages.
 void PostMainMessage(const Message& m);
 // A box was answered by the press of key vk: the character that press
