@@ -180,7 +180,7 @@ TEST_F(ScanPictures, TheLoaderPicksTheReaderByExtension) {
     WriteAll(RunPath("huge.bmp"), huge);
     LoadScanPicture(RunPath("huge.bmp"));
     ASSERT_EQ(boxes.Boxes().size(), 2u);
-    EXPECT_NE(boxes.Texts()[1].find(">99999Pix."), std::string::npos);
+    EXPECT_NE(boxes.Texts()[1].find(">99999px"), std::string::npos);
     EXPECT_TRUE(ReadAll(RunPath("Scan0.TMP")) == old);
     EXPECT_EQ(ScanHeight, 6);
 }

@@ -99,7 +99,7 @@ void LoadScanPicture(const std::string& fileName) {
         return;
     }
     if (result == kScanReadTooLarge) {
-        ShowInfo(MessageText(i16(kMsgScanTooLarge1), -39) + "\r\n>99999Pix.\r\n" +
+        ShowInfo(MessageText(i16(kMsgScanTooLarge1), -39) + "\r\n>99999" + MessageText(kMsgPixelUnit, -39) + "\r\n" +
                  MessageText(i16(kMsgScanTooLarge2), -39));
     } else if (result > 0) {
         ShowErrorNumber(kMsgScanUnsupported);
