@@ -295,7 +295,7 @@ void RsmPreview(f32 v) {
 }
 
 std::string RsmUnitText(i32 unit) {
-    if (unit == 2) return "Pix.";
+    if (unit == 2) return MessageText(kMsgPixelUnit, -39);
     return MessageText(unit == 1 ? kMsgExtractMmEdges : kMsgExtractMm, -39);
 }
 
@@ -307,7 +307,7 @@ void RsmInfoLine(const TReliefHeader& h, i32 unit) {
     full.min.y = h.y0;
     full.max.x = f32(h.columns) * h.dx + h.x0;
     full.max.y = f32(h.rows) * h.dy + h.y0;
-    const std::string suffix = unit == 2 ? " Pix." : " mm";
+    const std::string suffix = " " + (unit == 2 ? MessageText(kMsgPixelUnit, -39) : std::string("mm"));
     std::string s = MessageText(kMsgExtractArea, -39);
     const i16 labels[4] = {kMsgExtractX0, kMsgExtractY0, kMsgExtractX1, kMsgExtractY1};
     for (i32 k = 0; k < 4; ++k) {

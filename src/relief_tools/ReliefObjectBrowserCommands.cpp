@@ -444,9 +444,8 @@ TObjectRowData DescribeReliefObject(f32 tag) {
     case -980: d = {"SurfSpline", "", "", fv(2) + "x" + fv(3)}; break;
     case -979: d = {"RelSand", "", "", fv(2) + " " + fv(3)}; break;
     case -978: {
-        static const char* const kForms[7] = {"andere", "Kugelpunkt", "Surfpunkt", "Kegel", "Stern8", "Stern3", "Stern5"};
         const i32 k2 = i32(std::lround(v.k(2)));
-        d = {"ZeBohrung", "", "", kForms[k2 >= 1 && k2 <= 6 ? k2 : 0]};
+        d = {"ZeBohrung", "", "", OlText(i16(kMsgOlPointFormOther + (k2 >= 1 && k2 <= 6 ? k2 : 0)))};
         break;
     }
     case -977: d = {"FuellenJA", "", "", v.name()}; break;

@@ -26,6 +26,8 @@ constexpr i16 kMsgOlOrderTitle = 1443, kMsgOlToNumber = 2117, kMsgOlToFront = 14
               kMsgOlReplacePick = 2304, kMsgOlReplaceFromPool = 2305;
 constexpr i16 kMsgOlOrderPick = 16000, kMsgOlTipEdit = 16001, kMsgOlCaption = 16002, kMsgOlNumber = 16003,
               kMsgOlNotAnObject = 16004;
+// The point forms of the ornament points: 32202 others, 32203.. forms 1..6.
+constexpr i16 kMsgOlPointFormOther = 32202;
 
 // Browser results.
 enum : i32 { kBrowseEdit = 6, kBrowseOrder = 7, kBrowseDelete = 8, kBrowseCopy = 9, kBrowseReplace = 10,

@@ -19,7 +19,10 @@ struct TKindRow {
 constexpr const char* kAnyFilter = "*.*|*.*|";
 constexpr const char* kAnyAllowed = ".*  ";
 
-// Kinds 0..29; kinds 0 and 10 are built from the extension.
+// Kinds 0..29; kinds 0 and 10 are built from the extension. A description
+// in words is a message text: "{n}" stands for text n (32190-32199: the
+// stereolithography, the unpacked and packed relief, the ISO and probe data
+// and the support-point files).
 constexpr std::array<TKindRow, kFileKindCount> kKinds = {{
     {nullptr, nullptr, false},
     {"Tekvol-Data TM1, Q2R|*.tm1;*.q2r|TM1|*.tm1|Q2R|*.q2r|", ".TM1.Q2R", true},
@@ -51,22 +54,22 @@ constexpr std::array<TKindRow, kFileKindCount> kKinds = {{
     {"BMP, GIF, JPG|*.bmp;*.gif;*.jpg|BMP|*.bmp|GIF|*.gif|JPG|*.jpg|", ".PCX.BMP.GIF.JPG", false},
     {"BMP, GIF, JPG, JPEG, TIF, TIFF, PCX, STL, DXF, QRL, QRP, RLF|*.bmp;*.gif;*.jpg;*.jpeg;*.tif;*.tiff;*.pcx;"
      "*.stl;*.dxf;*.qrl;*.qrp;*.rlf|BMP - Windows Bitmap|*.bmp|GIF - CompuServ Bitmap|*.gif|JPG - JPEG Bitmap|"
-     "*.jpg;*.jpeg|TIF - TIFF Bitmap|*.tif;*.tiff|PCX - Paintbrush Bitmap|*.pcx|STL - Stereolithographie|*.stl|"
-     "DXF - AutoCAD 3D-Face|*.dxf|QRL - Tekvol Relief unpackt|*.qrl|QRP - Tekvol Relief packt|*.qrp|"
+     "*.jpg;*.jpeg|TIF - TIFF Bitmap|*.tif;*.tiff|PCX - Paintbrush Bitmap|*.pcx|STL - {32190}|*.stl|"
+     "DXF - AutoCAD 3D-Face|*.dxf|QRL - {32191}|*.qrl|QRP - {32192}|*.qrp|"
      "RLF - TARM Relief|*.rlf|",
      ".BMP.GIF.JPG.JPEG.TIF.TIFF.PCX.STL.DXF.QRL.QRP.QRS.RLF", true},
-    {"CNC, MES|*.cnc;*.mes|CNC - WinPC-NC ISO-Daten|*.cnc|MES - WinPC-NC Tasterdat|*.mes|", ".CNC.MES", false},
-    {"NC, DXF|*.nc;*.dxf|NC  - NCGraf ISO-St\xFCtzp.|*.nc |DXF - NCGraf DXF-St\xFCtzp.|*.dxf|", ".NC .DXF", false},
-    {"ASC, DXF, IBL, MF|*.asc;*.dxf;*.ibl;*.mf|ASC - ASCII-St\xFCtzp.|*.asc|DXF - DXF-St\xFCtzpkt.|*.dxf|"
-     "IBL - St\xFCtzpunkte|*.ibl|MF  - Scantech Meta|*.mf |",
+    {"CNC, MES|*.cnc;*.mes|CNC - {32193}|*.cnc|MES - {32194}|*.mes|", ".CNC.MES", false},
+    {"NC, DXF|*.nc;*.dxf|NC  - {32195}|*.nc |DXF - {32196}|*.dxf|", ".NC .DXF", false},
+    {"ASC, DXF, IBL, MF|*.asc;*.dxf;*.ibl;*.mf|ASC - {32197}|*.asc|DXF - {32198}|*.dxf|"
+     "IBL - {32199}|*.ibl|MF  - Scantech Meta|*.mf |",
      ".ASC.DXF.IBL.MF ", false},
     {"JPG, JPEG, AVI, mpg, MOV, mp4|*.jpg;*.jpeg;*.avi;*.mpg;*.mov;*.mp4|JPG - JPEG Bitmap|*.jpg;*.jpeg|"
      "AVI - AVI-Movie|*.avi|mpg - mgg-Movie|*.mpg|MOV - MOV-Movie|*.MOV|mp4 - mp4-Movie|*.mp4|",
      ".JPG.JPEG.AVI.MPG.MOV.mp4", false},
     {"BMP, GIF, JPG, JPEG, PCX, TIF, TIFF, QRL, QRP, RLF|*.bmp;*.gif;*.jpg;*.jpeg;*.tif;*.tiff;*.pcx;*.qrl;"
      "*.qrp;*.rlf|BMP - Windows Bitmap|*.bmp|GIF - CompuServ Bitmap|*.gif|JPG - JPEG Bitmap|*.jpg;*.jpeg|"
-     "TIF - TIFF Bitmap|*.tif;*.tiff|PCX - Paintbrush Bitmap|*.pcx|QRL - Tekvol Relief unpackt|*.qrl|"
-     "QRP - Tekvol Relief packt|*.qrp|RLF - TARM Relief|*.rlf|",
+     "TIF - TIFF Bitmap|*.tif;*.tiff|PCX - Paintbrush Bitmap|*.pcx|QRL - {32191}|*.qrl|"
+     "QRP - {32192}|*.qrp|RLF - TARM Relief|*.rlf|",
      ".BMP.GIF.JPG.JPEG.TIF.TIFF.PCX.QRL.QRP.QRS.RLF", true},
     {"SLD, TM1, Q2R, AI, EPS, PLT, DXF, WMF|*.sld;*.tm1;*.q2r;*.ai;*.eps;*.plt;*.dxf;*.wmf|SLD - Tekvol|*.sld|"
      "TM1 - TARM|*.tm1|Q2R - Tekvol|*.q2r|AI  - Adobe Illustrator|*.ai|EPS - Adobe Illustrator|*.eps|"
@@ -80,6 +83,23 @@ constexpr std::array<TKindRow, kFileKindCount> kKinds = {{
 constexpr std::array<const char*, 9> kKindZeroPreviews = {".SLD", ".TM1", ".Q2R", ".QRL", ".QRP",
                                                           ".QRS", ".RLF", ".SOR", ".STL"};
 
+// The filter of the table with its "{n}" replaced by message text n.
+std::string FilterWithTexts(std::string_view filter) {
+    std::string out;
+    for (std::size_t at = 0; at < filter.size();) {
+        const std::size_t open = filter.find('{', at);
+        const std::size_t close = open == std::string_view::npos ? open : filter.find('}', open);
+        if (close == std::string_view::npos) {
+            out += filter.substr(at);
+            break;
+        }
+        out += filter.substr(at, open - at);
+        out += MessageText(i16(std::stoi(std::string(filter.substr(open + 1, close - open - 1)))), -39);
+        at = close + 1;
+    }
+    return out;
+}
+
 void SingleExtensionFilter(std::string_view extension, std::string& filter, std::string& allowed) {
     filter = PCopy(extension, 2, 3) + "|*" + std::string(extension) + "|";
     allowed = std::string(extension);
@@ -91,7 +111,7 @@ void BuildFileFilter(std::string_view extension, TFileKind kind, std::string& fi
     if (kind == 0 || (kind == 10 && !extension.empty() && extension != ".*")) {
         SingleExtensionFilter(extension, filter, allowed);
     } else if (kind < kFileKindCount && kKinds[kind].filter) {
-        filter = kKinds[kind].filter;
+        filter = FilterWithTexts(kKinds[kind].filter);
         allowed = kKinds[kind].allowed;
     } else {
         filter = kAnyFilter;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fonts/ByteFile.h"
+#include "foundation/base/DisplayText.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileNames.h"
@@ -70,7 +71,7 @@ void DrawPage(ListState& s) {
     ViewKind = 254;
     TScreenWindow& w = s.window;
     DrawPlainButton(w.left, w.top, w.right,
-                    MessageText(kMsgLibraryCaption, -20) + " [" + s.folder + "] " + s.patterns, w.bottom);
+                    MessageText(kMsgLibraryCaption, -20) + " [" + DisplayPath(s.folder) + "] " + s.patterns, w.bottom);
     DrawScrollArrows(w.right - 8, w.top + 32, w.top + 448, 17, s.arrows[0], s.arrows[1], s.arrows[2], s.arrows[3]);
     s.ok = ButtonRec(1, w.right - 224, w.top + 464, w.right - 224 + 92, w.top + 464 + 28);
     s.cancel = ButtonRec(1, w.right - 124, w.top + 464, w.right - 124 + 92, w.top + 464 + 28);
@@ -140,11 +141,11 @@ void RightButtonMenu(ListState& s) {
     InitMenuList(m);
     m.X = CursorPosX;
     m.Y = i16(CursorPosY - 32);
-    m.Title = "Bibliothek";
+    m.Title = MessageText(kMsgLibraryCaption, -20);
     m.Captions[0] = "OK";
     m.Keywords[0] = "OK";
     m.States[0] = s.selected == 0 ? 3 : 1;
-    m.Captions[1] = "Abbruch";
+    m.Captions[1] = MessageText(kMsgCancel, -39);
     m.Keywords[1] = "Abbruch";
     RunMenuList(m);
     s.result = m.Result == 1 && s.selected != 0 ? 1 : 3;

@@ -5,11 +5,14 @@
 // is recorded. No recorded text may be a wording that only the German set
 // has (a German text whose English text differs and that is no English text
 // elsewhere), nor hold a German letter unless it is an English text of the
-// program (the message file's or the menu file's).
+// program (the message file's or the menu file's), nor write a range with
+// decimal commas. Lists the walk does not open are checked in both sets.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,14 +22,22 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/settings/ParamStore.h"
+#include "pictures/raster_photo/RasterCutDialog.h"
+#include "pictures/scan/VectoriseCommand.h"
 #include "platform/Cp1252.h"
+#include "platform/PascalFile.h"
 #include "platform/TextRender.h"
+#include "relief/ReliefSaveMenu.h"
 #include "relief/ReliefTestFiles.h"
+#include "relief_tools/ReliefObjectBrowserCommands.h"
 #include "shell/MainLoop.h"
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
 #include "support/ProgramRun.h"
+#include "toolpath/PropertyStore.h"
+#include "toolpath/ReliefPropertySchema.h"
+#include "ui/FileKinds.h"
 
 namespace quor {
 namespace {
@@ -319,6 +330,12 @@ bool StartsAnEnglishText(const std::set<std::string>& english, const std::string
     return at != english.end() && at->compare(0, piece.size(), piece) == 0;
 }
 
+// A range written with decimal commas ("[-0,5..+0,5]"): the German way.
+bool HasCommaRange(const std::string& text) {
+    static const std::regex kCommaRange(R"(\[[-+/]*[0-9]+,[0-9])");
+    return std::regex_search(text, kCommaRange);
+}
+
 bool HasGermanLetter(const std::string& utf8) {
     for (const char* letter : {"ä", "ö", "ü", "ß", "Ä", "Ö", "Ü"})
         if (utf8.find(letter) != std::string::npos) return true;
@@ -378,10 +395,94 @@ TEST_F(WorkspaceCaptions, EveryTextShownInTheWalkedWorkspacesHasItsEnglishWordin
             german = german || (germanOnly.count(p) && !startsEnglish);
             known = known || startsEnglish;
         }
-        german = german || (HasGermanLetter(t.text) && !known);
+        german = german || (HasGermanLetter(t.text) && !known) || HasCommaRange(t.text);
         if (german && reported.insert(t.text).second)
             ADD_FAILURE() << "command " << t.code << " shows \"" << t.text << "\"";
     }
+}
+
+// ---- Lists the walk does not open ---------------------------------------------------------
+
+// The message set the texts come from: the default one, or the German one
+// that the language switch copies over it.
+void UseMessageSet(const std::string& path) {
+    sys::Close(MessageFile);
+    if (path.empty()) {
+        OpenMessageFile();
+        return;
+    }
+    sys::Assign(MessageFile, path);
+    sys::Reset(MessageFile, 1);
+}
+
+std::string Caption(const TMenuList& list, int entry) { return Shown(list.Captions[std::size_t(entry - 1)].Str()); }
+
+std::string FilterOf(TFileKind kind) {
+    std::string filter, allowed;
+    BuildFileFilter("", kind, filter, allowed);
+    return Shown(filter);
+}
+
+// The property store with an ornament-point object of the default form (1),
+// object 1.
+std::string OrnamentPointStore() {
+    const TPropSchema* schema = FindPropSchema(-978);
+    TPropValues v;
+    SetPropDefaults(*schema, v);
+    std::string text;
+    BuildPropValueText(*schema, v, text);
+    return PropertyHeaderLine(1) + "\r\n" + std::string(PropertyTypeCode(-978)) + " " + text + "\r\n";
+}
+
+class WorkspaceCaptionSets : public test::RunDirTest {};
+
+// Captions of lists and dialogs deeper than the walk goes: English in the
+// default set, the German wording in the German set.
+TEST_F(WorkspaceCaptionSets, DeeperListsShowEnglishAndTheGermanSetKeepsItsWording) {
+    RasterDialogState dither{};
+    TExtractSettings pixels{};
+    pixels.unit = 2;
+    TReliefHeader header{};
+    header.columns = header.rows = 10;
+    header.dx = header.dy = 0.5f;
+    struct TRow {
+        const char* what;
+        std::function<std::string()> shown;
+        std::string english, german;  // a piece of what is shown (UTF-8)
+    };
+    const TRow rows[] = {
+        {"file kind 22", [] { return FilterOf(22); }, "|STL - Stereolithography|", "|STL - Stereolithographie|"},
+        {"file kind 27", [] { return FilterOf(27); }, "|QRL - Tekvol Relief unpacked|*.qrl|QRP - Tekvol Relief packed|",
+         "|QRL - Tekvol Relief unpackt|*.qrl|QRP - Tekvol Relief packt|"},
+        {"file kind 23", [] { return FilterOf(23); }, "|CNC - WinPC-NC ISO data|*.cnc|MES - WinPC-NC probe data|",
+         "|CNC - WinPC-NC ISO-Daten|*.cnc|MES - WinPC-NC Tasterdat|"},
+        {"file kind 24", [] { return FilterOf(24); }, "|NC  - NCGraf ISO support points|*.nc |DXF - NCGraf DXF support points|",
+         "|NC  - NCGraf ISO-Stützp.|*.nc |DXF - NCGraf DXF-Stützp.|"},
+        {"file kind 25", [] { return FilterOf(25); },
+         "|ASC - ASCII support points|*.asc|DXF - DXF support points|*.dxf|IBL - Support points|",
+         "|ASC - ASCII-Stützp.|*.asc|DXF - DXF-Stützpkt.|*.dxf|IBL - Stützpunkte|"},
+        {"dither density", [&] { TMenuList l; BuildDitherCutMenu(l, dither, ""); return Caption(l, 5); },
+         "[-0.5..+0.5]:", "[-0,5..+0,5]:"},
+        {"smoothing index 6", [] { return Shown(SmoothingIndexEntry(6)); }, "Std.   6", "Stand. 6"},
+        {"ornament point row", [&] {
+             WriteAll(RunPath("EIGENSCH.TMP"), OrnamentPointStore());
+             return Shown(DescribeReliefObject(-1001.0f).text);
+         }, "Ball point", "Kugelpunkt"},
+        {"extract unit", [&] {
+             TMenuList l;
+             ExtractDialogList(l, TExtent2D{}, header, pixels);
+             return Caption(l, 8);
+         }, ": px", ": Pix."},
+    };
+    for (const bool german : {false, true}) {
+        UseMessageSet(german ? RunPath("QUOR_DE.TX0") : std::string());
+        for (const TRow& r : rows) {
+            const std::string shown = r.shown();
+            EXPECT_NE(shown.find(german ? r.german : r.english), std::string::npos)
+                << r.what << (german ? " (German set)" : "") << " shows \"" << shown << "\"";
+        }
+    }
+    UseMessageSet("");
 }
 
 }  // namespace

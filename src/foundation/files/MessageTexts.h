@@ -16,6 +16,8 @@ constexpr i32 kMessageRecordSize = 42;
 constexpr i32 kMessageTextLength = 39;
 // Numbers of texts that many commands and dialogs show.
 constexpr i16 kMsgWriteError = 8, kMsgYes = 100, kMsgNo = 101, kMsgOk = 192, kMsgCancel = 609, kMsgSettings = 757;
+// The unit of a size in pixels.
+constexpr i16 kMsgPixelUnit = 32210;
 extern TFile MessageFile;
 // Opens ProgramDir + "Quor.TX0" read-only with record size 1 (program start).
 void OpenMessageFile();

@@ -84,7 +84,10 @@ bool ActVariantZero(THatchDialogState& s, i16 entry) {
             return false;
         }
         case 5: p.ZStep = Step(Msg(kMsgHatchZStepCaption, 19), p.ZStep, 0.1f, 10.0f, 0.2f); return false;
-        case 6: p.Gradation = Step(Msg(kMsgHatchGradation, 16) + " [+/-0,5]", p.Gradation, -0.5f, 0.5f, 0.05f); return false;
+        case 6:
+            p.Gradation = Step(Msg(kMsgHatchGradation, 16) + " " + Msg(kMsgHalfRangeStepper, 39), p.Gradation, -0.5f, 0.5f,
+                               0.05f);
+            return false;
         case 7: p.InvertPicture ^= 1; return false;
         case 8: ShowHelp(kHatchCommand); return false;
         default: return entry == 9;
@@ -147,8 +150,9 @@ void BuildHatchEngraveMenu(TMenuList& list, i16 variant, const TRasterPhotoParam
         Entry(list, 4, Msg(kMsgHatchMethod, 39) + ":  " + Msg(i16(HatchMethodInfo(p.HatchMethod).caption), 39),
               "_KREUZSCHRAFFUR", 1);
         Entry(list, 5, Msg(kMsgHatchZStep, 39) + ":  " + FormatReal(0, 3, p.ZStep), "RelLLevel", 1);
-        Entry(list, 6, Msg(kMsgHatchGradation, 39) + " [-0,5..+0,5]:  " + FormatReal(0, 2, p.Gradation), "RelDZGraf",
-              1);
+        Entry(list, 6,
+              Msg(kMsgHatchGradation, 39) + " " + Msg(kMsgHalfRangeList, 39) + ":  " + FormatReal(0, 2, p.Gradation),
+              "RelDZGraf", 1);
         Entry(list, 7, Msg(kMsgHatchInvert, 39) + ":  " + HatchYesNo(p.InvertPicture != 0), "_GRAFINVERS", 1);
         Entry(list, 8, Msg(kMsgHatchHelp, 39), "HILFE_W", 2);
         Entry(list, 9, Msg(kMsgHatchOk, 39), "OK", 33);

@@ -102,7 +102,9 @@ bool LineCutAct(TLineCutState& s, i16 entry, bool& invert) {
         case 10: p.CrossHatch = p.CrossHatch != 0 ? 0 : 1; return false;
         case 11: p.ZStep = StepRasterValue(LineCutMsg(kMsgLineCutZStepCaption, 29), p.ZStep, 0.1f, 10, 0.2f); return false;
         case 12:
-            p.Gradation = StepRasterValue(LineCutMsg(kMsgLineCutGradation, 16) + " [+/-0,5]", p.Gradation, -0.5f, 0.5f, 0.05f);
+            p.Gradation = StepRasterValue(LineCutMsg(kMsgLineCutGradation, 16) + " " +
+                                              LineCutMsg(kMsgHalfRangeStepper, 39),
+                                          p.Gradation, -0.5f, 0.5f, 0.05f);
             return false;
         case 13: p.InvertPicture = p.InvertPicture != 0 ? 0 : 1; return false;
         case 14:
@@ -176,7 +178,9 @@ void BuildLineCutMenu(TMenuList& list, const TRasterPhotoParams& p) {
     SetRasterMenuEntry(list, 10, LineCutMsg(kMsgLineCutCross, 39) + yesNo + LineYesNo(p.CrossHatch != 0),
               "_KREUZSCHRAFFUR", 1);
     SetRasterMenuEntry(list, 11, LineCutMsg(kMsgLineCutZStep, 39) + ":  " + FormatReal(0, 3, p.ZStep), "RelLLevel", 1);
-    SetRasterMenuEntry(list, 12, LineCutMsg(kMsgLineCutGradation, 39) + " [-0,5..+0,5]:  " + FormatReal(0, 2, p.Gradation),
+    SetRasterMenuEntry(list, 12,
+              LineCutMsg(kMsgLineCutGradation, 39) + " " + LineCutMsg(kMsgHalfRangeList, 39) + ":  " +
+                  FormatReal(0, 2, p.Gradation),
               "RelDZGraf", 1);
     SetRasterMenuEntry(list, 13, LineCutMsg(kMsgLineCutInvert, 39) + ":  " + LineYesNo(p.InvertPicture != 0), "_GRAFINVERS", 1);
     SetRasterMenuEntry(list, 14, LineCutMsg(kMsgLineCutHelp, 39), "HILFE_W", 2);

@@ -285,14 +285,12 @@ void BuildDitherCutMenu(TMenuList& list, const RasterDialogState& s, const std::
     RcEntry(list, 2, RcMsg(kMsgRasterFlankAngle, 29) + FormatReal(0, 3, s.FlankAngle), "WERKZFWI", 1);
     RcEntry(list, 3, RcMsg(kMsgRasterOffset, 29) + " [mm]:" + FormatReal(0, 3, s.ToolOffset), "WERKZOFF", 1);
     RcEntry(list, 4, RcMsg(kMsgRasterMaxDepth, 29) + " [mm]:" + FormatReal(0, 3, s.MaxDepth), "WerkzFEt", 1);
-    RcEntry(list, 5, RcMsg(kMsgRasterDensity, 20) + " [-0,5..+0,5]:  " + FormatReal(0, 2, s.DitherDensity),
-            "_DITHERDICHTE", 1);
+    const std::string range = " " + RcMsg(kMsgHalfRangeList, 39) + ":  ";
+    RcEntry(list, 5, RcMsg(kMsgRasterDensity, 20) + range + FormatReal(0, 2, s.DitherDensity), "_DITHERDICHTE", 1);
     RcEntry(list, 6, RcMsg(kMsgRasterScatter, 16) + " [0..1]:  " + FormatReal(0, 2, s.DitherScatter),
             "_DITHERSTREU", 1);
-    RcEntry(list, 7, RcMsg(kMsgRasterBrightness, 10) + " [-0,5..+0,5]:  " + FormatReal(0, 2, s.DitherBrightness),
-            "_DIHERHELL", 1);
-    RcEntry(list, 8, RcMsg(kMsgRasterGradation, 16) + " [-0,5..+0,5]:  " + FormatReal(0, 2, s.Gradation),
-            "RelDZGraf", 1);
+    RcEntry(list, 7, RcMsg(kMsgRasterBrightness, 10) + range + FormatReal(0, 2, s.DitherBrightness), "_DIHERHELL", 1);
+    RcEntry(list, 8, RcMsg(kMsgRasterGradation, 16) + range + FormatReal(0, 2, s.Gradation), "RelDZGraf", 1);
     RcEntry(list, 9, RcMsg(kMsgRasterInvert, 16) + ":  " + RcMsg(s.InvertPicture != 0 ? kMsgYes : kMsgNo, 5),
             "_GRAFINVERS", 1);
     RcEntry(list, 10, RcMsg(kMsgRasterMethod, 16) + ":  " + RcMethodName(s.RasterMethod), "_DITHERVERF", 1);
@@ -335,7 +333,7 @@ void DitherCutDialog(RasterDialogState& s) {
             RasterInfoWindow(i16(kMsgRasterMethodDither), s);
             DrawRasterInfo(lines[0], lines[1], lines[2], false, 0, width, s.MaxDepth, s);
         }
-        const std::string half = " [+/-0,5]";
+        const std::string half = " " + RcMsg(kMsgHalfRangeStepper, 39);
         switch (chosen) {
             case 1: RcStep(RcMsg(kMsgRasterTipLabel, 29), s.TipWidth, 0.01f, 1.0f, 0.05f); break;
             case 2: RcStep(RcMsg(kMsgRasterFlankLabel, 29), s.FlankAngle, 1.0f, 85.0f, 5.0f); break;

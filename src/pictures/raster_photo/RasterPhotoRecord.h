@@ -123,6 +123,9 @@ constexpr i16 kRasterMethodPlunge = 1, kRasterMethodStroke = 2, kRasterMethodLin
 // Names of the methods in the two cut dialogs.
 constexpr u16 kMsgRasterMethodPlunge = 1484, kMsgRasterMethodStroke = 1486, kMsgRasterMethodLine3D = 1485,
               kMsgRasterMethodDither = 1260;
+// The range of the values from -0.5 to +0.5 in the lists ("[-0.5..+0.5]")
+// and in the captions of their steppers ("[+/-0.5]").
+constexpr i16 kMsgHalfRangeList = 32200, kMsgHalfRangeStepper = 32201;
 // The stepped line's name in the raster cut dialog (3488 holds the picture
 // export's "picture too large").
 constexpr u16 kRasterMethodSteppedText = 14205;

@@ -57,9 +57,11 @@ constexpr i16 kFirstFieldRow = kDialogRow + 2;
 
 std::string VectoriseMsg(u16 n) { return MessageText(i16(n), -39); }
 
-// The ten entries of the index lists.
+// The ten entries of the index lists; the standard one (6) is a message
+// text.
 const char* const kIndexEntries[10] = {"1(min.)1", "       2", "       3", "       4", "       5",
-                                       "Stand. 6", "       7", "       8", "       9", "(max.)10"};
+                                       nullptr,    "       7", "       8", "       9", "(max.)10"};
+constexpr i16 kMsgStandardIndex = 32209;
 
 struct TVectoriseField {
     u16 label;
@@ -233,6 +235,12 @@ bool VectoriseDialog() {
     return true;
 }
 
+std::string SmoothingIndexEntry(int index) {
+    if (index < 1 || index > 10) return std::string();
+    const char* entry = kIndexEntries[index - 1];
+    return entry ? std::string(entry) : MessageText(kMsgStandardIndex, 8);
+}
+
 bool SmoothingDialog(TSmoothingChoice& choice) {
     TScanSettings s = ReadScanSettings();
     std::array<TParamField, kParamOutputRecord> f{};
@@ -242,7 +250,7 @@ bool SmoothingDialog(TSmoothingChoice& choice) {
         TParamField& field = f[std::size_t(k + 1)];
         SetParamField(field, VectoriseMsg(u16(3443 + k)), f32(indices[k]), 'A', 1, 10, 8, 0);
         NewPopupList(field.List);
-        for (int e = 0; e < 10; ++e) field.List->Entries[std::size_t(e)] = kIndexEntries[e];
+        for (int e = 0; e < 10; ++e) field.List->Entries[std::size_t(e)] = SmoothingIndexEntry(e + 1);
     }
     if (ParamDialogEx(VectoriseMsg(kMsgSmoothingTitle), f, 4, "", 0, 0, 1) == 3) return false;
     auto index = [&](int k) { return std::clamp(Round(f[std::size_t(k)].Value), 1, 10); };

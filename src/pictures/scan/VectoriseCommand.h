@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/SystemBoxes.h"
@@ -55,6 +56,8 @@ i16 AskVectoriseLayer();
 BoxSpec VectoriseLayerBoxSpec();
 // Where the dialog's OK and cancel buttons lie on the screen.
 void VectoriseDialogButtons(TButtonRec& ok, TButtonRec& cancel);
+// Entry 1..10 of the smoothing dialog's index lists, 8 characters.
+std::string SmoothingIndexEntry(int index);
 // The smoothing tracer's dialog (method 0); true when accepted, the values
 // stored in record 8 and mapped through the index lists.
 bool SmoothingDialog(TSmoothingChoice& choice);

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/base/DisplayText.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileNames.h"
 #include "platform/ImageFiles.h"
+#include "platform/TextRender.h"
 #include "ui/FileListDialog.h"
 #include "ui/FilePreviews.h"
 #include "ui/UiFixture.h"
@@ -70,11 +72,28 @@ TEST_F(FileListDialogs, FiveFilesDoNotPage) {
     EXPECT_EQ(name, WorkDir + "five\\f02.tm1");
 }
 
+std::vector<std::u32string> gDrawn;
+void NoteDrawn(i32, i32, std::u32string_view s) { gDrawn.emplace_back(s); }
+bool WasDrawn(const std::string& ascii) {
+    const std::u32string want(ascii.begin(), ascii.end());
+    for (const std::u32string& s : gDrawn)
+        if (s.find(want) != std::u32string::npos) return true;
+    return false;
+}
+
+// The pop-up and the caption in the default set's words, the folder with
+// slashes.
 TEST_F(FileListDialogs, RightButtonWithoutSelectionChoosesNothing) {
     Folder("r", Numbered(3, ".sld"));
     std::string name = "old";
+    gDrawn.clear();
+    text::SetTextWatcher(NoteDrawn);
     EXPECT_FALSE(Run("r", "*.sld", Click("right", 400, 300) + "polls 5\nkey Esc\n", name));
+    text::SetTextWatcher(nullptr);
     EXPECT_EQ(name, "");
+    EXPECT_TRUE(WasDrawn("Cancel"));
+    EXPECT_FALSE(WasDrawn("Bibliothek"));
+    EXPECT_TRUE(WasDrawn("[" + DisplayPath(WorkDir + "r\\") + "]"));
     const i32 cancelX = 772 - 124 + 40, cancelY = TopStripHeight + 1 + 478;
     EXPECT_FALSE(Run("r", "*.sld", Tap(Cell(0)) + Click("left", cancelX, cancelY), name));
     EXPECT_EQ(name, "");
