@@ -385,15 +385,52 @@ TEST_F(ReliefRebuild, EscAtObjectTwoLeavesTheReliefOfBeforeAndSaysWhere) {
         << boxes.Texts()[0];
 }
 
-TEST_F(ReliefRebuild, ALayerWithoutObjectsFlattensAndErasesEveryObjectLayer) {
-    WriteAll(RunPath("Layer3.TMP"), RecordBytes({Rec(11, 1, 1, -1001)}));
-    WriteAll(RunPath("RO000005.TMR"), "x");
-    WriteAll(RunPath("ROSICH.TMR"), "x");
-    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(test::ObjectReliefSpec(), std::vector<i16>(1600, 5)));
-    RebuildReliefFromObjects(1);
-    EXPECT_FALSE(Exists(RunPath("RO000005.TMR")));
-    EXPECT_FALSE(Exists(RunPath("ROSICH.TMR")));
-    EXPECT_EQ(Heights(), std::vector<i16>(1600, 0));
+// A layer without objects: every object layer erased; the relief becomes
+// its base where one fits, else flat, but heights it holds go only on the
+// user's yes (no keeps them, as the base of the next rebuilds). The flat
+// relief's header holds the range it has (the info panel's z).
+TEST_F(ReliefRebuild, ALayerWithoutObjectsErasesTheObjectLayersAndFlattensNoHeightsUnasked) {
+    const auto level = [](i16 v) {
+        test::ReliefSpec spec = test::ObjectReliefSpec();
+        spec.zmin = spec.zmax = v;
+        return test::ReliefFileBytes(spec, std::vector<i16>(1600, v));
+    };
+    const std::string held = level(5), base = level(7), zero = level(0);
+    const struct {
+        const char* name;
+        std::string relief, base;
+        i32 answer;
+        std::size_t asked;
+        i16 after;
+    } cases[] = {
+        {"held, yes", held, "", kIdYes, 1, 0},
+        {"held, no", held, "", kIdNo, 1, 5},
+        {"a base fits", held, base, kIdYes, 0, 7},
+        {"nothing held", zero, "", kIdYes, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(RunPath("Layer3.TMP"), RecordBytes({Rec(11, 1, 1, -1001)}));
+        WriteAll(RunPath("RO000005.TMR"), "x");
+        WriteAll(RunPath("ROSICH.TMR"), "x");
+        WriteAll(RunPath("RELAR0.TMR"), c.relief);
+        if (c.base.empty()) EraseIfExists(kReliefBaseFile);
+        else WriteAll(RunPath(kReliefBaseFile), c.base);
+        test::BoxRecorder boxes(c.answer);
+        RebuildReliefFromObjects(1);
+        EXPECT_FALSE(Exists(RunPath("RO000005.TMR")));
+        EXPECT_FALSE(Exists(RunPath("ROSICH.TMR")));
+        EXPECT_EQ(Heights(), std::vector<i16>(1600, c.after));
+        EXPECT_EQ(boxes.Texts().size(), c.asked);
+        const TReliefHeader h = test::ReliefHeaderOf(ReadAll(RunPath("RELAR0.TMR")));
+        EXPECT_EQ(h.zmin, c.after);
+        EXPECT_EQ(h.zmax, c.after);
+        // Kept heights are the base now: the next rebuild asks nothing.
+        boxes.Clear();
+        RebuildReliefFromObjects(1);
+        EXPECT_EQ(Heights(), std::vector<i16>(1600, c.after));
+        EXPECT_TRUE(boxes.Texts().empty());
+    }
 }
 
 TEST_F(ReliefRebuild, AShortDiskAsksNoCancelsYesRebuildsWithoutCaching) {
