@@ -9,6 +9,7 @@
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
+#include "foundation/screen/Progress.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
@@ -635,6 +636,12 @@ void ReadCommand() {
     GripsPending = 1;
     ShowBusyLamp(false);
     HelpModeOn = 0;
+    // The work of the last command ended: a progress bar it left standing
+    // (stopped short of its end, or at it) goes with the column drawn again.
+    if (ProgressShown) {
+        ProgressShown = 0;
+        MenusDirty = 1;
+    }
     RedrawMenusIfDirty();
     if (ButtonCode == 4) WaitMouseRelease();
     gLeftStartedInView = false;
