@@ -545,6 +545,38 @@ TEST_F(ReliefRebuild, ANewReliefIsRebuiltFromTheObjectsUnlessTheDialogIsCancelle
     EXPECT_EQ(*std::max_element(h.begin(), h.end()), i16(std::lround(3.0 / f64(test::ReliefHeaderOf(ReadAll(RunPath("RELAR0.TMR"))).dz))));
 }
 
+// 1742: the replay's new relief drops the base of the relief it replaces,
+// and the replay still builds on it where the new grid is the base's.
+TEST_F(ReliefRebuild, TheReplayBuildsOnTheBaseItsNewReliefWouldDrop) {
+    AddDisc(2, 10, 3, cmAdd);
+    // The new relief dialog taken as it stands (its OK button); the display
+    // settings after the replay left with Esc.
+    const std::string replay = "wait 800\nmove 739 461\nwait 30\nclick left 739 461\nwait 15000\nmove 10 1000\n"
+                               "wait 50\nkey Esc\nwait 300\n";
+    Script(replay);
+    ReplayReliefCommand();
+    test::Drain(Backend());
+    const std::string first = ReadAll(RunPath("RELAR0.TMR"));
+    const std::vector<i16> onFlat = Heights();
+    ASSERT_FALSE(onFlat.empty());
+    ASSERT_GT(*std::max_element(onFlat.begin(), onFlat.end()), 0);
+    // A base on the grid the dialog makes: 5 everywhere.
+    TReliefHeader h = test::ReliefHeaderOf(first);
+    h.zmin = h.zmax = 5;
+    std::string base(reinterpret_cast<const char*>(&h), 128);
+    for (std::size_t k = 0; k < onFlat.size(); ++k) base += std::string("\x05\x00", 2);
+    WriteAll(RunPath(kReliefBaseFile), base);
+    CamError = 0;
+    Script(replay);
+    ReplayReliefCommand();
+    test::Drain(Backend());
+    ASSERT_EQ(test::ReliefHeaderOf(ReadAll(RunPath("RELAR0.TMR"))).columns, h.columns);
+    std::vector<i16> want = onFlat;
+    for (i16& v : want) v = i16(v + 5);
+    EXPECT_EQ(Heights(), want);
+    EXPECT_EQ(ReadAll(RunPath(kReliefBaseFile)), base);
+}
+
 // ---- Re-edit by type -----------------------------------------------------------------------
 
 u8 ProbeFlag = 255;
