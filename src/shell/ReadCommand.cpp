@@ -637,10 +637,11 @@ void ReadCommand() {
     ShowBusyLamp(false);
     HelpModeOn = 0;
     // The work of the last command ended: a progress bar it left standing
-    // (stopped short of its end, or at it) goes with the column drawn again.
+    // (stopped short of its end, or at it) gives its place back to the
+    // coordinate panel.
     if (ProgressShown) {
         ProgressShown = 0;
-        MenusDirty = 1;
+        RedrawCoordPanel();
     }
     RedrawMenusIfDirty();
     if (ButtonCode == 4) WaitMouseRelease();

@@ -1,13 +1,14 @@
 // A relief opened from a file is the relief that Tools › Relief rebuilds on,
 // in scripted runs of the whole program through the menus: Work › Relief;
 // File › Import picture (a grey picture PIL made, the size dialog's OK);
-// Milling › Add border of 2 mm; File › Save relief › whole area as iso.QRP; File › Open relief iso.QRP;
-// Tools › Relief; File › Export menu › closed STL, which admesh and
-// numpy-stl (beside the saved relief) read. Checked: after the open and the
-// rebuild the working relief is the saved one, every cell, its header holds
-// the saved height range (the info panel's z), and the STL's surface lies
-// on the saved heights. A restart keeps the base: the next run's Relief
-// keeps the picture, and File › New relief still starts flat.
+// Milling › Add border of 2 mm; File › Save relief › whole area as
+// iso.QRP; File › Open relief iso.QRP; Tools › Relief; File › Export menu ›
+// closed STL, which admesh and numpy-stl (beside the saved relief) read.
+// Checked: after the open and the rebuild the working relief is the saved
+// one, every cell, its header holds the saved height range (the info
+// panel's z), the STL's surface lies on the saved heights, and its
+// progress bar is gone afterwards. A restart keeps the base: the next
+// run's Relief keeps the picture, and File › New relief still starts flat.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
+#include "platform/ImageFiles.h"
 #include "relief/ReliefBordersMenu.h"
 #include "relief/ReliefFileCommands.h"
 #include "relief/ReliefGrid.h"
@@ -35,6 +37,7 @@
 #include "shell/ShellServices.h"
 #include "support/MenuScript.h"
 #include "support/OraclePython.h"
+#include "support/Pixels.h"
 #include "support/ProgramRun.h"
 #include "ui/MenuLists.h"
 
@@ -135,7 +138,7 @@ void OrbFirstRoad() {
                   test::FileDialogName("iso.stl") + "wait 300\nkey Enter\nwait 1500\n");
         OrbOriginal(kReliefExportMenuCode);
         OrbNow.exported = true;
-        OrbScript("wait 500\nquit\n");
+        OrbScript("move 10 1000\nwait 500\npng " + OrbNow.runDir + "after-export.png\nwait 200\nquit\n");
     });
     OrbScript(OrbEnter() + test::BarMenuEntry('F', 45, 3306));
 }
@@ -230,6 +233,11 @@ TEST_F(ReliefOpenRebuildRun, TheReliefOpenedIsTheOneReliefRebuildsEveryCell) {
     const auto m = Keys(mesh.out);
     EXPECT_EQ(m.at("offgrid"), "0") << mesh.out;
     EXPECT_EQ(m.at("offheight"), "0") << mesh.out;
+    // Once the export ended its progress bar is gone: none of the bar in
+    // the coordinate panel's place.
+    Image after;
+    ASSERT_TRUE(LoadPng(RunPath("after-export.png"), after));
+    EXPECT_EQ(test::ProgressBarPixels(after), 0);
 }
 
 TEST_F(ReliefOpenRebuildRun, ARestartKeepsTheBaseAndANewReliefStartsFlat) {
