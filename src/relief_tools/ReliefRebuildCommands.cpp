@@ -188,7 +188,14 @@ bool CheckRebuildDiskSpace(i32 count) {
 void RebuildReliefFromObjects(u8 flatten) {
     const std::string objects = ReliefObjectsFile();
     if (FileSizeOf(objects) < kObjectLayerMinBytes) {
-        if (flatten != 0 && ReliefFileUsable(CurrentReliefFile)) PushReliefUndo();
+        if (flatten == 0) {
+            // The caller prepared the relief (the base, or a flat one for a
+            // layer's own heights): no object adds to it.
+            DeleteRoTmrFilesKeepBase();
+            RedrawDefault();
+            return;
+        }
+        if (ReliefFileUsable(CurrentReliefFile)) PushReliefUndo();
         FlattenReliefNoObjects();
         return;
     }

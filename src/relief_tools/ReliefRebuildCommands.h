@@ -51,7 +51,7 @@ void OpenReliefToolByOp();
 // first sets every height to 0 (and keeps the relief before on the undo
 // stack, so that 1702 takes the rebuild back and an Esc or an error brings
 // it back at once); flatten 0 merges onto the relief as it is (the caller
-// has prepared it).
+// has prepared it; without objects it stays as prepared).
 void RebuildReliefFromObjects(u8 flatten);
 // An object layer without objects: every RO*.TMR erased, the relief the
 // base relief (ReliefBase) when one fits; else flat, but heights it holds

@@ -431,6 +431,14 @@ TEST_F(ReliefRebuild, ALayerWithoutObjectsErasesTheObjectLayersAndFlattensNoHeig
         EXPECT_EQ(Heights(), std::vector<i16>(1600, c.after));
         EXPECT_TRUE(boxes.Texts().empty());
     }
+    // The quiet rebuild (a layer's own heights on a flat relief the caller
+    // made) leaves the relief as prepared: no base under it.
+    WriteAll(RunPath(kReliefBaseFile), base);
+    WriteAll(RunPath("RELAR0.TMR"), zero);
+    test::BoxRecorder boxes;
+    RebuildReliefFromObjects(0);
+    EXPECT_EQ(Heights(), std::vector<i16>(1600, 0));
+    EXPECT_TRUE(boxes.Texts().empty());
 }
 
 TEST_F(ReliefRebuild, AShortDiskAsksNoCancelsYesRebuildsWithoutCaching) {
