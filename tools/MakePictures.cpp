@@ -4,8 +4,8 @@
 //
 // TKSBiPrg.DAT from the files of data/pictures/program and TKSBild.DAT from
 // those of data/pictures/user, each joined by the pictures drawn here: the
-// maker's logo, the tip picture, the workspace title pictures and the
-// colour-scheme chooser, whose cells show the schemes of the ColorScheme
+// maker's logo, the tip picture, the workspace title pictures, the layer
+// roughing dialog's picture and the colour-scheme chooser, whose cells show the schemes of the ColorScheme
 // table, the previews of the pattern tool's forms (Fu001.GIF .. Fu066.GIF),
 // each form built by the pattern tool's own routines on a 24 mm square,
 // and those of the 57 point-pattern forms (FUP001.GIF .. FUP057.GIF), each
@@ -225,6 +225,38 @@ Image CamSortPicture() {
     return p.img;
 }
 
+// The layer roughing dialog's picture (192 x 63): a relief in its block cut
+// from the top in equal layers, each layer cleared down to its depth where
+// the relief lies deeper, and the cutter over the first step.
+Image LayerRoughingPicture() {
+    constexpr i32 w = 192, h = 63, top = 8, bottom = 58, layers = 4;
+    Canvas p(w, h, kCard);
+    const auto surface = [](i32 x) {
+        return i32(std::lround(36.0 - 18.0 * std::sin(x / 26.0) - 7.0 * std::cos(x / 9.0)));
+    };
+    const i32 step = (bottom - top) / (layers + 1);
+    for (i32 x = 4; x < w - 4; ++x) {
+        const i32 s = std::clamp(surface(x), top + 2, bottom - 2);
+        // The stock a layer leaves: down to the deepest layer above the relief.
+        i32 cut = top;
+        while (cut + step <= s) cut += step;
+        p.Line(x, top, x, cut - 1, kWhite);
+        p.Line(x, cut, x, s - 1, kGrey);
+        p.Line(x, s, x, bottom, kSteel);
+        p.Line(x, s, x, s, kInk);
+    }
+    for (i32 k = 1; k <= layers; ++k) {
+        const i32 y = top + k * step;
+        for (i32 x = 6; x < w - 6; x += 6) p.Line(x, y, x + 2, y, kAccent);
+    }
+    p.Frame(3, top, w - 4, bottom, kInk);
+    // The cutter on its way along the first layer.
+    const i32 cx = 30;
+    p.Fill(cx - 4, 0, cx + 4, top + step - 5, kGrey);
+    p.Fill(cx - 4, top + step - 4, cx + 4, top + step, kRed);
+    return p.img;
+}
+
 // Twelve cells of 137 x 111, four across, cell k in the colours of scheme
 // k + 1: a small screen with its strips, columns, view and a dialog.
 Image ColourLayoutPicture() {
@@ -435,6 +467,7 @@ int main(int argc, char** argv) {
         {"M7-FontEdit.gif", FontEditPicture},
         {"M8-CamSort.gif", CamSortPicture},
         {"SerienSchild.gif", SerialSignPicture},
+        {"RelSchichtBild.gif", LayerRoughingPicture},
     };
     std::vector<Drawn> user{
         {"_TEKVOLG.GIF", Logo},

@@ -269,8 +269,10 @@ void RestoreSections(TUndoLevel& level) {
         case kUndoProperties: RestoreFile(level, kPropertyFile, bytes, buffer); break;
         case kUndoParked: RestoreFile(level, kParkedFile, bytes, buffer); break;
         case kUndoReliefObjects:
+            // The objects' caches go with the list they were made for; the
+            // base the objects are built on stays.
             RestoreFile(level, LayerTmpName(layer), bytes, buffer);
-            DeleteRoTmrFiles();
+            DeleteRoTmrFilesKeepBase();
             break;
         case kUndoLayoutLimits: RestoreLayoutLimits(level, bytes); break;
         default: break;

@@ -32,7 +32,9 @@ namespace quor {
 namespace {
 
 constexpr i16 kMsgAidsTitle = 1709, kMsgCornersDone = 3102, kMsgPointTitle = 3103, kMsgPointLabel = 3104,
-              kMsgCornerTitle = 2617, kMsgCornerLabel = 643, kMsgNoPathHeaders = 508;
+              kMsgCornerTitle = 2617, kMsgCornerLabel = 643;
+// A job without path headers: what it lacks and what to do.
+constexpr i16 kMsgJobNoPaths = 32014, kMsgJobMakePaths = 32015;
 constexpr i16 kAidsCaptions[14] = {1710, 3341, 2622, 854, 2438, 3103, 2617, 756, 1713, 1671, 1672, 1055, 3342, 1251};
 constexpr const char* kAidsKeywords[14] = {"Werkzeug",     "Parameter",   "Werkzeug",       "AbPosition",
                                            "WERKZEUGOBJ",  "BAHNGLAE",    "BAHNGLAE",       "Printer16",
@@ -126,7 +128,8 @@ void SmoothJobCorners(TExportAidsState& st, bool askRadius) {
 
 void JobVolumeView() {
     if (!HasSpecialRecords(kAidsJobFile)) {
-        ShowInfo(MessageText(kMsgNoPathHeaders, -kMessageTextLength));
+        ShowInfo(MessageText(kMsgJobNoPaths, -kMessageTextLength) + "\r\n" +
+                 MessageText(kMsgJobMakePaths, -kMessageTextLength));
         return;
     }
     RenameIfExists(kAidsJobFile, kAidsVolumeFile);

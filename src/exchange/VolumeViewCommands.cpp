@@ -1,5 +1,7 @@
 #include "exchange/VolumeViewCommands.h"
 
+#include <cstring>
+#include <span>
 #include <vector>
 
 #include "drawing/RecordScans.h"
@@ -25,13 +27,18 @@ namespace {
 
 constexpr i16 kMsgVolumeTitle = 1055, kMsgVolumeMode = 1056, kMsgVolumeResolution = 298, kMsgVolumeCompute = 1950,
               kMsgVolumePalette = 1057, kMsgVolumeZoom = 738, kMsgVolumeHeight = 1058, kMsgVolumeSections = 1059,
-              kMsgVolume3D = 1671, kMsgVolumeSave = 1042, kMsgVolumeNoPaths = 508;
+              kMsgVolume3D = 1671, kMsgVolumeSave = 1042;
+// "Layer", its number and the rest of the sentence over two more lines.
+constexpr i16 kMsgVolumeLayer = 32010, kMsgVolumeNoPaths = 32011, kMsgVolumeWhatToDo = 32012,
+              kMsgVolumeWhatToDo2 = 32013;
 constexpr u16 kMsgVolumeNoData = 42;
 constexpr i16 kVolumeModeText[2] = {1049, 1050};
 constexpr i16 kVolumeResolutionText[7] = {1051, 1043, 270, 1052, 1053, 1054, 3149};
 constexpr i16 kVolumeResolutionWidth[7] = {39, 39, 8, 39, 39, 39, 11};
 constexpr int kViewSettingsRecordNo = 5;
 constexpr u8 kVolumeDefaultResolution = 2;
+// Where record 5 keeps the volume settings (i16 each).
+constexpr std::size_t kVolumeModeByte = 127, kVolumeResolutionByte = 129;
 
 std::string VolumeText(i16 n, i16 width = kMessageTextLength) { return MessageText(n, i16(-width)); }
 
@@ -136,10 +143,33 @@ void BuildVolumeDisplayMenu(TMenuList& m) {
     }
 }
 
+TVolumeViewSettings VolumeSettingsOfRecord(std::span<const u8> view) {
+    TVolumeViewSettings s;
+    if (view.size() < kVolumeResolutionByte + 2) return s;
+    i16 mode = 0, resolution = 0;
+    std::memcpy(&mode, view.data() + kVolumeModeByte, 2);
+    std::memcpy(&resolution, view.data() + kVolumeResolutionByte, 2);
+    s.mode = mode != 0 ? 1 : 0;
+    s.resolution = resolution >= 0 && resolution <= 6 ? u8(resolution) : kVolumeDefaultResolution;
+    return s;
+}
+
+void PutVolumeSettings(const TVolumeViewSettings& s, std::span<u8> view) {
+    if (view.size() < kVolumeResolutionByte + 2) return;
+    const i16 mode = s.mode, resolution = s.resolution;
+    std::memcpy(view.data() + kVolumeModeByte, &mode, 2);
+    std::memcpy(view.data() + kVolumeResolutionByte, &resolution, 2);
+}
+
+std::string VolumeNoPathsText(i32 layer) {
+    return VolumeText(kMsgVolumeLayer) + " " + std::to_string(layer) + " " + VolumeText(kMsgVolumeNoPaths) + "\r\n" +
+           VolumeText(kMsgVolumeWhatToDo) + "\r\n" + VolumeText(kMsgVolumeWhatToDo2);
+}
+
 void VolumeView(const std::string& vectorFile) {
     std::vector<u8> view(std::size_t(ParamRecordSize(kViewSettingsRecordNo)));
     ReadParamRecord(kViewSettingsRecordNo, view.data(), i32(view.size()));
-    TVolumeViewSettings s;
+    TVolumeViewSettings s = VolumeSettingsOfRecord(view);
     i16 entry = 0;
     for (;;) {
         TMenuList m;
@@ -148,6 +178,7 @@ void VolumeView(const std::string& vectorFile) {
         entry = m.Result;
         if (!ApplyVolumeSettingsEntry(s, entry, RunVolumeResolutionMenu)) break;
     }
+    PutVolumeSettings(s, view);
     WriteParamRecord(kViewSettingsRecordNo, view.data(), i32(view.size()));
     HideMouseCursor();
     CursorMode = 4;
@@ -177,7 +208,7 @@ void VolumeViewCommand() {
     if (HasSpecialRecords(file) || CurrentLayerToolUsable())
         VolumeView(file);
     else
-        ShowInfo(MessageText(kMsgVolumeNoPaths, -kMessageTextLength));
+        ShowInfo(VolumeNoPathsText(CurrentLayer));
 }
 
 }  // namespace quor

@@ -20,6 +20,7 @@
 #include "foundation/view/WindowTitle.h"
 #include "nc/DinIsoImport.h"
 #include "relief/ReliefBackups.h"
+#include "relief/ReliefBase.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/NewReliefDialog.h"
 #include "relief/ReliefPathFiles.h"
@@ -89,7 +90,6 @@ bool SpiHasRecords(std::string_view file) { return FileSizeOf(file) >= i64(sizeo
 // The point work file into the relief with the standard raster values.
 void SpiImport(std::string_view file, const std::string& info, u8 pointMode, f32 stepX, f32 stepY, bool title) {
     if (!SpiHasRecords(file)) return;
-    DeleteRoTmrFiles();
     i16 r1 = kSpiRasterDefault, r2 = kSpiRasterDefault;
     PointsToRelief(file, info, r1, r2, pointMode, stepX, stepY);
     if (title) UpdateWindowTitle(kProgramVersion);
@@ -215,6 +215,9 @@ bool PointsToRelief(std::string_view pointFile, std::string_view info, i16& rast
     if (refused) {
         RestoreReliefFromBak();
         LayoutLimits = keptLimits;
+    } else {
+        // The points brought in: what the rebuilds from objects start from.
+        TakeReliefAsBase();
     }
     RedrawView(std::string(), LayoutLimits, kModeReliefSet);
     return !refused;
@@ -325,7 +328,6 @@ void ImportGaussKrueger() {
     ReliefIoState = 0;
     const i16 raster = GaussKruegerRaster(rowMode == 1 ? i32(ViewMaxY) : i32(ViewMaxX), rows);
     if (!ok || raster == 0 || !SpiHasRecords(kSupportPointsFile2)) return;
-    DeleteRoTmrFiles();
     i16 r1 = raster, r2 = raster;
     PointsToRelief(kSupportPointsFile2, "Gau\xDF-Kr\xFCger: " + PointFileTitle(file), r1, r2, 2, 0, 0);
 }

@@ -84,7 +84,9 @@ f32 LrSliceLevel(const TReliefHeader& h, f32 cutZ, bool absolute) {
 }  // namespace
 
 void ShowRoughingLevel(i32 i, i32 n, f32 levelZ) {
-    KernelInfoLine(1,
+    // The strip cleared first: the text is drawn without a box of its own,
+    // and a shorter one would leave the last one's digits standing.
+    KernelInfoLine(-1,
                    MessageText(kMsgRoughingLevel, -15) + " " + std::to_string(i) + "/" + std::to_string(n) +
                        FormatReal(9, 3, levelZ) + "mm",
                    kLrInfoBackground, kLrInfoText);

@@ -19,6 +19,7 @@
 #include "foundation/files/PictureRasters.h"
 #include "foundation/files/WorkFileNames.h"
 #include "relief/ReliefBackups.h"
+#include "relief/ReliefBase.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefPictures.h"
@@ -50,30 +51,14 @@ bool PtrReadAll(const std::string& name, std::vector<u8>& bytes) {
     return bytes.empty() || in.Bytes(bytes.data(), i64(bytes.size()));
 }
 
-// The scratch file of a converter is checked and then replaces the target;
-// the working relief keeps its predecessor as "RELAR0.BAK" and loses its
-// object layers only then.
+// The scratch file of a converter is checked and then replaces the target
+// (MoveCheckedReliefIn).
 bool PtrMoveFileIn(const std::string& scratch, const std::string& target) {
     if (CheckReliefFile(scratch) != TReliefCheck::Ok) {
         EraseIfExists(scratch);
         return false;
     }
-    const bool working = target == CurrentReliefFile;
-    if (working) {
-        RenameReliefToBak();
-        DeleteRoTmrFiles();
-    }
-    const i32 pending = CamError;
-    CamError = 0;
-    ReplaceFile(scratch, target, !working);
-    const bool moved = CamError == 0;
-    if (moved) {
-        CamError = pending;
-    } else {
-        EraseIfExists(scratch);
-        if (working) RestoreReliefFromBak();
-    }
-    return moved;
+    return MoveCheckedReliefIn(scratch, target);
 }
 
 bool PtrMoveIn(TReliefOutStream& out, const std::string& target) {

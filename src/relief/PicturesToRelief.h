@@ -9,6 +9,7 @@
 // a scratch file beside the target and replaces the target only when the
 // scratch file is a whole relief: a refused or damaged picture leaves the
 // target (the working relief, its backup and its object layers) as it was.
+// A picture moved into the working relief is the base of the rebuilds.
 #pragma once
 
 #include <string>

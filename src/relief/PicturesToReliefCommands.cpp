@@ -6,7 +6,6 @@
 #include "foundation/settings/ParamStore.h"
 #include "relief/PicturesToRelief.h"
 #include "relief/ReliefBackups.h"
-#include "relief/ReliefBase.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefSizeDialog.h"
 #include "ui/FileSelection.h"
@@ -48,8 +47,6 @@ bool ImportPictureAsRelief(const std::string& picture, i16 mode) {
         ZoomToExtents("", kPtrcReliefView);
         return false;
     }
-    // The picture is what every rebuild from the relief's objects starts from.
-    KeepReliefAsBase();
     if (mode == 1) SetReliefHeightRange(0.5f);
     ReliefSizeCommand(kScaleToMillimetres, u8(mode));
     ZoomToRelief();

@@ -1,10 +1,14 @@
-// The relief the objects of the relief object layer are built on. A picture
-// imported as the working relief is kept as "RELBASE.TMR" in the work
-// directory; every rebuild from objects starts from its heights instead of a
-// flat relief, so a form combined with ADD, SUB, MAX or MIN lands on the
-// picture the user sees. Whatever replaces or regrids the working relief
-// drops it with the object layers' caches (DeleteRoTmrFiles).
+// The relief the objects of the relief object layer are built on: the
+// working relief as it was brought in from outside (opened from a relief
+// file, a picture, a mesh, points), kept as "RELBASE.TMR" in the work
+// directory. Every rebuild from objects starts from its heights instead of
+// a flat relief, so a form combined with ADD, SUB, MAX or MIN lands on the
+// relief the user opened. A new relief, and whatever regrids the working
+// relief, drops it with the object layers' caches (DeleteRoTmrFiles).
 #pragma once
+
+#include <string>
+#include <string_view>
 
 #include "foundation/files/LayerFiles.h"
 #include "platform/Pascal.h"
@@ -15,6 +19,14 @@ namespace quor {
 // The working relief becomes the base (a whole copy). False when it could
 // not be copied; no base is then left.
 bool KeepReliefAsBase();
+// The working relief was just brought in from outside: the object caches of
+// the relief it replaced go, and it becomes the base.
+void TakeReliefAsBase();
+// Moves a checked scratch file into target. The working relief keeps its
+// predecessor as "RELAR0.BAK" and, once the new one is in, takes it as the
+// base (TakeReliefAsBase). False, the scratch file erased and everything as
+// it was, when the move failed.
+bool MoveCheckedReliefIn(const std::string& scratch, std::string_view target);
 // No base: rebuilds start from a flat relief.
 void DropReliefBase();
 // Writes the working relief as the base's heights under the header h (the
@@ -22,5 +34,18 @@ void DropReliefBase();
 // the base's raw height range. False, and nothing written, when there is no
 // intact base or its grid has other rows or columns than h.
 bool ResetReliefToBase(const TReliefHeader& h);
+// Every height of the working relief 0 under the header h, its height range
+// 0 to 0 as held.
+bool ResetReliefToFlat(const TReliefHeader& h);
+// ResetReliefToBase, else ResetReliefToFlat.
+void ResetReliefToBaseOrFlat(const TReliefHeader& h);
+// True when a point of the working relief holds a height other than 0 (an
+// unset point counts): a flat relief would lose it.
+bool ReliefHoldsHeights();
+
+// The base set aside while a new relief is made that a replay then builds
+// on (the new relief drops the base of the relief it replaces), and put back.
+void HoldReliefBase();
+void ReturnReliefBase();
 
 }  // namespace quor

@@ -30,6 +30,7 @@
 #include "relief/NewReliefDialog.h"
 #include "relief/QRL_Pack.h"
 #include "relief/ReliefBackups.h"
+#include "relief/ReliefBase.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefLayers.h"
@@ -104,8 +105,6 @@ bool RfcExtensionIs(std::string_view name, std::string_view ext) {
         if (std::toupper(u8(e[k])) != std::toupper(u8(ext[k]))) return false;
     return true;
 }
-
-bool RfcIsWorkingRelief(std::string_view target) { return target == std::string_view(CurrentReliefFile); }
 
 // The header read from an i16 relief file (checked and repaired).
 bool RfcReadReliefHeader(TReliefInStream& in, TReliefHeader& h) {
@@ -265,22 +264,7 @@ bool MoveReliefImportIn(const std::string& scratch, std::string_view target) {
         ReliefIoState = kReliefIoRefused;
         return false;
     }
-    const bool working = RfcIsWorkingRelief(target);
-    if (working) {
-        RenameReliefToBak();
-        DeleteRoTmrFiles();
-    }
-    const i32 pending = CamError;
-    CamError = 0;
-    ReplaceFile(scratch, target, !working);
-    const bool moved = CamError == 0;
-    if (moved) {
-        CamError = pending;
-    } else {
-        EraseIfExists(scratch);
-        if (working) RestoreReliefFromBak();
-    }
-    return moved;
+    return MoveCheckedReliefIn(scratch, target);
 }
 
 // ---- Conversions -------------------------------------------------------------------

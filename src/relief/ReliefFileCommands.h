@@ -4,8 +4,9 @@
 // grid, write it as a DIN/ISO line program, and the options dialog that
 // chooses the save form. Every import converts into a scratch file first
 // and replaces the working relief (keeping it as "RELAR0.BAK", dropping the
-// stored object layers) only when the scratch file passed the relief check;
-// a failed import leaves everything as it was and shows message 28.
+// stored object layers, taking the new one as the base of the rebuilds)
+// only when the scratch file passed the relief check; a failed import
+// leaves everything as it was and shows message 28.
 // docs/relief-files.md describes the formats.
 #pragma once
 
@@ -56,7 +57,8 @@ extern const std::array<TReliefFileCommandRow, 6> ReliefFileCommandTable;
 // ---- Conversions ------------------------------------------------------------------
 // Each returns true when its output was written whole; the output replaces
 // its target only then. Imports into the working relief (CurrentReliefFile)
-// keep the old one as "RELAR0.BAK" and drop the stored object layers.
+// keep the old one as "RELAR0.BAK", drop the stored object layers and take
+// the new one as the base of the rebuilds.
 
 bool ExportRlfRelief(std::string_view reliefFile, std::string_view rlfFile);
 bool ImportRlfRelief(std::string_view rlfFile, std::string_view reliefFile);
@@ -69,8 +71,9 @@ bool ImportBffRelief(std::string_view bffFile, std::string_view reliefName);
 bool ExportReliefIso(std::string_view reliefFile, std::string_view isoFile, f32 feed);
 
 // Moves a converted scratch file into the target once CheckReliefFile
-// accepts it (with the backup and the object layers for the working
-// relief); a refused scratch file is erased. True when moved in.
+// accepts it (with the backup, the object layers and the base for the
+// working relief: MoveCheckedReliefIn); a refused scratch file is erased.
+// True when moved in.
 bool MoveReliefImportIn(const std::string& scratch, std::string_view target);
 // The scratch file an import into target converts into.
 std::string ReliefImportScratch(std::string_view target);

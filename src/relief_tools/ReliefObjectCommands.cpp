@@ -27,6 +27,7 @@
 #include "platform/Backend.h"
 #include "relief/NewReliefDialog.h"
 #include "relief/ReliefBackups.h"
+#include "relief/ReliefBase.h"
 #include "relief/ReliefDisplay.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefRasterInfoWindow.h"
@@ -108,8 +109,9 @@ void KeepFirstPickedContour() {
 
 void SwitchReliefModelLayer(i16 layer) {
     SwitchCurrentLayer(u16(layer), false);
+    // The other layer's objects on the base the relief was brought in with.
     TReliefHeader h{};
-    if (ReadWorkReliefHeader(h) && h.rows > 0 && h.columns > 0) CreateFlatRelief(h, 0);
+    if (ReadWorkReliefHeader(h) && h.rows > 0 && h.columns > 0) ResetReliefToBaseOrFlat(h);
     RebuildReliefQuiet();
     Redraw("", kModeReliefSet);
     RelObjBrowserPos = 0;

@@ -76,6 +76,13 @@ bool RrcApplyObject(i32 n, i16 op) {
     return false;
 }
 
+// Texts n, n + 1, ... as the lines of one box.
+std::string RrcLines(i16 n, i16 count) {
+    std::string text = MessageText(n, -39);
+    for (i16 k = 1; k < count; ++k) text += "\r\n" + MessageText(i16(n + k), -39);
+    return text;
+}
+
 std::string RrcKilobytes(i64 bytes) { return std::to_string(std::min<i64>(bytes / 1024, 2147483647)); }
 
 // The loop of the rebuilds over the objects of the layer file; the number of
@@ -137,7 +144,14 @@ void OpenReliefToolByOp() {
 void FlattenReliefNoObjects() {
     DeleteRoTmrFilesKeepBase();
     TReliefHeader h{};
-    if (ReadWorkReliefHeader(h) && h.rows > 0 && h.columns > 0 && !ResetReliefToBase(h)) CreateFlatRelief(h, 0);
+    if (ReadWorkReliefHeader(h) && h.rows > 0 && h.columns > 0 && !ResetReliefToBase(h)) {
+        // Heights that no object makes and no base keeps are the user's:
+        // they go only on the user's word, else they become the base.
+        if (!ReliefHoldsHeights() || AskQuestion(RrcLines(kMsgRebuildHeldHeights, 3)))
+            ResetReliefToFlat(h);
+        else
+            KeepReliefAsBase();
+    }
     RedrawDefault();
 }
 
@@ -145,8 +159,8 @@ void ResetReliefForRebuild() {
     TReliefHeader h{};
     ReadWorkReliefHeader(h);
     if (h.rows > 0 && h.columns > 0) {
-        // The imported picture under the objects, else a flat relief.
-        if (!ResetReliefToBase(h)) CreateFlatRelief(h, 0);
+        // The relief brought in under the objects, else a flat relief.
+        ResetReliefToBaseOrFlat(h);
         return;
     }
     WaitMouseRelease();
@@ -177,7 +191,14 @@ bool CheckRebuildDiskSpace(i32 count) {
 void RebuildReliefFromObjects(u8 flatten) {
     const std::string objects = ReliefObjectsFile();
     if (FileSizeOf(objects) < kObjectLayerMinBytes) {
-        if (flatten != 0 && ReliefFileUsable(CurrentReliefFile)) PushReliefUndo();
+        if (flatten == 0) {
+            // The caller prepared the relief (the base, or a flat one for a
+            // layer's own heights): no object adds to it.
+            DeleteRoTmrFilesKeepBase();
+            RedrawDefault();
+            return;
+        }
+        if (ReliefFileUsable(CurrentReliefFile)) PushReliefUndo();
         FlattenReliefNoObjects();
         return;
     }
@@ -252,7 +273,11 @@ void RebuildReliefFull() { RebuildReliefFromObjects(1); }
 void RebuildReliefCommand() { RebuildReliefFromObjects(1); }
 
 void ReplayReliefCommand() {
+    // The new relief drops the base of the relief it replaces; the replay
+    // builds on it all the same (where the new grid is the base's).
+    HoldReliefBase();
     NewWorkRelief();
+    ReturnReliefBase();
     ReplayReliefObjects();
 }
 

@@ -51,14 +51,15 @@ void OpenReliefToolByOp();
 // first sets every height to 0 (and keeps the relief before on the undo
 // stack, so that 1702 takes the rebuild back and an Esc or an error brings
 // it back at once); flatten 0 merges onto the relief as it is (the caller
-// has prepared it).
+// has prepared it; without objects it stays as prepared).
 void RebuildReliefFromObjects(u8 flatten);
-// An object layer without objects: every RO*.TMR erased, the relief flat
-// (or the base relief, ReliefBase, when one fits).
+// An object layer without objects: every RO*.TMR erased, the relief the
+// base relief (ReliefBase) when one fits; else flat, but heights it holds
+// are flattened only when the user says yes (no: they become the base).
 void FlattenReliefNoObjects();
 // The heights of the base relief (ReliefBase) when one fits the grid, else
-// every height 0, the header kept; without a grid the new relief dialog
-// (CamError 1 when the user cancels it).
+// every height 0 with the header's range 0; without a grid the new relief
+// dialog (CamError 1 when the user cancels it).
 void ResetReliefForRebuild();
 // The rebuild object by object with a redraw and a pause after each.
 void ReplayReliefObjects();
@@ -80,5 +81,6 @@ void NewReliefThenRebuildCommand();   // 1715: the new relief dialog, then the r
 constexpr i16 kMsgGoOnAnyway = 15, kMsgRebuildNeed = 2266, kMsgRebuildFree = 2267, kMsgRebuildShort1 = 2268,
               kMsgRebuildShort2 = 2269, kMsgRebuildShort3 = 2270;
 constexpr i16 kMsgRebuildStopped = 30000, kMsgRebuildRestored = 30001, kMsgObjectsWithoutTool = 30002;
+constexpr i16 kMsgRebuildHeldHeights = 32000;  // and the two lines after it
 
 }  // namespace quor

@@ -24,6 +24,7 @@
 #include "relief/LayerGaps.h"
 #include "relief/NewReliefDialog.h"
 #include "relief/ReliefBackups.h"
+#include "relief/ReliefBase.h"
 #include "relief/ReliefFaceRaster.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
@@ -219,7 +220,10 @@ bool ScanIntoWorkingRelief(const std::function<void(TReliefRaster&)>& scan) {
     FillPointGaps(layer);
     MedianFilterLayer(layer);
     CloseLayer(layer, -1, cmCopy);
-    return CamError == 0 && ReliefIoState == 0;
+    if (CamError != 0 || ReliefIoState != 0) return false;
+    // A mesh brought in: what the rebuilds from objects start from.
+    TakeReliefAsBase();
+    return true;
 }
 
 std::string DxfFaceRefusalText(const std::string& fileName, const TDxfFaceRead& read) {

@@ -6,6 +6,8 @@
 
 #include "drawing/RedrawCommands.h"
 #include "foundation/base/CamState.h"
+#include "foundation/base/ProgramDirs.h"
+#include "foundation/files/PictureArchive.h"
 #include "foundation/files/MessageTexts.h"
 #include "relief/LevelRoughing.h"
 #include "relief/ReliefGrid.h"
@@ -29,6 +31,7 @@
 #include "ui/MenuLists.h"
 #include "ui/NumberFields.h"
 #include "ui/OwnButtons.h"
+#include "ui/Pictures.h"
 
 namespace quor {
 
@@ -147,8 +150,10 @@ void LayerComputedLines(const TReliefRowWindow& d, i16 firstLine, const TReliefS
                kLayerLineColour);
 }
 
+// The dialog's picture from the program's picture archive; one the archive
+// does not hold leaves its place empty.
 void LayerPicture(const std::string& name, i32 width, i32 height) {
-    DrawPictureByNameHook(name, 8, 190, width, height, 0);
+    DrawArchivePictureSized(ProgramDir + kProgramPictureArchive, name + ".GIF", 8, 190, width, height);
 }
 
 // A click on the tool's box ended a row: the tool table.

@@ -287,6 +287,9 @@ constexpr i16 kHeadingRow = 12;
 constexpr std::array<i16, 8> kStageRowCells = {0, 13, 14, 20, 21, 22, 23, 24};
 constexpr i16 kProfileRows = 6;
 constexpr i16 kStageColumnWidth = 16, kStageLabelColumn = 1, kStageFieldWidth = 4;
+// The stage captions' font: the small font's glyph height, and the narrowest
+// glyph width a caption is drawn in before it is cut.
+constexpr i16 kStageCaptionNarrowest = 4, kStageCaptionHeight = 14;
 constexpr i16 kRightLabelWidth = 12;
 constexpr i16 kColourActive = 261, kColourNotApplying = 260, kColourInactive = 7;
 constexpr int kRowTool = 1, kRowProfile = 2, kRowStrategy = 3, kRowSide = 4, kRowStep = 5, kRowPrePass = 6,
@@ -499,11 +502,8 @@ struct TStageWindow {
                 SetTextJustify(0, 2);
                 SetBkOpaque(false);
                 SetDrawColor(kBlack);
-                // The caption whole where the column and its gap hold it.
-                std::string heading = Trimmed(MessageText(kMsgStageCaption[k], 39));
-                while (heading.size() > 1 && TextWidthSmall(heading) > 8 * (kStageColumnWidth + 1) - 22)
-                    heading.pop_back();
-                TextOutSmall(8 * c + 20, 16 * kHeadingRow + 2, heading);
+                const TStageCaptionFit heading = StageCaptionFit(k);
+                TextOutSmallSized(8 * c + 20, 16 * kHeadingRow + 2, heading.text, heading.width, kStageCaptionHeight);
                 CopyPenMode();
             }
         }
@@ -770,6 +770,16 @@ std::array<f32, 3> StageColumnFigures(const TReliefStage& s, const TToolRecord& 
     const f32 size = s.tool >= 0 ? StageToolSize(tool) : 0.0f;
     const f32 depth = layers > 0 && std::isfinite(reliefRange) ? reliefRange / f32(layers) : 0.0f;
     return {depth, size > 0 ? depth / size * 100.0f : 0.0f, f32(step) * size / 100.0f};
+}
+
+TStageCaptionFit StageCaptionFit(int stage) {
+    TStageCaptionFit f;
+    f.text = Trimmed(MessageText(kMsgStageCaption[std::size_t(std::clamp(stage, 0, 2))], 39));
+    const i32 room = 8 * (kStageColumnWidth + 1) - 22;
+    while (f.width > kStageCaptionNarrowest && TextWidthSmallSized(f.text, f.width, kStageCaptionHeight) > room)
+        --f.width;
+    while (f.text.size() > 1 && TextWidthSmallSized(f.text, f.width, kStageCaptionHeight) > room) f.text.pop_back();
+    return f;
 }
 
 TStageDialogLayout StageDialogLayout(int stages) {

@@ -121,6 +121,16 @@ TStageDialogLayout StageDialogLayout(int stages);
 // The rectangle of a stage column's row (1..7) that a click selects.
 TButtonRec StageRowRect(const TStageDialogLayout& layout, int stage, int row);
 
+// A stage's caption over its column as the dialog draws it: the whole text
+// in the small font where the column and its gap hold it, else in a
+// narrower glyph width (down to 4); only a caption the narrowest does not
+// hold is cut.
+struct TStageCaptionFit {
+    std::string text;
+    i16 width = 6;  // the glyph width of the small font
+};
+TStageCaptionFit StageCaptionFit(int stage);
+
 // The right column's figures of a stage: the layer depth in mm (the relief's
 // height range over the layers), that depth in per cent of FrS + FrK of the
 // stage's tool (0 when the stage has no tool or the tool no size) and the

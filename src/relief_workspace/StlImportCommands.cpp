@@ -36,6 +36,7 @@
 #include "relief/GreyReliefWindow.h"
 #include "relief/NewReliefDialog.h"
 #include "relief/ReliefBackups.h"
+#include "relief/ReliefBase.h"
 #include "relief/ReliefDisplay.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGridReductionCommands.h"
@@ -488,7 +489,6 @@ bool ImportStlRelief(const std::string& name) {
         Redraw(std::string(), kModeReliefSet);
         return false;
     }
-    DeleteRoTmrFiles();
     return RasterizeStlToRelief(run);
 }
 
@@ -578,7 +578,6 @@ bool ScanPointFileToRelief(const std::string& name) {
         return false;
     }
     RenameReliefToBak();
-    DeleteRoTmrFiles();
     TransformReliefRows(kScanReliefFile, CurrentReliefFile, kInvertHeights);
     if (CamError != 0 || CheckReliefFile(CurrentReliefFile) != TReliefCheck::Ok) {
         RestoreReliefFromBak();
@@ -588,6 +587,8 @@ bool ScanPointFileToRelief(const std::string& name) {
         return false;
     }
     RescanReliefRange(CurrentReliefFile);
+    // The points brought in: what the rebuilds from objects start from.
+    TakeReliefAsBase();
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/ScreenState.h"
 #include "platform/PascalFile.h"
+#include "relief/ReliefBase.h"
 #include "shell/DialogFields.h"
 #include "shell/HelpWindow.h"
 #include "shell/MenuBar.h"
@@ -258,8 +259,12 @@ void PatternLibrary() {
 }
 
 bool LoadPackedRelief(const std::string& path) {
-    DeleteRoTmrFiles();
-    if (!ShellToolServices.unpackReliefFile(path, CurrentReliefFile)) return false;
+    if (!ShellToolServices.unpackReliefFile(path, CurrentReliefFile)) {
+        DeleteRoTmrFiles();
+        return false;
+    }
+    // The pattern opened: what the rebuilds from objects start from.
+    TakeReliefAsBase();
     CreateEmptyFile("RELAR1.TMR");
     return StartServices.reliefFileUsable();
 }

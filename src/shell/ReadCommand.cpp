@@ -9,6 +9,7 @@
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
+#include "foundation/screen/Progress.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
@@ -635,6 +636,13 @@ void ReadCommand() {
     GripsPending = 1;
     ShowBusyLamp(false);
     HelpModeOn = 0;
+    // The work of the last command ended: a progress bar it left standing
+    // (stopped short of its end, or at it) gives its place back to the
+    // coordinate panel.
+    if (ProgressShown) {
+        ProgressShown = 0;
+        RedrawCoordPanel();
+    }
     RedrawMenusIfDirty();
     if (ButtonCode == 4) WaitMouseRelease();
     gLeftStartedInView = false;

@@ -1,5 +1,6 @@
 #include "toolpath/ToolProfilePanel.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,27 @@ namespace {
 constexpr i16 kMaterialCode = 7, kPeckCode = 9, kAxisCode = 12, kProfileBlack = 274;
 constexpr i32 kToolFill = Rgb(192, 221, 250), kToolEdge = Rgb(100, 170, 255);
 constexpr u16 kDashDot = 0xF18F;
+// The lines of the labels: 16 pixels apart where the box has room, closer
+// in a low box, never closer than the small font's glyphs; a line whose
+// cell would pass the box's bottom is left out.
+constexpr i32 kProfileLineStep = 16, kProfileLineStepMin = 11, kProfileLineCell = 14;
+
+struct TProfileLine {
+    const char* label;  // null: the tool's name
+    f32 value;
+};
 
 void ProfileLabel(i32 x, i32 y, const char* label, f32 value) {
     TextOutSmall(x, y, label);
     const std::string v = StrReal(value, 6, 3);
     TextOutSmall(x + 74 - TextWidthSmall(v), y, v);
+}
+
+// The pixel step between label lines from y to the box's bottom.
+i32 ProfileLineStep(i32 y, i32 bottom, i32 lines) {
+    if (lines < 2) return kProfileLineStep;
+    const i32 room = (bottom - kProfileLineCell - y) / (lines - 1);
+    return std::clamp(room, kProfileLineStepMin, kProfileLineStep);
 }
 
 }  // namespace
@@ -58,24 +75,32 @@ void DrawCutterProfile(i32 x1, i32 y1, i32 x2, u8 mode, TToolRecord tool, i32 y2
 
     SetTextJustify(0, 2);
     SetBkOpaque(false);
-    const i32 x = x1 + 6;
-    i32 y = y1 + 4;
-    std::string name(tool.Nam.View());
-    CutToPixelWidth(name, x2 - x);
-    TextOutSmall(x, y, name);
-    ProfileLabel(x, y += 16, "FrS:", tool.FrS);
-    ProfileLabel(x, y += 16, "FWi:", tool.FWi);
-    ProfileLabel(x, y += 16, "FrK:", tool.FrK);
-    ProfileLabel(x, y += 16, "FEt:", tool.FEt);
-    if (mode == kProfileWithFeed) ProfileLabel(x, y += 16, "VXY:", tool.VXY);
+    std::vector<TProfileLine> lines = {
+        {nullptr, 0}, {"FrS:", tool.FrS}, {"FWi:", tool.FWi}, {"FrK:", tool.FrK}, {"FEt:", tool.FEt}};
+    if (mode == kProfileWithFeed) lines.push_back({"VXY:", tool.VXY});
     if (mode != kProfileCompact) {
-        ProfileLabel(x, y += 16, "Off:", tool.Off);
-        ProfileLabel(x, y += 16, "Res:", s.profile.res);
+        lines.push_back({"Off:", tool.Off});
+        lines.push_back({"Res:", s.profile.res});
         if (mode == kProfileDrilling) {
-            y += 16;
-            ProfileLabel(x, y += 16, "STi:", tool.Smx);
-            ProfileLabel(x, y += 16, "BrZ:", tool.BrZ);
-            ProfileLabel(x, y += 16, "Sof:", tool.Sof);
+            // After an empty line.
+            lines.push_back({"", 0});
+            lines.push_back({"STi:", tool.Smx});
+            lines.push_back({"BrZ:", tool.BrZ});
+            lines.push_back({"Sof:", tool.Sof});
+        }
+    }
+    const i32 x = x1 + 6, top = y1 + 4;
+    const i32 step = ProfileLineStep(top, y2 - 2, i32(lines.size()));
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const i32 y = top + i32(k) * step;
+        if (y + kProfileLineCell > y2 - 2) break;
+        const TProfileLine& l = lines[k];
+        if (l.label == nullptr) {
+            std::string name(tool.Nam.View());
+            CutToPixelWidth(name, x2 - x);
+            TextOutSmall(x, y, name);
+        } else if (*l.label != 0) {
+            ProfileLabel(x, y, l.label, l.value);
         }
     }
     CopyPenMode();

@@ -114,7 +114,12 @@ void DrawArchivePicture(const std::string& archive, const std::string& name, i32
     std::string ext;
     FileNamePart(name, 'E', ext);
     const std::string temp = WorkDir + "_BildDat" + ext;
-    if (!ExtractArchivePicture(archive, name, temp)) return;
+    // A picture the archive does not hold is not drawn, and leaves no
+    // scratch file behind.
+    if (!ExtractArchivePicture(archive, name, temp)) {
+        EraseIfExists(temp);
+        return;
+    }
     DrawPictureFile(temp, left, top, right, bottom, margin);
     EraseIfExists(temp);
 }

@@ -39,11 +39,10 @@ constexpr f32 kSecondsPerDayF = 86400.0f;
 
 std::string SensorCommandText(u16 n) { return MessageText(i16(n), -kMessageTextLength); }
 
-// Whether any sensor layer holds records; without any the showing commands
-// say so instead of closing on an empty view.
+// Whether sensor files were loaded; without them the showing commands say
+// so instead of showing the drawing's own layers.
 bool SensorLayersHoldData() {
-    for (int n = 1; n <= LayerCount && n < kMaxLayers; ++n)
-        if (n != kTimeAxisLayer && LayerRecordCounts[n] > 0) return true;
+    if (SensorFilesLoaded()) return true;
     ShowInfo(SensorCommandText(kMsgSensorNothingToShow));
     return false;
 }

@@ -309,6 +309,16 @@ void ClearSensorLayers() {
     }
 }
 
+bool SensorFilesLoaded() {
+    TToolTable table;
+    ReadParamRecord(kToolTableRecord, &table, i32(sizeof table));
+    for (const TSensorRow& r : kSensorTable)
+        if (r.file != nullptr && r.layer <= LayerCount && r.layer < kMaxLayers && LayerRecordCounts[r.layer] > 0 &&
+            table.slots[r.layer].Nam.View() == r.layerName)
+            return true;
+    return false;
+}
+
 void WriteSensorLayerNames() {
     TToolTable table;
     ReadParamRecord(kToolTableRecord, &table, i32(sizeof table));

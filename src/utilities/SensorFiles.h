@@ -88,5 +88,9 @@ void LoadSensorFile(const std::string& sensorPath, const std::string& layerPath,
 void LoadPowerFile(const std::string& sensorPath, const std::string& kwLayerPath, const std::string& kwhLayerPath);
 void ClearSensorLayers();
 void WriteSensorLayerNames();
+// Whether a sensor file was loaded into the drawing: a layer of a sensor
+// file holds records and carries the name the loading gave it. Contours of
+// a drawing on the same layers are no sensor data.
+bool SensorFilesLoaded();
 
 }  // namespace quor

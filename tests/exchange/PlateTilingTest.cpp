@@ -216,13 +216,14 @@ TEST_F(PlateTilingTest, VolumeViewOfTheJob) {
         gAidsVolumeJobMissing = !std::filesystem::exists(kAidsJobFile);
     };
     test::BoxRecorder boxes;
-    // Without path headers: message 508, the job byte for byte.
+    // Without path headers: whole sentences of what the job lacks and what
+    // to do, the job byte for byte.
     test::WriteClipRecords(RunPath(kAidsJobFile), {M(0, 0), L(10, 10)});
     const std::string plain = ReadAll(RunPath(kAidsJobFile));
     JobVolumeView();
     EXPECT_TRUE(gAidsVolumeFile.empty());
     ASSERT_EQ(boxes.Texts().size(), 1u);
-    EXPECT_NE(boxes.Texts()[0].find(MessageText(508, -kMessageTextLength)), std::string::npos);
+    EXPECT_EQ(boxes.Texts()[0], "The job has no paths to show.\r\nMake the paths of its layers first.");
     EXPECT_EQ(ReadAll(RunPath(kAidsJobFile)), plain);
     // With path headers the view works on VekAR1.BAK; the job keeps its name.
     test::WriteClipRecords(RunPath(kAidsJobFile), AidsJob());

@@ -110,6 +110,12 @@ TEST_F(CamSortObjectsRun, GatheredPlacedPreviewedAndVolumeShown) {
         WriteParamRecord(TParamRecord(9), &folder, 256);
         WriteCamSortSettings(TCamSortSettings{0x4203, 3, 1, 1, 5000, 10.0f});
         gCorPlate = LayoutLimits;
+        // The volume over the plate as well as the paths (the limits mode 0
+        // kept in record 5): its uncut top is the plate's.
+        std::vector<u8> view(std::size_t(ParamRecordSize(5)));
+        ReadParamRecord(5, view.data(), i32(view.size()));
+        PutVolumeSettings(TVolumeViewSettings{}, view);
+        WriteParamRecord(5, view.data(), i32(view.size()));
         gCorWiredVolume = ExportAidsServices.volumeRelief;
         ExportAidsServices.volumeRelief = CorWatchedVolume;
         const f32 w = gCorPlate.max.x - gCorPlate.min.x, h = gCorPlate.max.y - gCorPlate.min.y;

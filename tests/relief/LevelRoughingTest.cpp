@@ -19,13 +19,17 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/ScanRasterSize.h"
 #include "foundation/files/WorkFileNames.h"
+#include "foundation/screen/ScreenAreas.h"
 #include "foundation/settings/ParamStore.h"
 #include "relief/LevelRoughing.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefLayerTestSupport.h"
 #include "relief/ReliefTestFiles.h"
 #include "support/Fixture.h"
+#include "support/Headless.h"
+#include "shell/ScreenLayout.h"
 #include "toolpath/CamFiles.h"
+#include "ui/PromptStrip.h"
 
 namespace quor {
 namespace {
@@ -163,6 +167,35 @@ TEST_F(LevelRoughing, MillingHelpers) {
     EXPECT_FLOAT_EQ(v, 2.75f);
     EXPECT_EQ(record[2723], 1);
     EXPECT_FLOAT_EQ(ReliefAngleSetting(), 0.0f);
+}
+
+// Each level's line in the prompt strip stands alone: a shorter one after
+// a longer one leaves none of the last one's digits (the text has no box
+// of its own).
+class LevelRoughingLine : public test::HeadlessTest {};
+
+TEST_F(LevelRoughingLine, EachLevelIsWrittenOnAClearedStrip) {
+    const auto strip = [&] {
+        std::vector<u32> v;
+        for (i32 y = 17; y < TopStripHeight; ++y)
+            for (i32 x = 0; x < PromptStripRight; ++x) v.push_back(Pixel(x, y));
+        return v;
+    };
+    // The strip of a 1280-pixel screen.
+    TopStripHeight = kTopStripHeight;
+    PromptStripRight = 1000;
+    ClearPromptArea();
+    const std::vector<u32> blank = strip();
+    StripInUse = 0;
+    ShowRoughingLevel(99, 150, 12.375f);
+    ShowRoughingLevel(100, 150, 2.5f);
+    const std::vector<u32> after = strip();
+    ClearPromptArea();
+    StripInUse = 0;
+    ShowRoughingLevel(100, 150, 2.5f);
+    const std::vector<u32> alone = strip();
+    EXPECT_NE(alone, blank);
+    EXPECT_EQ(after, alone);
 }
 
 }  // namespace

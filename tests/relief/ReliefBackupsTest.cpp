@@ -211,7 +211,8 @@ TEST_F(ReliefBackups, ProgramStartEmptiesBothStacks) {
         EXPECT_FALSE(Exists(RunPath(name))) << name;
 }
 
-// The relief objects' contours go back with the drawing undo.
+// The relief objects' contours go back with the drawing undo; their
+// caches go with the list they were made for, the base stays.
 TEST_F(ReliefBackups, DrawingUndoKeepsTheReliefObjectLayer) {
     const std::string path = LayerTmpName(StoredReliefObjectLayer());  // in the work directory
     const std::string layer = path.substr(path.find_last_of('\\') + 1);
@@ -220,12 +221,16 @@ TEST_F(ReliefBackups, DrawingUndoKeepsTheReliefObjectLayer) {
     for (bool parked : {false, true}) {
         SCOPED_TRACE(parked);
         WriteAll(RunPath("VekArZw.TMP"), "parked");
+        WriteAll(RunPath("RO000001.TMR"), "cache");
+        WriteAll(RunPath(kReliefBaseFile), "base");
         EXPECT_TRUE(SaveDrawingUndoForRelief(parked));
         WriteAll(RunPath(layer), std::string(13, 'x'));
         WriteAll(RunPath("VekArZw.TMP"), "changed");
         ASSERT_TRUE(RestoreUndoState(0));
         EXPECT_EQ(ReadAll(RunPath(layer)), objects);
         EXPECT_EQ(ReadAll(RunPath("VekArZw.TMP")), parked ? "parked" : "changed");
+        EXPECT_FALSE(Exists(RunPath("RO000001.TMR")));
+        EXPECT_EQ(ReadAll(RunPath(kReliefBaseFile)), "base");
     }
 }
 

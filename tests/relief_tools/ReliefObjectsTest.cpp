@@ -387,15 +387,60 @@ TEST_F(ReliefRebuild, EscAtObjectTwoLeavesTheReliefOfBeforeAndSaysWhere) {
         << boxes.Texts()[0];
 }
 
-TEST_F(ReliefRebuild, ALayerWithoutObjectsFlattensAndErasesEveryObjectLayer) {
-    WriteAll(RunPath("Layer3.TMP"), RecordBytes({Rec(11, 1, 1, -1001)}));
-    WriteAll(RunPath("RO000005.TMR"), "x");
-    WriteAll(RunPath("ROSICH.TMR"), "x");
-    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(test::ObjectReliefSpec(), std::vector<i16>(1600, 5)));
-    RebuildReliefFromObjects(1);
-    EXPECT_FALSE(Exists(RunPath("RO000005.TMR")));
-    EXPECT_FALSE(Exists(RunPath("ROSICH.TMR")));
+// A layer without objects: every object layer erased; the relief becomes
+// its base where one fits, else flat, but heights it holds go only on the
+// user's yes (no keeps them, as the base of the next rebuilds). The flat
+// relief's header holds the range it has (the info panel's z).
+TEST_F(ReliefRebuild, ALayerWithoutObjectsErasesTheObjectLayersAndFlattensNoHeightsUnasked) {
+    const auto level = [](i16 v) {
+        test::ReliefSpec spec = test::ObjectReliefSpec();
+        spec.zmin = spec.zmax = v;
+        return test::ReliefFileBytes(spec, std::vector<i16>(1600, v));
+    };
+    const std::string held = level(5), base = level(7), zero = level(0);
+    const struct {
+        const char* name;
+        std::string relief, base;
+        i32 answer;
+        std::size_t asked;
+        i16 after;
+    } cases[] = {
+        {"held, yes", held, "", kIdYes, 1, 0},
+        {"held, no", held, "", kIdNo, 1, 5},
+        {"a base fits", held, base, kIdYes, 0, 7},
+        {"nothing held", zero, "", kIdYes, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(RunPath("Layer3.TMP"), RecordBytes({Rec(11, 1, 1, -1001)}));
+        WriteAll(RunPath("RO000005.TMR"), "x");
+        WriteAll(RunPath("ROSICH.TMR"), "x");
+        WriteAll(RunPath("RELAR0.TMR"), c.relief);
+        if (c.base.empty()) EraseIfExists(kReliefBaseFile);
+        else WriteAll(RunPath(kReliefBaseFile), c.base);
+        test::BoxRecorder boxes(c.answer);
+        RebuildReliefFromObjects(1);
+        EXPECT_FALSE(Exists(RunPath("RO000005.TMR")));
+        EXPECT_FALSE(Exists(RunPath("ROSICH.TMR")));
+        EXPECT_EQ(Heights(), std::vector<i16>(1600, c.after));
+        EXPECT_EQ(boxes.Texts().size(), c.asked);
+        const TReliefHeader h = test::ReliefHeaderOf(ReadAll(RunPath("RELAR0.TMR")));
+        EXPECT_EQ(h.zmin, c.after);
+        EXPECT_EQ(h.zmax, c.after);
+        // Kept heights are the base now: the next rebuild asks nothing.
+        boxes.Clear();
+        RebuildReliefFromObjects(1);
+        EXPECT_EQ(Heights(), std::vector<i16>(1600, c.after));
+        EXPECT_TRUE(boxes.Texts().empty());
+    }
+    // The quiet rebuild (a layer's own heights on a flat relief the caller
+    // made) leaves the relief as prepared: no base under it.
+    WriteAll(RunPath(kReliefBaseFile), base);
+    WriteAll(RunPath("RELAR0.TMR"), zero);
+    test::BoxRecorder boxes;
+    RebuildReliefFromObjects(0);
     EXPECT_EQ(Heights(), std::vector<i16>(1600, 0));
+    EXPECT_TRUE(boxes.Texts().empty());
 }
 
 TEST_F(ReliefRebuild, AShortDiskAsksNoCancelsYesRebuildsWithoutCaching) {
@@ -508,6 +553,38 @@ TEST_F(ReliefRebuild, ANewReliefIsRebuiltFromTheObjectsUnlessTheDialogIsCancelle
     const std::vector<i16> h = Heights();
     ASSERT_FALSE(h.empty());
     EXPECT_EQ(*std::max_element(h.begin(), h.end()), i16(std::lround(3.0 / f64(test::ReliefHeaderOf(ReadAll(RunPath("RELAR0.TMR"))).dz))));
+}
+
+// 1742: the replay's new relief drops the base of the relief it replaces,
+// and the replay still builds on it where the new grid is the base's.
+TEST_F(ReliefRebuild, TheReplayBuildsOnTheBaseItsNewReliefWouldDrop) {
+    AddDisc(2, 10, 3, cmAdd);
+    // The new relief dialog taken as it stands (its OK button); the display
+    // settings after the replay left with Esc.
+    const std::string replay = "wait 800\nmove 739 461\nwait 30\nclick left 739 461\nwait 15000\nmove 10 1000\n"
+                               "wait 50\nkey Esc\nwait 300\n";
+    Script(replay);
+    ReplayReliefCommand();
+    test::Drain(Backend());
+    const std::string first = ReadAll(RunPath("RELAR0.TMR"));
+    const std::vector<i16> onFlat = Heights();
+    ASSERT_FALSE(onFlat.empty());
+    ASSERT_GT(*std::max_element(onFlat.begin(), onFlat.end()), 0);
+    // A base on the grid the dialog makes: 5 everywhere.
+    TReliefHeader h = test::ReliefHeaderOf(first);
+    h.zmin = h.zmax = 5;
+    std::string base(reinterpret_cast<const char*>(&h), 128);
+    for (std::size_t k = 0; k < onFlat.size(); ++k) base += std::string("\x05\x00", 2);
+    WriteAll(RunPath(kReliefBaseFile), base);
+    CamError = 0;
+    Script(replay);
+    ReplayReliefCommand();
+    test::Drain(Backend());
+    ASSERT_EQ(test::ReliefHeaderOf(ReadAll(RunPath("RELAR0.TMR"))).columns, h.columns);
+    std::vector<i16> want = onFlat;
+    for (i16& v : want) v = i16(v + 5);
+    EXPECT_EQ(Heights(), want);
+    EXPECT_EQ(ReadAll(RunPath(kReliefBaseFile)), base);
 }
 
 // ---- Re-edit by type -----------------------------------------------------------------------

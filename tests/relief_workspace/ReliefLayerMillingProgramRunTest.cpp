@@ -24,6 +24,7 @@
 #include "../exchange/ExchangeArgv.h"
 #include "../nc/Record14.h"
 #include "foundation/settings/ParamStore.h"
+#include "platform/ImageFiles.h"
 #include "relief/ReliefTestFiles.h"
 #include "relief_workspace/ReliefLayerCommands.h"
 #include "relief_workspace/ReliefLayerMilling.h"
@@ -36,6 +37,7 @@
 #include "support/ExportScript.h"
 #include "support/MenuScript.h"
 #include "support/OraclePython.h"
+#include "support/Pixels.h"
 #include "support/ProgramRun.h"
 #include "toolpath/ToolTable.h"
 #include "ui/FileDialog.h"
@@ -56,7 +58,7 @@ LrSeen LrNow;
 void LrRough() {
     ReliefLayerRoughing();
     LrNow.roughed = StagePathsFromRelief();
-    ASSERT_TRUE(test::RunningBackend->AddScript("wait 500\n" + test::BarMenuEntry('M', 47, 9926)));
+    ASSERT_TRUE(test::RunningBackend->AddScript("move 10 1000\nwait 500\npng after-rough.png\n" + test::BarMenuEntry('M', 47, 9926)));
 }
 
 void LrOutput() {
@@ -137,6 +139,27 @@ TEST_F(ReliefLayerMillingRun, HemisphereRoughedInLayersToAProgram) {
     EXPECT_EQ(Run("", [] { ShellServices.startWindow = LrSession; }, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     ASSERT_TRUE(LrNow.roughed) << log;
+
+    // The dialog: its picture drawn from the program's archive (the layers'
+    // blue lines), the tool box's lines inside the box (224, 190)-(440, 262):
+    // no dark text in the rows below it, up to the first row of values.
+    Image dialog, after;
+    ASSERT_TRUE(LoadPng(RunPath("layer-dialog.png"), dialog));
+    long layerLines = 0;
+    for (i32 y = 190; y < 253; ++y)
+        for (i32 x = 8; x < 200; ++x) layerLines += (dialog.At(x, y) & 0xFFFFFF) == 0x2A6AC8;
+    EXPECT_GT(layerLines, 50);
+    long below = 0;
+    for (i32 y = 263; y < 271; ++y)
+        for (i32 x = 226; x < 330; ++x) {
+            const u32 c = dialog.At(x, y);
+            below += ((c >> 16) & 0xFF) < 100 && ((c >> 8) & 0xFF) < 100 && (c & 0xFF) < 100;
+        }
+    EXPECT_EQ(below, 0);
+    // Once the roughing ended its progress bar is gone: the coordinate panel
+    // holds its place again, none of the bar in it.
+    ASSERT_TRUE(LoadPng(RunPath("after-rough.png"), after));
+    EXPECT_EQ(test::ProgressBarPixels(after), 0);
     EXPECT_TRUE(LrNow.output) << log;
     std::string program;
     for (const auto& f : std::filesystem::recursive_directory_iterator(RunDir()))

@@ -24,6 +24,7 @@
 #include "../nc/Record14.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/KernelSignals.h"
+#include "foundation/base/ProgramDirs.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
@@ -653,6 +654,28 @@ TEST_F(ReliefMillingTest, StagesWindowKeysColumnsAndButtons) {
     EXPECT_EQ(test::Val(st.stage[0].tool), kFlatSlot);
     EXPECT_EQ(test::Val(st.stage[1].tool), -1);
     EXPECT_EQ(test::Val(tools[2].FrK), 1.0f);
+}
+
+// Each stage's caption stands whole over its column, in the English and in
+// the German set (stage 2's is the longest).
+TEST_F(ReliefMillingTest, StageCaptionsStandWhole) {
+    for (const char* set : {"", "QUOR_DE.TX0"}) {
+        SCOPED_TRACE(set);
+        if (*set != 0) {
+            sys::Close(MessageFile);
+            sys::Assign(MessageFile, ProgramDir + set);
+            sys::Reset(MessageFile, 1);
+        }
+        for (int k = 0; k < 3; ++k) {
+            const std::string whole = MessageText(kMsgStageCaption[k], -39);
+            ASSERT_GT(whole.size(), 10u);
+            const TStageCaptionFit f = StageCaptionFit(k);
+            EXPECT_EQ(f.text, whole) << k;
+            EXPECT_GE(f.width, 4) << k;
+        }
+    }
+    sys::Close(MessageFile);
+    OpenMessageFile();
 }
 
 // The right column: the layer depth in mm and in per cent of the tool's

@@ -208,11 +208,12 @@ std::string AfterCommand(TCommandCode code, bool relief = false) {
     // The nesting checks the drawing for crossing contours first, polling
     // for Esc: the next click waits until that check is over.
     if (code == 663) after += "wait 3000\n";
-    // The dental, raster-photo and projection lists go back on Esc as on
-    // their Back entry: a second Esc (after the one for a window the entry
-    // opened) leaves them.
+    // The dental, raster-photo, projection and stamp lists go back on Esc
+    // as on their Back entry: a second Esc (after the one for a window the
+    // entry opened) leaves them.
     for (const auto& [c, set] : kWorkspaceSets)
-        if (c == code) after += set == 19 || set == 23 || set == 31 ? "key Esc\nwait 40\n" : LeaveWorkspace(set);
+        if (c == code)
+            after += set == 19 || set == 23 || set == 29 || set == 31 ? "key Esc\nwait 40\n" : LeaveWorkspace(set);
     // The relief workspace's first set is the menu bar's: X leaves it.
     if (code == 9944) after += "key X\nwait 40\n";
     // The special-tools menu comes back after Esc; the right button ends it.

@@ -1,8 +1,12 @@
 // Pixel checks of the scripted runs' screenshots: a colour reference
 // (0x00BBGGRR, as the parameter file keeps colours) as the screen's pixel
-// (0x00RRGGBB), and the pixels of one colour in a box.
+// (0x00RRGGBB), the pixels of one colour in a box, and those of the
+// progress bar.
 #pragma once
 
+#include "foundation/screen/Progress.h"
+#include "foundation/screen/ScreenAreas.h"
+#include "foundation/screen/ScreenState.h"
 #include "platform/Image.h"
 
 namespace quor::test {
@@ -17,6 +21,18 @@ inline int CountColour(const Image& img, u32 colour, int x1, int y1, int x2, int
     int n = 0;
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x) n += (img.At(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+}
+
+// Red pixels (the progress bar's fill) in the bar's box at the top of the
+// right column: none once the bar is gone.
+inline int ProgressBarPixels(const Image& img) {
+    int n = 0;
+    for (int y = MenuListRect.top; y <= MenuListRect.top + 16; ++y)
+        for (int x = ScreenWidth - kProgressWidth; x < ScreenWidth; ++x) {
+            const u32 c = img.At(x, y);
+            n += ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) < 80 && (c & 0xFF) < 80;
+        }
     return n;
 }
 

@@ -1,7 +1,8 @@
 // The hidden utility menus in a scripted run of the whole program, the
 // gateway's folders in a temporary tree and the clock fixed on 2025-12-16:
-// command 7946 (Workspaces menu, "Sensor data") reads yesterday's daily
-// export and charts every sensor with the time axis; the COP curve and the
+// command 7946 (Workspaces menu, "Sensor data") shows no values before any
+// sensor file is loaded (the user's drawing is none), reads yesterday's
+// daily export and charts every sensor with the time axis; the COP curve and the
 // mean it shows against Python; the group views and the day-line toggle by pixels;
 // the scale changed in the settings dialog; undo brings the drawing back;
 // command 7944 comes back after Esc and ends on the right button.
@@ -174,6 +175,9 @@ protected:
             ShellServices.redrawWithView(LayoutLimits, 2);
             const std::string settings = test::TypedField("4") + "key Enter\nwait 2000\n" + test::kRest;
             std::string script = "wait 2500\n" + test::kProbe;                          // 0 the user's drawing
+            // Show all values before any sensor file is loaded: the user's
+            // line in layer 3 is no sensor data, the box says so.
+            script += SensorEntry(8) + "answer ok\nwait 300\n";
             script += SensorEntry(1) + test::kProbe;                                   // 1 export read, charts
             script += SensorEntry(3) + "png cop.png\n" + test::kProbe;                 // 2 COP
             for (int k : {9, 10, 11, 12, 8, 13}) script += SensorEntry(k) + test::kProbe;  // 3-8 views

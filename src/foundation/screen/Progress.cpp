@@ -24,6 +24,7 @@ i16 ProgressLeft = 0;
 i16 ProgressBaseY = 0;
 i16 ProgressPos = 0;
 i16 ProgressTickCount = 0;
+u8 ProgressShown = 0;
 
 namespace {
 
@@ -59,6 +60,7 @@ void InitProgress() {
     ProgressLastTick = 0;
     ProgressLeft = ProgressBaseY = ProgressPos = 0;
     ProgressTickCount = 0;
+    ProgressShown = 0;
     gPartScale = 1.0;
 }
 
@@ -75,6 +77,7 @@ void ProgressStart(i32 total) {
     ProgressTotal = ProgressSpanTotal = total;
     if (ProgressTotal <= 0) ProgressTotal = 1;
     ProgressTickCount = 0;
+    ProgressShown = 1;
 }
 
 void ProgressBegin(i32 total) {

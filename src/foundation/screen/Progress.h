@@ -18,6 +18,10 @@ extern i16 ProgressLeft;       // x of the bar's left end
 extern i16 ProgressBaseY;      // y of the bar's bottom
 extern i16 ProgressPos;        // x up to which the bar is drawn
 extern i16 ProgressTickCount;
+// 1 from the start of a bar until its place is given back: the loop that
+// reads the next command draws the coordinate panel there again once the
+// bar's work ended.
+extern u8 ProgressShown;
 
 constexpr i32 kProgressWidth = 175;
 constexpr u32 kProgressRangeInterval = 500;  // ms between range-mode redraws

@@ -167,6 +167,16 @@ void ReadViewKey(i16& x, i16& y) {
     }
 }
 
+namespace {
+
+// One value of the coordinate panel (x at 16, y at 88 from the column's left).
+void ViewCursorCoordValue(i32 dx, f32 v) {
+    HideMouseCursor();
+    TextOutNarrowBox(RightColumnLeft + dx, MenuListRect.top + 4, FormatCoordinate(v));
+}
+
+}  // namespace
+
 void TrackViewCursor() {
     i16 sx, sy;
     ReadInputStep(sx, sy, true);
@@ -180,17 +190,10 @@ void TrackViewCursor() {
     }
     if (HoverTipIndex < 0 && CursorMode != 4) {
         const bool shown = CursorShown;
-        const i32 top = MenuListRect.top;
         if (!shown) DrawCoordPanel(true);
         SetDrawColor(274);
-        if (sx != CursorPosX || !shown) {
-            HideMouseCursor();
-            TextOutNarrowBox(RightColumnLeft + 16, top + 4, FormatCoordinate(CursorRec.x));
-        }
-        if (sy != CursorPosY || !shown) {
-            HideMouseCursor();
-            TextOutNarrowBox(RightColumnLeft + 88, top + 4, FormatCoordinate(CursorRec.y));
-        }
+        if (sx != CursorPosX || !shown) ViewCursorCoordValue(16, CursorRec.x);
+        if (sy != CursorPosY || !shown) ViewCursorCoordValue(88, CursorRec.y);
         CopyPenMode();
     }
     MoveDrawnCursor(sx, sy);
@@ -202,6 +205,14 @@ void TrackViewCursorPlain() {
     SetCursorRec(sx, sy);
     if (GridShown && (CursorMode & 0x7F) != 4 && sx < RightColumnLeft && sy >= TopStripHeight) SnapToGrid(sx, sy);
     MoveDrawnCursor(sx, sy);
+}
+
+void RedrawCoordPanel() {
+    DrawCoordPanel(true);
+    SetDrawColor(274);
+    ViewCursorCoordValue(16, CursorRec.x);
+    ViewCursorCoordValue(88, CursorRec.y);
+    CopyPenMode();
 }
 
 void DrawCoordPanel(bool withLabels) {

@@ -33,6 +33,9 @@ void TrackViewCursor();
 void TrackViewCursorPlain();
 void ReadViewKey(i16& x, i16& y);
 void DrawCoordPanel(bool withLabels);
+// The panel with its labels and the cursor's coordinates (drawn again over
+// what covered it, a progress bar).
+void RedrawCoordPanel();
 std::string FormatCoordinate(f32 v);
 void MouseInViewArea(i16& code);
 void CallHelpHook();

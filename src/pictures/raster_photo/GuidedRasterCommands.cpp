@@ -309,13 +309,13 @@ bool OneStepRasterCut() {
     std::string work;
     WorkReliefName(work);
     // The converters check the picture before they touch the relief; the
-    // relief objects' layers belong to the relief and go only with it.
+    // relief objects' layers belong to the relief and go only with it (the
+    // picture taking its place becomes the base).
     const TPictureRelief read = pcx ? PcxToRelief(picture, work) : Bmp8ToRelief(picture, work);
     // A refused picture was reported by its converter; a missing one is
     // said here.
     if (read == TPictureRelief::Missing) ShowError(GrMsg(kMsgOneStepPictureMissing, 39) + "\r\n" + DisplayPath(picture));
     if (read != TPictureRelief::Done) return false;
-    DeleteRoTmrFiles();
     if (pcx) ZoomToExtents(std::string(), kGuidedReliefRedraw);
 
     TReliefHeader h{};

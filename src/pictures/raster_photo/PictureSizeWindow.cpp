@@ -194,10 +194,9 @@ bool LoadPictureAsRelief(const std::string& path) {
     if (path.empty()) return false;
     const TPictureRelief converted = PictureToRelief(path, CurrentReliefFile);
     ZoomToExtents("", kSizeRedrawMode);
+    // The relief objects' layers of the relief replaced went when the
+    // picture took its place; the picture is the new base.
     if (converted != TPictureRelief::Done || !ReliefFileUsable(CurrentReliefFile)) return false;
-    // The relief objects' layers belong to the relief replaced: they go
-    // only now that the picture has taken its place.
-    DeleteRoTmrFiles();
     if (!AskPictureSize()) return false;
     ZoomToRelief();
     return true;

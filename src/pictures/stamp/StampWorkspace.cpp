@@ -402,8 +402,9 @@ void StampWorkspaceCommand() {
     SuspendDrawingView();
     ShellServices.freeMarkerList();
     {
-        // The workspace's list stands in the icon panel's place while it runs.
-        const TOwnMenuListScope ownList;
+        // The workspace's list stands in the icon panel's place while it
+        // runs; Esc goes back as the shown list's Back entry does.
+        const TOwnMenuListScope ownList(kStampLeave, kEscChoosesListBack);
         StampWorkspaceLoop(kStampWorkspace);
     }
     const TCommandCode leaving = CurrentCommand;

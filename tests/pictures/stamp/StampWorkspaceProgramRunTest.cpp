@@ -7,7 +7,7 @@
 // empty and VekARH0.TMP gone afterwards. A script that ends inside the
 // workspace ends the program with code 255 and leaves no source behind;
 // the window's close box inside it leaves through the exit steps and ends
-// the program through the main loop.
+// the program through the main loop; Esc leaves it as Back does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -120,6 +120,12 @@ void ArrangeEndInside() {
     ASSERT_TRUE(test::RunningBackend->AddScript(SwEnter() + "png " + gSwRunDir + "inside.png\nquit\n"));
 }
 
+void ArrangeEscInside() {
+    test::NoteWorkspaceRunBoxes();
+    SwStamp();
+    ASSERT_TRUE(test::RunningBackend->AddScript(SwEnter() + "key Esc\nwait 800\npng " + gSwRunDir + "esc.png\nquit\n"));
+}
+
 void ArrangeCloseInside() {
     test::NoteWorkspaceRunBoxes();
     SwStamp();
@@ -186,6 +192,19 @@ TEST_F(StampWorkspaceRun, ScriptEndingInsideEndsWithCode255) {
     EXPECT_TRUE(Exists(RunPath("inside.png")));
     EXPECT_NE(ReadAll(RunPath("MENUREC.TXT")).find("#9929 : "), std::string::npos);
     EXPECT_FALSE(Exists(RunPath("VekARH0.TMP")));
+}
+
+// Esc in the workspace's list leaves it as Back does: the exit steps, back
+// in the main loop, which the quit message then ends.
+TEST_F(StampWorkspaceRun, EscLeavesTheListAsBackDoes) {
+    ShellServices.startWindow = ArrangeEscInside;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_NE(log.find("#9929 : "), std::string::npos) << log;
+    EXPECT_NE(log.find("#9900 : "), std::string::npos) << log;
+    EXPECT_TRUE(Exists(RunPath("esc.png")));
+    EXPECT_FALSE(Exists(RunPath("VekARH0.TMP")));
+    EXPECT_EQ(ActiveWorkspaceKind, 0);
 }
 
 TEST_F(StampWorkspaceRun, CloseBoxInsideEndsTheProgramThroughTheMainLoop) {
