@@ -61,8 +61,8 @@ TThBlockRect ThBlockRect(const TToolHeights& h, i32 bi, i32 bj) {
 }
 
 // The highest cutter-tip height the cells of one block give at (x, y),
-// scanned only where it can beat best.
-void ThScanBlockAtPoint(const TToolHeights& h, i32 bi, i32 bj, f64 x, f64 y, f64 reach2, f64& best) {
+// scanned only where it can beat best; at: the cell that gave it.
+void ThScanBlockAtPoint(const TToolHeights& h, i32 bi, i32 bj, f64 x, f64 y, f64 reach2, f64& best, i64& at) {
     const TThBlockRect r = ThBlockRect(h, bi, bj);
     for (i32 j = r.j1; j <= r.j2; ++j) {
         const f64 ey2 = ThSquare(h.y0 + f64(j) * h.dy - y);
@@ -77,7 +77,10 @@ void ThScanBlockAtPoint(const TToolHeights& h, i32 bi, i32 bj, f64 x, f64 y, f64
             const f64 rho2 = ThSquare(h.x0 + f64(i) * h.dx - x) + ey2;
             if (rho2 > reach2) continue;
             const f64 t = v - h.cutter.At(std::sqrt(rho2));
-            if (t > best) best = t;
+            if (t > best) {
+                best = t;
+                at = i64(j) * h.columns + i;
+            }
         }
     }
 }
@@ -263,21 +266,41 @@ bool LoadToolHeights(std::string_view reliefName, f32 FrS, f32 FWi, f32 FrK, f32
     return true;
 }
 
+bool ToolHeightsReaches(const TToolHeights& h, i64 point, f64 x, f64 y) {
+    if (point < 0 || !h.Loaded() || point >= i64(h.columns) * h.rows) return false;
+    const f64 px = h.x0 + f64(point % h.columns) * h.dx, py = h.y0 + f64(point / h.columns) * h.dy;
+    return ThSquare(px - x) + ThSquare(py - y) <= h.cutter.reach * h.cutter.reach;
+}
+
+f64 ToolTipHeightOn(const TToolHeights& h, i64 point, f64 x, f64 y) {
+    if (!ToolHeightsReaches(h, point, x, y)) return kThNoHeight;
+    const f64 px = h.x0 + f64(point % h.columns) * h.dx, py = h.y0 + f64(point / h.columns) * h.dy;
+    return f64(h.cells[std::size_t(point)]) - h.cutter.At(std::sqrt(ThSquare(px - x) + ThSquare(py - y)));
+}
+
 bool ToolTipHeight(const TToolHeights& h, f64 x, f64 y, f64& height) {
+    i64 at = -1;
+    return ToolTipHeight(h, x, y, height, at, -1);
+}
+
+bool ToolTipHeight(const TToolHeights& h, f64 x, f64 y, f64& height, i64& witness, i64 hint) {
     height = kThNoHeight;
+    witness = -1;
     if (!h.Loaded() || !std::isfinite(x) || !std::isfinite(y)) return false;
     const f64 reach = h.cutter.reach, reach2 = reach * reach;
     i32 i1, i2, j1, j2;
     if (!ThIndexRange(x - reach, x + reach, h.x0, h.dx, h.columns, i1, i2) ||
         !ThIndexRange(y - reach, y + reach, h.y0, h.dy, h.rows, j1, j2))
         return false;
-    f64 best = kThNoHeight;
+    // The hint's height is one the search has to beat.
+    f64 best = ToolTipHeightOn(h, hint, x, y);
+    i64 at = best > kThNoHeight ? hint : -1;
     // The block under the point first, then the rings of blocks around it
     // outward: the near cells usually set a height that rules out most of
     // the farther ones.
     const i32 ci = std::clamp(i32(std::lround((x - h.x0) / h.dx)), 0, h.columns - 1) / kThBlock;
     const i32 cj = std::clamp(i32(std::lround((y - h.y0) / h.dy)), 0, h.rows - 1) / kThBlock;
-    ThScanBlockAtPoint(h, ci, cj, x, y, reach2, best);
+    ThScanBlockAtPoint(h, ci, cj, x, y, reach2, best, at);
     const i32 bi1 = i1 / kThBlock, bi2 = i2 / kThBlock, bj1 = j1 / kThBlock, bj2 = j2 / kThBlock;
     const i32 rings = std::max({ci - bi1, bi2 - ci, cj - bj1, bj2 - cj});
     for (i32 k = 1; k <= rings; ++k)
@@ -291,10 +314,11 @@ bool ToolTipHeight(const TToolHeights& h, f64 x, f64 y, f64& height) {
                 const f64 ex = std::max({0.0, r.x1 - x, x - r.x2}), ey = std::max({0.0, r.y1 - y, y - r.y2});
                 const f64 d2 = ex * ex + ey * ey;
                 if (d2 > reach2 || !(top - h.cutter.At(std::sqrt(d2)) > best)) continue;
-                ThScanBlockAtPoint(h, bi, bj, x, y, reach2, best);
+                ThScanBlockAtPoint(h, bi, bj, x, y, reach2, best, at);
             }
         }
     height = best;
+    witness = at;
     return best > kThNoHeight;
 }
 

@@ -78,6 +78,15 @@ bool LoadToolHeights(std::string_view reliefName, f32 FrS, f32 FWi, f32 FrK, f32
 // The tip height of the cutter lowered at (x, y) onto the grid points under
 // it. False when no set grid point lies under the cutter.
 bool ToolTipHeight(const TToolHeights& heights, f64 x, f64 y, f64& height);
+// The same; witness receives the grid point the cutter rests on (index
+// j x columns + i; -1 when none). A hint (such a point, or -1) is tried
+// first: the witness of a point nearby usually bounds the search at once.
+bool ToolTipHeight(const TToolHeights& heights, f64 x, f64 y, f64& height, i64& witness, i64 hint);
+// Whether the grid point (an index as above) lies within the cutter's
+// reach of (x, y), and the tip height the cutter takes on it alone there
+// (-infinity beyond the reach).
+bool ToolHeightsReaches(const TToolHeights& heights, i64 point, f64 x, f64 y);
+f64 ToolTipHeightOn(const TToolHeights& heights, i64 point, f64 x, f64 y);
 
 // The largest amount by which the straight move from a to b lies below the
 // tip heights along it (tip heights minus the move's height), when that is

@@ -79,6 +79,53 @@ std::vector<i16> ExWalls(f64 step, i32& size) {
     return v;
 }
 
+// One feature with upright walls, 4.8 mm high (grey 120 in steps of 0.04
+// mm) on 0, over 24 x 24 mm at 0.25 mm: a ring (radii 3.5 and 6 mm), a
+// raised square (12 mm a side) or the block letters T, L, E and H turned
+// 45 degrees (strokes 0.9 mm wide). File rows top first.
+enum class TExFeature { Ring, Square, Letters };
+
+bool ExInLetters(f64 x, f64 y) {
+    // Rectangles on a grid of 5 x 7 units, y downwards.
+    static const f64 kRects[][4][4] = {
+        {{0, 0, 5, 1}, {2, 1, 3, 7}},
+        {{0, 0, 1, 7}, {1, 6, 5, 7}},
+        {{0, 0, 1, 7}, {1, 0, 5, 1}, {1, 3, 4, 4}, {1, 6, 5, 7}},
+        {{0, 0, 1, 7}, {4, 0, 5, 7}, {1, 3, 4, 4}},
+    };
+    constexpr f64 kUnit = 0.9, kC = 0.7071067811865476;
+    for (int k = 0; k < 4; ++k) {
+        // Into the letter's own frame: turned back by 45 degrees about its
+        // middle.
+        const f64 u = x - (3.75 + 5.5 * k), v = 12.0 - y;
+        const f64 lx = (u * kC + v * kC) / kUnit + 2.5, ly = (-u * kC + v * kC) / kUnit + 3.5;
+        for (const auto& r : kRects[k])
+            if (r[2] > r[0] && lx >= r[0] && lx <= r[2] && ly >= r[1] && ly <= r[3]) return true;
+    }
+    return false;
+}
+
+std::vector<i16> ExFeatureHeights(TExFeature f, i32& size) {
+    constexpr f64 kStep = 0.25;
+    size = 97;
+    std::vector<i16> v;
+    for (i32 r = 0; r < size; ++r)
+        for (i32 c = 0; c < size; ++c) {
+            const f64 x = c * kStep, y = (size - 1 - r) * kStep;
+            bool in = false;
+            if (f == TExFeature::Ring) {
+                const f64 d = std::hypot(x - 12.0, y - 12.0);
+                in = d >= 3.5 && d <= 6.0;
+            } else if (f == TExFeature::Square) {
+                in = x >= 6.0 && x <= 18.0 && y >= 6.0 && y <= 18.0;
+            } else {
+                in = ExInLetters(x, y);
+            }
+            v.push_back(in ? 120 : 0);
+        }
+    return v;
+}
+
 struct TExCutter {
     const char* name;
     f32 FrS, FWi, FrK, SnR;
@@ -132,12 +179,35 @@ protected:
     void WriteWalls(f64 step) {
         i32 size = 0;
         heights_ = ExWalls(step, size);
+        WriteHeights(size, step, 0.02f);
+    }
+    void WriteHeights(i32 size, f64 step, f32 dz) {
         i16 hi = 0;
         for (i16 h : heights_) hi = std::max(hi, h);
         spec_ = ReliefSpec{.rows = size, .columns = size, .zmin = 0, .zmax = hi, .dx = f32(step), .dy = f32(step),
-                           .dz = 0.02f, .x0 = 0, .y0 = 0};
+                           .dz = dz, .x0 = 0, .y0 = 0};
         WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec_, heights_));
         WriteAll(RunPath("relief.raw"), test::RawI16(heights_));
+    }
+    // Stage 1 the 6 mm flat (B, 50 %, 2 layers), stage 3 the finisher
+    // (B along the rows at the step-over given), as 1757 stores them.
+    void StoreStages(i16 finishPercent) {
+        TReliefStages st{};
+        LoadReliefStages(st);
+        st.stage[0].tool = kExRougher;
+        st.stage[0].letter = 'B';
+        st.stage[0].stepPercent = 50;
+        st.stage[0].layers = 2;
+        st.stage[1].tool = -1;
+        st.stage[2].tool = kExFinisher;
+        st.stage[2].letter = 'B';
+        st.stage[2].side = 'A';
+        st.stage[2].stepPercent = finishPercent;
+        st.stage[2].layers = 1;
+        st.stage[2].pathAngle = 0;
+        st.stage[1].switch27 = 0;
+        st.stage[2].switch27 = 0;
+        SaveReliefStages(st);
     }
     // The stage paths as 9926 gathers them, in G-code, read by rs274: its
     // canonical calls in calls.txt.
@@ -156,6 +226,12 @@ protected:
         long samples = -1, below = -1;
         f64 worst = 0, x = 0, y = 0;
         long unreached = -1;  // grid points no sample's cutter reaches
+        // The other side: the grid points compared, those the program
+        // leaves more than the tolerance above what the same XY path with
+        // the exact heights cuts, the highest such excess and where.
+        long nodes = -1, over = -1;
+        f64 highest = 0, hx = 0, hy = 0;
+        f64 OverShare() const { return nodes > 0 ? f64(over) / f64(nodes) : 1.0; }
     };
     // The judge over the feed moves of the tool in calls.txt, the
     // approaches to each chain of moves included.
@@ -172,7 +248,8 @@ protected:
         TVerdict v;
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         std::istringstream in(ReadAll(RunPath("verdict.txt")));
-        in >> v.samples >> v.below >> v.worst >> v.x >> v.y >> v.unreached;
+        in >> v.samples >> v.below >> v.worst >> v.x >> v.y >> v.unreached >> v.nodes >> v.over >> v.highest >> v.hx >>
+            v.hy;
         return v;
     }
     static TToolRecord Tool(i16 slot) {
@@ -303,6 +380,53 @@ TEST_F(ReliefExactHeightsTest, StagedMillingNeverCutsIntoTheRelief) {
         EXPECT_EQ(finish.below, 0) << "finishing " << finish.worst << " mm at " << finish.x << " " << finish.y;
         EXPECT_EQ(finish.unreached, 0) << "every point of the picture's area is reached by the finisher";
     }
+}
+
+// The other side of every move: along each finishing program's own XY path
+// the cut surface lies within the path tolerance of what the exact cutter
+// cuts there on at least 99 % of the grid points (95 % for a V-cutter, whose
+// tip the notches between grid points hold), and no sample dips. Walls of
+// 4.8 mm (a ring, a raised square, letters turned 45 degrees), milled by
+// 1757 with a 6 mm flat roughing and a ball, a flat or a V finisher along
+// the rows: at each wall's foot the finishing goes down at the drop, not
+// in a slope across the floor.
+TEST_F(ReliefExactHeightsTest, FinishingFollowsTheExactHeightsFromBothSides) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+        << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+    const struct {
+        const char* name;
+        TExFeature feature;
+    } features[] = {{"ring", TExFeature::Ring}, {"square", TExFeature::Square}, {"letters", TExFeature::Letters}};
+    const struct {
+        TExCutter cutter;
+        i16 percent;  // step-over: 0.25 mm
+        f64 share;    // of the grid points the program may leave above
+    } finishers[] = {
+        {{"ball", 0.0f, 0.0f, 1.0f, 1.0f}, 25, 0.01},
+        {{"flat", 1.0f, 0.0f, 0.0f, 1.0f}, 25, 0.01},
+        {{"V", 0.1f, 30.0f, 0.0f, 1.5f}, 250, 0.05},
+    };
+    for (const auto& f : features)
+        for (const auto& c : finishers) {
+            SCOPED_TRACE(std::string(c.cutter.name) + " over the " + f.name);
+            i32 size = 0;
+            heights_ = ExFeatureHeights(f.feature, size);
+            WriteHeights(size, 0.25, 0.04f);
+            PutFinisher(c.cutter);
+            StoreStages(c.percent);
+            test::BoxRecorder boxes;
+            Script("wait 100\nkey F1\n");
+            ReliefStagedMilling();
+            ASSERT_TRUE(StagePathsFromRelief());
+            Program("T1 P1 D6.0 Z0 ;flat\nT2 P2 D2.0 Z0 ;finisher\n");
+            const TVerdict v = Judge(kExFinisher, Tool(kExFinisher), 0.0f);
+            EXPECT_GT(v.nodes, 8000);
+            EXPECT_EQ(v.below, 0) << v.worst << " mm deep at " << v.x << " " << v.y;
+            EXPECT_LE(v.OverShare(), c.share) << v.over << " of " << v.nodes << " grid points, up to " << v.highest
+                                              << " mm at " << v.hx << " " << v.hy;
+            std::printf("%s over the %s: %ld of %ld grid points more than 0.01 mm above, up to %.4f mm at %.2f %.2f\n",
+                        c.cutter.name, f.name, v.over, v.nodes, v.highest, v.hx, v.hy);
+        }
 }
 
 // The layer roughing (1760, allowance 0.3 mm) and the layer outlines (1761,

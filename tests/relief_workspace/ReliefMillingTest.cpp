@@ -32,6 +32,7 @@
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefLayerTestSupport.h"
 #include "relief/ReliefTestFiles.h"
+#include "relief/ToolEnvelope.h"
 #include "relief_workspace/ReliefMilling.h"
 #include "relief_workspace/ReliefMillingCommands.h"
 #include "relief_workspace/ReliefMillingDialog.h"
@@ -700,7 +701,9 @@ TEST_F(ReliefMillingTest, OutputRefusesPathsNotMadeFromTheRelief) {
 
 // The stage paths as 9926 gathers them, written in G-code (dialect 0), are
 // read by LinuxCNC's interpreter without error; the Z span of its feed
-// moves is the relief's height range with the top at 0.
+// moves is the relief's height range with the top at 0, and below it as
+// deep as the finishing ball sinks between four grid points of the floor
+// (the exact heights of a cutter over the grid points).
 TEST_F(ReliefMillingTest, StagePathsBecomeAProgramTheInterpreterReads) {
     ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
         << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
@@ -725,8 +728,10 @@ TEST_F(ReliefMillingTest, StagePathsBecomeAProgramTheInterpreterReads) {
     const test::TFeedSpan span = test::FeedSpan(calls);
     EXPECT_GT(span.feeds, 100);
     const double range = f64(m.spec.zmax - m.spec.zmin) * f64(m.spec.dz);
+    const TToolRecord ball = Tool(kBallSlot);
+    const f64 sink = f64(ToolProfileHeight(f32(std::hypot(m.spec.dx, m.spec.dy) / 2), ball.FrS, ball.FWi, ball.FrK, ball.SnR));
     EXPECT_NEAR(span.hi, 0.0, 0.05) << program.substr(0, 2000);
-    EXPECT_NEAR(span.lo, -range, 0.05) << program.substr(0, 2000);
+    EXPECT_NEAR(span.lo, -range - sink, 0.05) << program.substr(0, 2000);
 }
 
 }  // namespace

@@ -16,7 +16,14 @@ tip height is the highest v dz - cutter(rho) over the grid points within
 the cutter's reach. Prints "samples below worst x y unreached": the samples
 whose tip lies below the exact height plus the allowance by more than the
 tolerance, the deepest such amount (0 when none) and where it lies, and the
-grid points of the relief that no sample's cutter reaches.
+grid points of the relief that no sample's cutter reaches; then "nodes over
+highest x y": the other side. Along the same samples the cutter leaves at
+each grid point it reaches the lowest of its surface over it (the tip at
+the program's Z), and the same XY path with the tip at the exact height at
+every sample leaves the exact cutter's surface there; nodes: the grid
+points compared, over: those where the program leaves more than the
+allowance plus the tolerance above the exact cutter's surface, highest: the
+largest such excess over the allowance (0 when none) and where it lies.
 """
 import math
 import re
@@ -95,6 +102,15 @@ def samples(starts, ends, step):
     return [starts[seg, a] + d[seg, a] * t for a in range(3)]
 
 
+def scatter_min(out, idx, val):
+    """out[idx] = min(out[idx], val), for indices in runs: samples along a
+    move meet the same grid point many times in a row."""
+    if not len(idx):
+        return
+    start = np.flatnonzero(np.r_[True, idx[1:] != idx[:-1]])
+    np.minimum.at(out, idx[start], np.minimum.reduceat(val, start))
+
+
 def main():
     a = sys.argv[1:]
     if len(a) != 18:
@@ -109,7 +125,7 @@ def main():
     cutter = Cutter(frs, fwi, frk, snr)
     starts, ends = feeds(a[13], tool)
     if not len(starts):
-        print('0 0 0 0 0 %d' % (rows * cols))
+        print('0 0 0 0 0 %d 0 0 0 0 0' % (rows * cols))
         return
     x, y, z = samples(starts, ends, step)
     tip = z + top
@@ -139,7 +155,33 @@ def main():
     worst = int(np.argmax(np.where(np.isfinite(dip), dip, -np.inf)))
     w = max(0.0, float(dip[worst])) if np.isfinite(dip[worst]) else 0.0
     unreached = int((~reached & np.isfinite(grid)).sum())
-    print('%d %d %.6f %.4f %.4f %d' % (len(x), int(below.sum()), w, x[worst], y[worst], unreached))
+    # The surfaces left at the grid points: the program's and the exact
+    # path's along the same samples (y index 0 first, flat).
+    ours = np.full(rows * cols, np.inf)
+    best = np.full(rows * cols, np.inf)
+    have = np.isfinite(exact)
+    for j in range(-spany, spany + 1):
+        vv = v0 + j
+        okv = have & (vv >= 0) & (vv < rows)
+        ey2 = (y0 + vv * dy - y) ** 2
+        for i in range(-spanx, spanx + 1):
+            cc = c0 + i
+            rho = np.sqrt((x0 + cc * dx - x) ** 2 + ey2)
+            ok = np.flatnonzero(okv & (cc >= 0) & (cc < cols) & (rho <= cutter.reach))
+            if not len(ok):
+                continue
+            node = vv[ok] * cols + cc[ok]
+            t = cutter.height(rho[ok])
+            scatter_min(ours, node, tip[ok] + t)
+            scatter_min(best, node, exact[ok] + t)
+    compared = np.isfinite(ours) & np.isfinite(best) & np.isfinite(grid.reshape(-1))
+    excess = np.where(compared, ours - best - allowance, -np.inf)
+    over = int((excess > tol).sum())
+    top = int(np.argmax(excess))
+    hi = max(0.0, float(excess[top])) if compared.any() else 0.0
+    print('%d %d %.6f %.4f %.4f %d %d %d %.6f %.4f %.4f' %
+          (len(x), int(below.sum()), w, x[worst], y[worst], unreached, int(compared.sum()), over, hi,
+           x0 + (top % cols) * dx, y0 + (top // cols) * dy))
 
 
 if __name__ == '__main__':
