@@ -250,7 +250,8 @@ TEST_F(HatchEngraving, NcProgramReadsBackInRs274) {
 // (tests/relief_workspace/oracles/exact_drop.py) with the envelope's cutter
 // (the ball; the envelope leaves the flank out) stamped along every feed
 // move every 0.02 mm: no point lies below the cutter's exact height over
-// the picture by more than the path tolerance of 0.01 mm.
+// the picture by more than the path tolerance of 0.01 mm, and the surface
+// left at the grid points follows the exact cutter's from above as well.
 TEST_F(HatchEngraving, FeedMovesKeepAboveTheExactHeightsOverWalls) {
     ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0) << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
     constexpr i32 kSide = 151;
@@ -294,12 +295,19 @@ TEST_F(HatchEngraving, FeedMovesKeepAboveTheExactHeightsOverWalls) {
                             "0 0 0.5 0.5" +
                             " '" + RunPath("calls.txt") + "' 0 0 0.01 0.02 > '" + RunPath("verdict.txt") + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    long samples = 0, below = -1;
-    f64 worst = 0, x = 0, y = 0;
-    ASSERT_EQ(std::sscanf(ReadAll(RunPath("verdict.txt")).c_str(), "%ld %ld %lf %lf %lf", &samples, &below, &worst, &x, &y),
-              5);
+    long samples = 0, below = -1, unreached = 0, nodes = 0, over = -1;
+    f64 worst = 0, x = 0, y = 0, highest = 0, hx = 0, hy = 0;
+    ASSERT_EQ(std::sscanf(ReadAll(RunPath("verdict.txt")).c_str(), "%ld %ld %lf %lf %lf %ld %ld %ld %lf %lf %lf",
+                          &samples, &below, &worst, &x, &y, &unreached, &nodes, &over, &highest, &hx, &hy),
+              11);
     EXPECT_GT(samples, 10000);
     EXPECT_EQ(below, 0) << worst << " mm at " << x << " " << y;
+    // The other side: along the program's own path the ball leaves the
+    // exact cutter's surface within the tolerance on 99 % of the grid
+    // points it reaches (a drop off a wall goes straight down).
+    EXPECT_GT(nodes, 10000);
+    EXPECT_LE(over, nodes / 100) << over << " of " << nodes << " grid points, up to " << highest << " mm at " << hx
+                                 << " " << hy;
 }
 
 // ---- Against LinuxCNC's image-to-gcode ----------------------------------------
