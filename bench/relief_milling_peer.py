@@ -6,6 +6,7 @@ canonical moves.
 usage: relief_milling_peer.py run picture.png pixel_size depth ball_diameter pixelstep out.ngc
        relief_milling_peer.py stats program.ngc feed_mm_per_min
        relief_milling_peer.py walls size out.png
+       relief_milling_peer.py calls program.ngc calls.txt
 
 run: image-to-gcode's options are asked in a Tk window; its source runs
 here with its ui function replaced by one that returns the options (mm,
@@ -13,6 +14,7 @@ ball end, rows pattern, alternating scans, the picture normalised, white
 high), and its main writes the program to out.ngc. Prints the seconds.
 stats: rs274 -g reads the program; prints "feeds length_mm minutes zmin
 zmax" of its STRAIGHT_FEED moves at the given feed rate.
+calls: rs274's canonical calls of the program written to calls.txt.
 walls: a grey picture of size x size pixels at 0.25 mm a pixel (its pHYs
 chunk says 4000 pixels a metre) as a user imports one: soft waves of grey
 20-60 and, in every tile of 100 pixels, a raised square (grey 200), a ring
@@ -55,8 +57,8 @@ def run(picture, pixel_size, depth, diameter, pixelstep, out):
 NUM = r'(-?[0-9.]+(?:e-?[0-9]+)?)'
 
 
-def stats(program, feed):
-    feed = float(feed)
+def canonical(program):
+    """rs274's canonical calls of the program (tools 1-3 as the benchmarks set them)."""
     # rs274 runs in a scratch folder: the program by its full name.
     program = os.path.abspath(program)
     with tempfile.TemporaryDirectory() as d:
@@ -65,7 +67,12 @@ def stats(program, feed):
         calls = os.path.join(d, 'calls.txt')
         subprocess.run(['rs274', '-g', '-t', tools, program, calls], cwd=d, env=dict(os.environ, HOME=d),
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
-        text = open(calls, encoding='latin-1').read() if os.path.exists(calls) else ''
+        return open(calls, encoding='latin-1').read() if os.path.exists(calls) else ''
+
+
+def stats(program, feed):
+    feed = float(feed)
+    text = canonical(program)
     pos = None
     n, length, zmin, zmax = 0, 0.0, 1e30, -1e30
     move = re.compile(r'(STRAIGHT_TRAVERSE|STRAIGHT_FEED)\(\s*' + NUM + r',\s*' + NUM + r',\s*' + NUM)
@@ -131,5 +138,7 @@ if __name__ == '__main__':
         stats(*sys.argv[2:])
     elif len(sys.argv) == 4 and sys.argv[1] == 'walls':
         walls(*sys.argv[2:])
+    elif len(sys.argv) == 4 and sys.argv[1] == 'calls':
+        open(sys.argv[3], 'w', encoding='latin-1').write(canonical(sys.argv[2]))
     else:
         raise SystemExit(__doc__)

@@ -228,6 +228,25 @@ struct TFollowSegment {
         return ToolHeightsReaches(h, a.w, cx + b.s * ux, cy + b.s * uy) ||
                ToolHeightsReaches(h, b.w, cx + a.s * ux, cy + a.s * uy);
     }
+    // Where along the segment the cutter leaves the reach of grid point w
+    // (forward: past its projection; else before it, where it comes into
+    // reach), and how far either side of that the segment lies clear of
+    // the reach's edge by kFollowEdgeClear (a written point's coordinates
+    // are rounded); false when the segment's line passes beyond the reach.
+    bool ReachEdge(i64 w, bool forward, f64& s, f64& clear) const {
+        const TToolHeights& h = *g->exact;
+        if (w < 0) return false;
+        const f64 qx = h.x0 + f64(w % h.columns) * h.dx - cx, qy = h.y0 + f64(w / h.columns) * h.dy - cy;
+        const f64 along = qx * ux + qy * uy, perp2 = qx * qx + qy * qy - along * along;
+        const f64 r2 = h.cutter.reach * h.cutter.reach;
+        if (!(perp2 < r2)) return false;
+        const f64 half = std::sqrt(r2 - perp2);
+        s = forward ? along + half : along - half;
+        // The distance from the point grows by half / reach per mm along
+        // the segment there.
+        clear = std::max(kFollowShortest / 2, kFollowEdgeClear * h.cutter.reach / half);
+        return true;
+    }
 };
 
 // The samples between a and b (a already in the list, b not yet) where the
@@ -244,6 +263,25 @@ void FollowRefine(const TFollowSegment& f, const TFollowSample& a, const TFollow
         if (!(std::fabs(b.z - a.z) > f.tol)) return;
         // Depths grow downward: the upper side has the smaller depth.
         f.samples->push_back(a.z < b.z ? TFollowSample{b.s, a.z, b.w} : TFollowSample{a.s, b.z, a.w});
+        return;
+    }
+    // Where the cutter leaves the grid point the upper side rests on (or
+    // comes onto it), the heights drop (or rise) unless another point
+    // takes over: both sides of that edge are looked at first.
+    const bool upperFirst = a.z < b.z;
+    f64 edge = 0, half = 0;
+    if (f.ReachEdge(upperFirst ? a.w : b.w, upperFirst, edge, half) && edge - 2 * half > a.s &&
+        edge + 2 * half < b.s) {
+        const TFollowSample m1 = f.At(edge - half), m2 = f.At(edge + half);
+        FollowRefine(f, a, m1, depth + 1);
+        f.samples->push_back(m1);
+        // The step at the edge itself (a sample nearer to it could fall to
+        // the other side once written): straight down or up at the lower
+        // side's sample.
+        if (std::fabs(m2.z - m1.z) > f.tol)
+            f.samples->push_back(m1.z < m2.z ? TFollowSample{m2.s, m1.z, m2.w} : TFollowSample{m1.s, m2.z, m1.w});
+        f.samples->push_back(m2);
+        FollowRefine(f, m2, b, depth + 1);
         return;
     }
     const TFollowSample m = f.At((a.s + b.s) / 2);
@@ -329,7 +367,7 @@ public:
     }
     // The depth at a contour's start, which the caller writes.
     f64 Start(f64 x, f64 y) {
-        last_.s = 0;
+        last_ = TFollowSample{0.0, 0.0, -1};
         last_.z = SampleExactDepth(g_, x, y, last_.w);
         return last_.z;
     }
@@ -596,13 +634,19 @@ bool LiftPathFileAboveRelief(std::string_view fileName, i64 first, const TToolHe
         // chain of moves.
         if ((r.kind == 11 || r.kind == 12) && SampleRecordIsPosition(r) && std::isfinite(r.value)) {
             TTipPoint p{f64(r.x), f64(r.y), reference - f64(r.value)};
+            // A move from the point before that dips nowhere by more than
+            // the tolerance holds its end too; otherwise the point is lifted
+            // first, then the move split.
+            f64 at = 0;
+            const bool holds = havePrevious && !(MoveDipBelow(exact, TTipPoint{previous.x, previous.y, previous.z - allow},
+                                                              TTipPoint{p.x, p.y, p.z - allow}, tol, at) > tol);
             f64 tip = 0;
-            if (ToolTipHeight(exact, p.x, p.y, tip) && tip + allow - tol > p.z) {
+            if (!holds && ToolTipHeight(exact, p.x, p.y, tip) && tip + allow - tol > p.z) {
                 p.z = tip + allow;
                 r.value = f32(reference - p.z);
                 changed = true;
             }
-            if (havePrevious) {
+            if (havePrevious && !holds) {
                 between.clear();
                 SplitMoveAboveRelief(exact, previous, p, allow, f64(tolerance), between);
                 for (const TTipPoint& q : between) out.push_back(MakeRecord(12, f32(q.x), f32(q.y), f32(reference - q.z)));

@@ -72,6 +72,11 @@ enum class TExactSides : u8 {
 // The shortest stretch over which the finishing looks for where the exact
 // heights step (mm): half the rounding of a program's coordinates.
 constexpr f64 kFollowShortest = 0.0005;
+// How far (mm) the samples either side of where the cutter leaves a grid
+// point's reach lie from that edge: a written point's coordinates are
+// single precision (six hundredths of a micron at a metre), and the lift
+// has to see it on the same side.
+constexpr f64 kFollowEdgeClear = 0.00025;
 
 // The same with exact heights: each point's depth is the depth reference
 // (ToolHeightsDepthReference under PathZSignMode) less the tip height of

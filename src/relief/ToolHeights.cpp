@@ -15,6 +15,11 @@ namespace quor {
 namespace {
 
 constexpr i32 kThBlock = 4;
+// Steps of the cutter's floor over the squared reach.
+constexpr i32 kThFloorSteps = 4096;
+// A search over no more grid points than this scans them straight, without
+// the blocks.
+constexpr i32 kThDirectCells = 400;
 constexpr f64 kThNoHeight = -std::numeric_limits<f64>::infinity();
 // Where a move is too short to be split further (mm), and how deep the
 // splitting may nest.
@@ -69,13 +74,13 @@ void ThScanBlockAtPoint(const TToolHeights& h, i32 bi, i32 bj, f64 x, f64 y, f64
         if (ey2 > reach2) continue;
         // No cell of the row lies nearer than the row itself: the cutter
         // stands at least this high over each of them.
-        const f64 rowFloor = h.cutter.At(std::sqrt(ey2));
+        const f64 rowFloor = h.CutterFloor(ey2);
         const f32* row = h.cells.data() + std::size_t(j) * std::size_t(h.columns);
         for (i32 i = r.i1; i <= r.i2; ++i) {
             const f64 v = row[i];
             if (!(v - rowFloor > best)) continue;
             const f64 rho2 = ThSquare(h.x0 + f64(i) * h.dx - x) + ey2;
-            if (rho2 > reach2) continue;
+            if (rho2 > reach2 || !(v - h.CutterFloor(rho2) > best)) continue;
             const f64 t = v - h.cutter.At(std::sqrt(rho2));
             if (t > best) {
                 best = t;
@@ -233,6 +238,13 @@ bool LoadToolHeights(std::string_view reliefName, f32 FrS, f32 FWi, f32 FrK, f32
     th.cutter = cutter;
     th.cutter.slack = kToolHeightsPlaneSlack;
     th.cutter.reach += kToolHeightsPlaneSlack;
+    // Each entry from a radius a hair short of its own: the index of a
+    // squared distance may round up by an ulp.
+    th.cutterFloor.resize(kThFloorSteps + 1);
+    th.cutterFloorScale = f64(kThFloorSteps) / (th.cutter.reach * th.cutter.reach);
+    for (i32 k = 0; k <= kThFloorSteps; ++k)
+        th.cutterFloor[std::size_t(k)] =
+            th.cutter.At(std::max(0.0, std::sqrt(f64(k) / th.cutterFloorScale) - 1e-9));
     th.columns = raster.Columns();
     th.rows = raster.Rows();
     th.dx = dx;
@@ -295,6 +307,33 @@ bool ToolTipHeight(const TToolHeights& h, f64 x, f64 y, f64& height, i64& witnes
     // The hint's height is one the search has to beat.
     f64 best = ToolTipHeightOn(h, hint, x, y);
     i64 at = best > kThNoHeight ? hint : -1;
+    if ((i2 - i1 + 1) * (j2 - j1 + 1) <= kThDirectCells) {
+        // A small reach: the rows straight, the row through the point
+        // first, then outward.
+        const i32 cj = std::clamp(i32(std::lround((y - h.y0) / h.dy)), j1, j2);
+        for (i32 k = 0; cj - k >= j1 || cj + k <= j2; ++k)
+            for (const i32 j : {cj - k, cj + k}) {
+                if (j < j1 || j > j2 || (k == 0 && j != cj)) continue;
+                const f64 ey2 = ThSquare(h.y0 + f64(j) * h.dy - y);
+                if (ey2 > reach2) continue;
+                const f64 rowFloor = h.CutterFloor(ey2);
+                const f32* row = h.cells.data() + std::size_t(j) * std::size_t(h.columns);
+                for (i32 i = i1; i <= i2; ++i) {
+                    const f64 v = row[i];
+                    if (!(v - rowFloor > best)) continue;
+                    const f64 rho2 = ThSquare(h.x0 + f64(i) * h.dx - x) + ey2;
+                    if (rho2 > reach2 || !(v - h.CutterFloor(rho2) > best)) continue;
+                    const f64 t = v - h.cutter.At(std::sqrt(rho2));
+                    if (t > best) {
+                        best = t;
+                        at = i64(j) * h.columns + i;
+                    }
+                }
+            }
+        height = best;
+        witness = at;
+        return best > kThNoHeight;
+    }
     // The block under the point first, then the rings of blocks around it
     // outward: the near cells usually set a height that rules out most of
     // the farther ones.
@@ -313,7 +352,7 @@ bool ToolTipHeight(const TToolHeights& h, f64 x, f64 y, f64& height, i64& witnes
                 const TThBlockRect r = ThBlockRect(h, bi, bj);
                 const f64 ex = std::max({0.0, r.x1 - x, x - r.x2}), ey = std::max({0.0, r.y1 - y, y - r.y2});
                 const f64 d2 = ex * ex + ey * ey;
-                if (d2 > reach2 || !(top - h.cutter.At(std::sqrt(d2)) > best)) continue;
+                if (d2 > reach2 || !(top - h.CutterFloor(d2) > best)) continue;
                 ThScanBlockAtPoint(h, bi, bj, x, y, reach2, best, at);
             }
         }
@@ -346,37 +385,53 @@ f64 MoveDipBelow(const TToolHeights& h, const TTipPoint& a, const TTipPoint& b, 
         !ThIndexRange(std::min(a.y, b.y) - reach, std::max(a.y, b.y) + reach, h.y0, h.dy, h.rows, j1, j2))
         return floor;
     f64 best = floor, bestS = -1.0;
+    const f64 zLow = std::min(a.z, b.z), reach2 = reach * reach;
+    // One grid point: the cutter's floor at its distance from the move
+    // against the move's lowest end first, then the search along the part
+    // of the move within its reach.
+    auto point = [&](i32 i, i32 j, f64 v) {
+        const f64 qx = h.x0 + f64(i) * h.dx, qy = h.y0 + f64(j) * h.dy;
+        const f64 px = qx - a.x, py = qy - a.y, pa = px * g.ux + py * g.uy;
+        const f64 d2 = pa < 0.0      ? px * px + py * py
+                       : pa > length ? ThSquare(qx - b.x) + ThSquare(qy - b.y)
+                                     : std::max(0.0, px * px + py * py - pa * pa);
+        if (d2 > reach2 || !(v - h.CutterFloor(d2) - zLow > best)) return;
+        f64 qa, qp2, q1, q2;
+        if (!ThSegmentSpan(g, qx, qy, reach, qa, qp2, q1, q2)) return;
+        if (!(v - h.CutterFloor(d2) - std::min(g.ZAt(q1), g.ZAt(q2)) > best)) return;
+        const TThDip f{h, g, v, qa, qp2};
+        f64 s = 0;
+        const f64 dip = ThBestAlong(f, q1, q2, best, s);
+        if (dip > best) {
+            best = dip;
+            bestS = s;
+        }
+    };
+    if ((i2 - i1 + 1) * (j2 - j1 + 1) <= kThDirectCells) {
+        for (i32 j = j1; j <= j2; ++j) {
+            const f32* row = h.cells.data() + std::size_t(j) * std::size_t(h.columns);
+            for (i32 i = i1; i <= i2; ++i)
+                if (row[i] - zLow > best) point(i, j, row[i]);
+        }
+        if (bestS >= 0.0) at = std::clamp(bestS / length, 0.0, 1.0);
+        return best;
+    }
     for (i32 bj = j1 / kThBlock; bj <= j2 / kThBlock; ++bj)
         for (i32 bi = i1 / kThBlock; bi <= i2 / kThBlock; ++bi) {
             const f64 top = h.blockTops[std::size_t(bj) * std::size_t(h.blockColumns) + std::size_t(bi)];
-            if (!(top - std::min(a.z, b.z) > best)) continue;
+            if (!(top - zLow > best)) continue;
             const TThBlockRect r = ThBlockRect(h, bi, bj);
             const f64 cx = (r.x1 + r.x2) / 2, cy = (r.y1 + r.y2) / 2;
             const f64 half = std::sqrt(ThSquare(r.x2 - r.x1) + ThSquare(r.y2 - r.y1)) / 2;
             f64 along, perp2, s1, s2;
             if (!ThSegmentSpan(g, cx, cy, reach + half, along, perp2, s1, s2)) continue;
             const f64 near = std::max(0.0, ThSegmentDistance(along, perp2, length) - half);
-            const f64 zLow = std::min(g.ZAt(s1), g.ZAt(s2));
-            if (!(top - h.cutter.At(std::min(near, reach)) - zLow > best)) continue;
+            const f64 zSpan = std::min(g.ZAt(s1), g.ZAt(s2));
+            if (!(top - h.CutterFloor(ThSquare(std::min(near, reach))) - zSpan > best)) continue;
             for (i32 j = r.j1; j <= r.j2; ++j) {
-                const f64 qy = h.y0 + f64(j) * h.dy;
                 const f32* row = h.cells.data() + std::size_t(j) * std::size_t(h.columns);
-                for (i32 i = r.i1; i <= r.i2; ++i) {
-                    const f64 v = row[i];
-                    if (!(v - std::min(a.z, b.z) > best)) continue;
-                    const f64 qx = h.x0 + f64(i) * h.dx;
-                    f64 qa, qp2, q1, q2;
-                    if (!ThSegmentSpan(g, qx, qy, reach, qa, qp2, q1, q2)) continue;
-                    const f64 qd = std::min(ThSegmentDistance(qa, qp2, length), reach);
-                    if (!(v - h.cutter.At(qd) - std::min(g.ZAt(q1), g.ZAt(q2)) > best)) continue;
-                    const TThDip f{h, g, v, qa, qp2};
-                    f64 s = 0;
-                    const f64 dip = ThBestAlong(f, q1, q2, best, s);
-                    if (dip > best) {
-                        best = dip;
-                        bestS = s;
-                    }
-                }
+                for (i32 i = r.i1; i <= r.i2; ++i)
+                    if (row[i] - zLow > best) point(i, j, row[i]);
             }
         }
     if (bestS >= 0.0) at = std::clamp(bestS / length, 0.0, 1.0);

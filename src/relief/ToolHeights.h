@@ -62,6 +62,17 @@ struct TToolHeights {
     i32 blockColumns = 0, blockRows = 0;
     std::vector<f32> blockTops;   // the highest height of each block of 4 x 4 cells
     TCutterProfile cutter;
+    // A floor of the cutter's height by the squared distance from its axis
+    // (the searches pass over a grid point without the square root and the
+    // profile when even the floor rules it out): cutterFloor[k] is no higher
+    // than the cutter at any distance rho with rho^2 >= k / cutterFloorScale
+    // (the cutter rises with the distance).
+    std::vector<f64> cutterFloor;
+    f64 cutterFloorScale = 0;
+    f64 CutterFloor(f64 rho2) const {
+        const f64 k = std::min(rho2 * cutterFloorScale, f64(cutterFloor.size() - 1));
+        return cutterFloor[std::size_t(std::max(k, 0.0))];
+    }
     bool Loaded() const { return columns > 0 && rows > 0; }
 };
 
