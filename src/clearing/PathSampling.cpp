@@ -600,71 +600,143 @@ i64 PathFileRecords(std::string_view fileName) {
     return n;
 }
 
+namespace {
+
+// Records of the lift's blocks (read and written).
+constexpr i32 kLiftBlock = 16384;
+
+// The lift's walk along a path file: the point before (a move-to's depth is
+// where the program plunges to before its first point: it keeps above the
+// relief as the points do and starts the chain of moves).
+class TLiftWalk {
+public:
+    TLiftWalk(const TToolHeights& exact, f64 reference, f32 allowance, f32 tolerance)
+        : exact_(exact), reference_(reference), allow_(std::isfinite(allowance) ? f64(allowance) : 0.0),
+          tolerance_(tolerance), tol_(ToolHeightsWorkingTolerance(tolerance)) {}
+    struct TState {
+        bool havePrevious = false;
+        TTipPoint previous;
+    };
+    TState state;
+    // The record as it goes out (lifted when it lay too deep) and the points
+    // that go before it (the split of the move to it); true when either
+    // changed anything.
+    bool Step(TVectorRecord& r, std::vector<TVectorRecord>& before) {
+        before.clear();
+        if (r.kind == 11) state.havePrevious = false;
+        if ((r.kind != 11 && r.kind != 12) || !SampleRecordIsPosition(r) || !std::isfinite(r.value)) return false;
+        TTipPoint p{f64(r.x), f64(r.y), reference_ - f64(r.value)};
+        const TTipPoint& q = state.previous;
+        // A move from the point before that dips nowhere by more than the
+        // tolerance holds its end too; otherwise the point is lifted first,
+        // then the move split.
+        f64 at = 0;
+        const bool holds = state.havePrevious && !(MoveDipBelow(exact_, TTipPoint{q.x, q.y, q.z - allow_},
+                                                                TTipPoint{p.x, p.y, p.z - allow_}, tol_, at) > tol_);
+        bool changed = false;
+        f64 tip = 0;
+        if (!holds && ToolTipHeight(exact_, p.x, p.y, tip) && tip + allow_ - tol_ > p.z) {
+            p.z = tip + allow_;
+            r.value = f32(reference_ - p.z);
+            changed = true;
+        }
+        if (state.havePrevious && !holds) {
+            between_.clear();
+            SplitMoveAboveRelief(exact_, q, p, allow_, f64(tolerance_), between_);
+            for (const TTipPoint& m : between_) before.push_back(MakeRecord(12, f32(m.x), f32(m.y), f32(reference_ - m.z)));
+            changed = changed || !between_.empty();
+        }
+        state.previous = p;
+        state.havePrevious = true;
+        return changed;
+    }
+
+private:
+    const TToolHeights& exact_;
+    f64 reference_, allow_;
+    f32 tolerance_;
+    f64 tol_;
+    std::vector<TTipPoint> between_;
+};
+
+}  // namespace
+
 bool LiftPathFileAboveRelief(std::string_view fileName, i64 first, const TToolHeights& exact, f64 reference,
                              f32 allowance, f32 tolerance) {
     if (!exact.Loaded()) return true;
-    std::vector<TVectorRecord> recs;
+    // The walk alone up to the first record it changes: most files are
+    // read once and left as they are. Blocks of the file in turn: a path
+    // file of a large relief holds millions of records.
+    TLiftWalk walk(exact, reference, allowance, tolerance);
+    std::vector<TVectorRecord> block(std::size_t(kLiftBlock), TVectorRecord{}), before;
+    i64 records = 0, changedAt = -1;
+    TLiftWalk::TState stateAt;
     {
         TFile in;
         GuardedReset(in, fileName, 13, 0);
         if (!in.IsOpen()) return false;
-        const i64 n = sys::FileSize(in);
-        recs.resize(std::size_t(std::max<i64>(n, 0)));
-        i32 got = 0;
-        if (n > 0) GuardedBlockRead(in, recs.data(), i32(n), got);
+        records = sys::FileSize(in);
+        for (i64 k = 0; k < records && changedAt < 0;) {
+            i32 got = 0;
+            GuardedBlockRead(in, block.data(), i32(std::min<i64>(kLiftBlock, records - k)), got);
+            if (got <= 0) {
+                GuardedClose(in);
+                return false;
+            }
+            for (i32 i = 0; i < got && changedAt < 0; ++i, ++k) {
+                if (k < first) continue;
+                const TLiftWalk::TState state = walk.state;
+                TVectorRecord r = block[std::size_t(i)];
+                if (walk.Step(r, before)) {
+                    changedAt = k;
+                    stateAt = state;
+                }
+            }
+        }
         GuardedClose(in);
-        if (got != i32(recs.size())) return false;
     }
-    const f64 allow = std::isfinite(allowance) ? f64(allowance) : 0.0;
-    const f64 tol = ToolHeightsWorkingTolerance(tolerance);
-    std::vector<TVectorRecord> out;
-    out.reserve(recs.size());
-    bool changed = false, havePrevious = false;
-    TTipPoint previous;
-    std::vector<TTipPoint> between;
-    for (std::size_t k = 0; k < recs.size(); ++k) {
-        TVectorRecord r = recs[k];
-        if (i64(k) < first) {
-            out.push_back(r);
-            continue;
+    if (changedAt < 0) return true;
+    // Written beside the file and put in its place when whole: the records
+    // before the first change as they are, the rest through the walk again
+    // from where it changed.
+    const i16 stateBefore = ReliefIoState;
+    TFile in, out;
+    GuardedReset(in, fileName, 13, 0);
+    GuardedRewrite(out, BesideName(fileName), 13);
+    bool whole = in.IsOpen() && out.IsOpen();
+    walk.state = stateAt;
+    std::vector<TVectorRecord> pending;
+    pending.reserve(std::size_t(kLiftBlock) * 2);
+    auto flush = [&] {
+        if (pending.empty() || !whole) return;
+        i32 done = 0;
+        GuardedBlockWrite(out, pending.data(), i32(pending.size()), done);
+        whole = done == i32(pending.size());
+        pending.clear();
+    };
+    for (i64 k = 0; whole && k < records;) {
+        i32 got = 0;
+        GuardedBlockRead(in, block.data(), i32(std::min<i64>(kLiftBlock, records - k)), got);
+        if (got <= 0) {
+            whole = false;
+            break;
         }
-        if (r.kind == 11) havePrevious = false;
-        // A move-to's depth is where the program plunges to before its first
-        // point: it keeps above the relief as the points do and starts the
-        // chain of moves.
-        if ((r.kind == 11 || r.kind == 12) && SampleRecordIsPosition(r) && std::isfinite(r.value)) {
-            TTipPoint p{f64(r.x), f64(r.y), reference - f64(r.value)};
-            // A move from the point before that dips nowhere by more than
-            // the tolerance holds its end too; otherwise the point is lifted
-            // first, then the move split.
-            f64 at = 0;
-            const bool holds = havePrevious && !(MoveDipBelow(exact, TTipPoint{previous.x, previous.y, previous.z - allow},
-                                                              TTipPoint{p.x, p.y, p.z - allow}, tol, at) > tol);
-            f64 tip = 0;
-            if (!holds && ToolTipHeight(exact, p.x, p.y, tip) && tip + allow - tol > p.z) {
-                p.z = tip + allow;
-                r.value = f32(reference - p.z);
-                changed = true;
+        for (i32 i = 0; i < got; ++i, ++k) {
+            TVectorRecord r = block[std::size_t(i)];
+            if (k >= changedAt) {
+                walk.Step(r, before);
+                pending.insert(pending.end(), before.begin(), before.end());
             }
-            if (havePrevious && !holds) {
-                between.clear();
-                SplitMoveAboveRelief(exact, previous, p, allow, f64(tolerance), between);
-                for (const TTipPoint& q : between) out.push_back(MakeRecord(12, f32(q.x), f32(q.y), f32(reference - q.z)));
-                changed = changed || !between.empty();
-            }
-            previous = p;
-            havePrevious = true;
+            pending.push_back(r);
         }
-        out.push_back(r);
+        if (pending.size() >= std::size_t(kLiftBlock)) flush();
     }
-    if (!changed) return true;
-    TFile f;
-    GuardedRewrite(f, fileName, 13);
-    if (!f.IsOpen()) return false;
-    i32 done = 0;
-    GuardedBlockWrite(f, out.data(), i32(out.size()), done);
-    GuardedClose(f);
-    return done == i32(out.size()) && ReliefIoState == 0;
+    flush();
+    if (in.IsOpen()) GuardedClose(in);
+    if (out.IsOpen()) GuardedClose(out);
+    if (!whole && ReliefIoState == stateBefore) ReliefIoState = kReliefIoBlock;
+    PutBesideInPlace(fileName, stateBefore);
+    return ReliefIoState == stateBefore && ReliefIoState == 0;
 }
 
 // ---- The meander ---------------------------------------------------------------------------
