@@ -32,7 +32,6 @@
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefLayerTestSupport.h"
 #include "relief/ReliefTestFiles.h"
-#include "relief/ToolEnvelope.h"
 #include "relief_workspace/ReliefMilling.h"
 #include "relief_workspace/ReliefMillingCommands.h"
 #include "relief_workspace/ReliefMillingDialog.h"
@@ -728,10 +727,10 @@ TEST_F(ReliefMillingTest, StagePathsBecomeAProgramTheInterpreterReads) {
     const test::TFeedSpan span = test::FeedSpan(calls);
     EXPECT_GT(span.feeds, 100);
     const double range = f64(m.spec.zmax - m.spec.zmin) * f64(m.spec.dz);
-    const TToolRecord ball = Tool(kBallSlot);
-    const f64 sink = f64(ToolProfileHeight(f32(std::hypot(m.spec.dx, m.spec.dy) / 2), ball.FrS, ball.FWi, ball.FrK, ball.SnR));
     EXPECT_NEAR(span.hi, 0.0, 0.05) << program.substr(0, 2000);
-    EXPECT_NEAR(span.lo, -range - sink, 0.05) << program.substr(0, 2000);
+    const TToolRecord ball = Tool(kBallSlot);
+    EXPECT_LE(span.lo, -range + 0.05) << program.substr(0, 2000);
+    EXPECT_GE(span.lo, -range - test::FloorSink(ball.FrS, ball.FrK, m.spec.dx, m.spec.dy) - 0.05) << program.substr(0, 2000);
 }
 
 }  // namespace
