@@ -24,7 +24,10 @@
 #include "foundation/base/CamState.h"
 #include "foundation/settings/ParamStore.h"
 #include "nc/DinIsoWriter.h"
+#include "../exchange/ExchangeArgv.h"
 #include "relief/LevelRoughing.h"
+#include "relief/PicturesToRelief.h"
+#include "relief/ReliefScaling.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefLayerTestSupport.h"
@@ -427,6 +430,47 @@ TEST_F(ReliefExactHeightsTest, FinishingFollowsTheExactHeightsFromBothSides) {
             std::printf("%s over the %s: %ld of %ld grid points more than 0.01 mm above, up to %.4f mm at %.2f %.2f\n",
                         c.cutter.name, f.name, v.over, v.nodes, v.highest, v.hx, v.hy);
         }
+}
+
+// A picture as users import one (bench/relief_milling_peer.py walls: 200 x
+// 200 pixels at 0.25 mm with raised squares, rings, letters turned 45
+// degrees and domes on soft waves), made the working relief by the relief
+// workspace's import and 5 mm high as its size dialog sets it, milled by
+// 1757 with the 6 mm flat roughing and a ball or a flat finisher: along
+// the finishing program's own path the cut surface lies within 0.01 mm of
+// the exact cutter's on at least 99 % of the grid points, and no sample of
+// its moves dips below the exact heights.
+TEST_F(ReliefExactHeightsTest, ImportedPictureFollowedFromBothSides) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+        << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+    const test::ArgvResult made = test::RunArgv(
+        {test::OraclePython(), std::string(QUOR_SOURCE_DIR) + "/bench/relief_milling_peer.py", "walls", "200", RunPath("walls.png")});
+    ASSERT_EQ(made.code, 0) << made.err;
+    ASSERT_EQ(PictureToRelief(RunPath("walls.png"), "RELAR0.TMR"), TPictureRelief::Done);
+    ASSERT_TRUE(SetReliefHeightRange(5.0f));
+    TReliefHeader h{};
+    ASSERT_TRUE(ReadReliefHeaderFile("RELAR0.TMR", h));
+    spec_ = ReliefSpec{.rows = h.rows, .columns = h.columns, .zmin = h.zmin, .zmax = h.zmax, .dx = h.dx, .dy = h.dy,
+                       .dz = h.dz, .x0 = h.x0, .y0 = h.y0};
+    EXPECT_NEAR(h.dx, 0.25, 1e-6);
+    WriteAll(RunPath("relief.raw"), ReadAll(RunPath("RELAR0.TMR")).substr(kReliefHeaderSize));
+    for (const TExCutter& c : {TExCutter{"ball", 0.0f, 0.0f, 1.0f, 1.0f}, TExCutter{"flat", 1.0f, 0.0f, 0.0f, 1.0f}}) {
+        SCOPED_TRACE(c.name);
+        PutFinisher(c);
+        StoreStages(25);
+        test::BoxRecorder boxes;
+        Script("wait 100\nkey F1\n");
+        ReliefStagedMilling();
+        ASSERT_TRUE(StagePathsFromRelief());
+        Program("T1 P1 D6.0 Z0 ;flat\nT2 P2 D2.0 Z0 ;finisher\n");
+        const TVerdict v = Judge(kExFinisher, Tool(kExFinisher), 0.0f);
+        EXPECT_GT(v.nodes, 35000);
+        EXPECT_EQ(v.below, 0) << v.worst << " mm deep at " << v.x << " " << v.y;
+        EXPECT_LE(v.OverShare(), 0.01) << v.over << " of " << v.nodes << " grid points, up to " << v.highest << " mm at "
+                                       << v.hx << " " << v.hy;
+        std::printf("%s over the picture: %ld of %ld grid points more than 0.01 mm above, up to %.4f mm at %.2f %.2f\n",
+                    c.name, v.over, v.nodes, v.highest, v.hx, v.hy);
+    }
 }
 
 // The layer roughing (1760, allowance 0.3 mm) and the layer outlines (1761,
