@@ -311,25 +311,33 @@ bool ToolTipHeight(const TToolHeights& h, f64 x, f64 y, f64& height, i64& witnes
         // A small reach: the rows straight, the row through the point
         // first, then outward.
         const i32 cj = std::clamp(i32(std::lround((y - h.y0) / h.dy)), j1, j2);
-        for (i32 k = 0; cj - k >= j1 || cj + k <= j2; ++k)
-            for (const i32 j : {cj - k, cj + k}) {
-                if (j < j1 || j > j2 || (k == 0 && j != cj)) continue;
-                const f64 ey2 = ThSquare(h.y0 + f64(j) * h.dy - y);
-                if (ey2 > reach2) continue;
-                const f64 rowFloor = h.CutterFloor(ey2);
-                const f32* row = h.cells.data() + std::size_t(j) * std::size_t(h.columns);
-                for (i32 i = i1; i <= i2; ++i) {
-                    const f64 v = row[i];
-                    if (!(v - rowFloor > best)) continue;
-                    const f64 rho2 = ThSquare(h.x0 + f64(i) * h.dx - x) + ey2;
-                    if (rho2 > reach2 || !(v - h.CutterFloor(rho2) > best)) continue;
-                    const f64 t = v - h.cutter.At(std::sqrt(rho2));
-                    if (t > best) {
-                        best = t;
-                        at = i64(j) * h.columns + i;
-                    }
+        const f64 u = (x - h.x0) / h.dx;
+        auto scanRow = [&](i32 j) {
+            const f64 ey2 = ThSquare(h.y0 + f64(j) * h.dy - y);
+            if (ey2 > reach2) return;
+            // The row's points within the reach only; each against the
+            // cutter's floor at the row's distance first.
+            const f64 half = std::sqrt(reach2 - ey2) / h.dx;
+            const i32 a = std::max(i1, i32(std::ceil(u - half))), b = std::min(i2, i32(std::floor(u + half)));
+            const f64 rowFloor = h.CutterFloor(ey2);
+            const f32* row = h.cells.data() + std::size_t(j) * std::size_t(h.columns);
+            for (i32 i = a; i <= b; ++i) {
+                const f64 v = row[i];
+                if (!(v - rowFloor > best)) continue;
+                const f64 rho2 = ThSquare(h.x0 + f64(i) * h.dx - x) + ey2;
+                if (rho2 > reach2 || !(v - h.CutterFloor(rho2) > best)) continue;
+                const f64 t = v - h.cutter.At(std::sqrt(rho2));
+                if (t > best) {
+                    best = t;
+                    at = i64(j) * h.columns + i;
                 }
             }
+        };
+        scanRow(cj);
+        for (i32 k = 1; cj - k >= j1 || cj + k <= j2; ++k) {
+            if (cj - k >= j1) scanRow(cj - k);
+            if (cj + k <= j2) scanRow(cj + k);
+        }
         height = best;
         witness = at;
         return best > kThNoHeight;
@@ -408,10 +416,22 @@ f64 MoveDipBelow(const TToolHeights& h, const TTipPoint& a, const TTipPoint& b, 
         }
     };
     if ((i2 - i1 + 1) * (j2 - j1 + 1) <= kThDirectCells) {
+        const f64 yLow = std::min(a.y, b.y), yHigh = std::max(a.y, b.y);
+        const f64 xLow = std::min(a.x, b.x), xHigh = std::max(a.x, b.x);
         for (i32 j = j1; j <= j2; ++j) {
+            // No point of the row lies nearer the move than the row lies
+            // beyond the move's ends across it, and those within reach lie
+            // within the reach of the move's span along it.
+            const f64 qy = h.y0 + f64(j) * h.dy;
+            const f64 ey = std::max({0.0, yLow - qy, qy - yHigh});
+            if (ey * ey > reach2) continue;
+            const f64 rowLow = zLow + h.CutterFloor(ey * ey);
+            const f64 across = std::sqrt(reach2 - ey * ey);
+            const i32 a1 = std::max(i1, i32(std::ceil((xLow - across - h.x0) / h.dx)));
+            const i32 a2 = std::min(i2, i32(std::floor((xHigh + across - h.x0) / h.dx)));
             const f32* row = h.cells.data() + std::size_t(j) * std::size_t(h.columns);
-            for (i32 i = i1; i <= i2; ++i)
-                if (row[i] - zLow > best) point(i, j, row[i]);
+            for (i32 i = a1; i <= a2; ++i)
+                if (row[i] - rowLow > best) point(i, j, row[i]);
         }
         if (bestS >= 0.0) at = std::clamp(bestS / length, 0.0, 1.0);
         return best;
