@@ -70,6 +70,18 @@ f64 SampleExactDepth(TSampleGrid& g, f64 x, f64 y, i64& witness) {
     return z;
 }
 
+// The same at a column line of the grid, for a row of samples at height y
+// (a pass along the rows): through the kernel of that row.
+f64 SampleExactDepthOnColumn(TSampleGrid& g, i32 column, f64 y, TRowKernel& kernel, i64& witness) {
+    f64 tip = 0;
+    const bool found = ToolTipHeightOnColumn(*g.exact, column, y, kernel, tip, witness);
+    if (witness >= 0) g.hint = witness;
+    if (!found) return 0.0;
+    const f64 z = g.exactReference - tip;
+    if (z > g.maxDepth) g.maxDepth = z;
+    return z;
+}
+
 // The path depth under (x, y): bilinear in the cell that truncation toward
 // zero gives; 0 outside the grid.
 f64 SampleHeightAt(TSampleGrid& g, f64 x, f64 y) {
@@ -378,7 +390,18 @@ public:
         base_.clear();
         base_.push_back({0.0, last_.z, last_.w});
         FollowGridCrossings(f, length, *g_.exact, notches_ ? 2 : 1, along_);
-        for (const f64 s : along_) base_.push_back(f.At(s));
+        const TToolHeights& h = *g_.exact;
+        if (y1 == y2 && !notches_) {
+            // Along a row: every sample lies on a column line at the same
+            // height, and one kernel serves them all.
+            for (const f64 s : along_) {
+                TFollowSample q{s, 0.0, -1};
+                q.z = SampleExactDepthOnColumn(g_, i32(std::lround((x1 + s * f.ux - h.x0) / h.dx)), y1, kernel_, q.w);
+                base_.push_back(q);
+            }
+        } else {
+            for (const f64 s : along_) base_.push_back(f.At(s));
+        }
         TFollowSample end{length, 0.0, -1};
         end.z = SampleExactDepth(g_, x2, y2, end.w);
         base_.push_back(end);
@@ -455,6 +478,7 @@ private:
     TFollowSample last_{0.0, 0.0, -1};  // the point written last
     std::vector<TFollowSample> base_, samples_;
     std::vector<f64> along_;
+    TRowKernel kernel_;
 };
 
 }  // namespace

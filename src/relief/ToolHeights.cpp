@@ -290,6 +290,55 @@ f64 ToolTipHeightOn(const TToolHeights& h, i64 point, f64 x, f64 y) {
     return f64(h.cells[std::size_t(point)]) - h.cutter.At(std::sqrt(ThSquare(px - x) + ThSquare(py - y)));
 }
 
+bool ToolTipHeightOnColumn(const TToolHeights& h, i32 column, f64 y, TRowKernel& kernel, f64& height,
+                           i64& witness) {
+    height = kThNoHeight;
+    witness = -1;
+    if (!h.Loaded() || !std::isfinite(y)) return false;
+    const f64 reach = h.cutter.reach, reach2 = reach * reach;
+    if (!kernel.made || kernel.y != y) {
+        kernel = TRowKernel{};
+        kernel.y = y;
+        kernel.made = true;
+        i32 j1 = 0, j2 = -1;
+        if (ThIndexRange(y - reach, y + reach, h.y0, h.dy, h.rows, j1, j2)) {
+            kernel.j1 = j1;
+            kernel.j2 = j2;
+        }
+        kernel.span = i32(std::floor(reach / h.dx));
+        const i32 width = 2 * kernel.span + 1;
+        kernel.cutter.assign(std::size_t(std::max(0, kernel.j2 - kernel.j1 + 1)) * std::size_t(width), kThNoHeight);
+        for (i32 j = kernel.j1; j <= kernel.j2; ++j) {
+            const f64 ey2 = ThSquare(h.y0 + f64(j) * h.dy - y);
+            for (i32 i = -kernel.span; i <= kernel.span; ++i) {
+                const f64 rho2 = ThSquare(f64(i) * h.dx) + ey2;
+                if (rho2 <= reach2)
+                    kernel.cutter[std::size_t(j - kernel.j1) * std::size_t(width) + std::size_t(i + kernel.span)] =
+                        -h.cutter.At(std::sqrt(rho2));
+            }
+        }
+    }
+    const i32 width = 2 * kernel.span + 1;
+    const i32 a = std::max(0, column - kernel.span), b = std::min(h.columns - 1, column + kernel.span);
+    f64 best = kThNoHeight;
+    i64 at = -1;
+    for (i32 j = kernel.j1; j <= kernel.j2; ++j) {
+        const f32* row = h.cells.data() + std::size_t(j) * std::size_t(h.columns);
+        // Less the cutter's height (-infinity beyond the reach).
+        const f64* k = kernel.cutter.data() + std::size_t(j - kernel.j1) * std::size_t(width) + (kernel.span - column);
+        for (i32 i = a; i <= b; ++i) {
+            const f64 t = f64(row[i]) + k[i];
+            if (t > best) {
+                best = t;
+                at = i64(j) * h.columns + i;
+            }
+        }
+    }
+    height = best;
+    witness = at;
+    return best > kThNoHeight;
+}
+
 bool ToolTipHeight(const TToolHeights& h, f64 x, f64 y, f64& height) {
     i64 at = -1;
     return ToolTipHeight(h, x, y, height, at, -1);

@@ -93,6 +93,22 @@ bool ToolTipHeight(const TToolHeights& heights, f64 x, f64 y, f64& height);
 // j x columns + i; -1 when none). A hint (such a point, or -1) is tried
 // first: the witness of a point nearby usually bounds the search at once.
 bool ToolTipHeight(const TToolHeights& heights, f64 x, f64 y, f64& height, i64& witness, i64 hint);
+// The cutter's heights over the grid points near a sample on a column
+// line at the height y of a row of samples (a pass along the rows): the
+// same for every column, so a row of samples is searched without roots or
+// the profile. Made anew when y changes.
+struct TRowKernel {
+    f64 y = 0;
+    bool made = false;
+    i32 j1 = 0, j2 = -1, span = 0;  // the rows, and the columns either side
+    // (j2 - j1 + 1) rows of 2 span + 1: the cutter's height negated,
+    // -infinity beyond the reach.
+    std::vector<f64> cutter;
+};
+// ToolTipHeight at (x0 + column dx, y) through the kernel: the same height
+// and witness (within rounding) as the search.
+bool ToolTipHeightOnColumn(const TToolHeights& heights, i32 column, f64 y, TRowKernel& kernel, f64& height,
+                           i64& witness);
 // Whether the grid point (an index as above) lies within the cutter's
 // reach of (x, y), and the tip height the cutter takes on it alone there
 // (-infinity beyond the reach).

@@ -265,8 +265,9 @@ protected:
 };
 
 // The exact heights equal a brute-force drop over every grid point within
-// the cutter's reach, at points off the grid, for each cutter kind; a
-// straight move's dip equals the deepest of the brute-force dips along it.
+// the cutter's reach, at points off the grid and along rows of samples at
+// the column lines, for each cutter kind; a straight move's dip equals the
+// deepest of the brute-force dips along it.
 TEST_F(ReliefExactHeightsTest, TipHeightsEqualABruteForceDrop) {
     WriteWalls(0.25);
     const TExCutter cutters[] = {
@@ -307,6 +308,21 @@ TEST_F(ReliefExactHeightsTest, TipHeightsEqualABruteForceDrop) {
             ASSERT_EQ(found, want > -1e299) << x << " " << y;
             if (found) {
                 EXPECT_NEAR(h, want, 1e-5) << x << " " << y;
+            }
+        }
+        // Along a row of samples at the column lines (one kernel for the
+        // row): the same heights.
+        TRowKernel kernel;
+        for (int n = 0; n < 300; ++n) {
+            const i32 column = i32(n * 7 % spec_.columns);
+            const f64 y = n < 150 ? 12.3 : at(rng);
+            f64 hk = 0;
+            i64 w = -1;
+            const bool found = ToolTipHeightOnColumn(th, column, y, kernel, hk, w);
+            const f64 want = brute(column * 0.25, y);
+            ASSERT_EQ(found, want > -1e299) << column << " " << y;
+            if (found) {
+                EXPECT_NEAR(hk, want, 1e-5) << column << " " << y;
             }
         }
         // Moves across the walls at the plateau's height less 1 mm: the dip
