@@ -128,16 +128,20 @@ def main():
         print('0 0 0 0 0 %d 0 0 0 0 0' % (rows * cols))
         return
     x, y, z = samples(starts, ends, step)
-    tip = z + top
+    count = len(x)
+    reach = cutter.reach
+    spanx, spany = int(reach / dx) + 1, int(reach / dy) + 1
     c0 = np.floor((x - x0) / dx).astype(np.int64)
     v0 = np.floor((y - y0) / dy).astype(np.int64)
+    # Samples whose cutter reaches no grid point take no part.
+    inside = (c0 >= -spanx) & (c0 < cols + spanx) & (v0 >= -spany) & (v0 < rows + spany)
+    x, y, z, c0, v0 = x[inside], y[inside], z[inside], c0[inside], v0[inside]
+    tip = z + top
     # Each sample's offset from the grid point at the corner of its cell
     # (-dx..0, -dy..0), single precision: a grid point's offset is that
     # plus a whole number of steps.
     fx = (x0 + c0 * dx - x).astype(np.float32)
     fy = (y0 + v0 * dy - y).astype(np.float32)
-    reach = cutter.reach
-    spanx, spany = int(reach / dx) + 1, int(reach / dy) + 1
     # The grid point offsets that can lie within the reach of a sample of
     # the cell.
     offsets = []
@@ -150,7 +154,7 @@ def main():
 
     # The grid with a border of unset points as wide as the reach: every
     # offset of every sample is a point of it.
-    px, py = spanx + 1, spany + 1
+    px, py = 2 * spanx + 2, 2 * spany + 2
     width = cols + 2 * px
     padded = np.full((rows + 2 * py, width), -np.inf)
     padded[py:py + rows, px:px + cols] = grid
@@ -180,8 +184,9 @@ def main():
         exact[k] = np.maximum(exact[k], flat[node] - cutter.height(rho))
     dip = exact + allowance - tip
     below = dip > tol
-    worst = int(np.argmax(np.where(np.isfinite(dip), dip, -np.inf)))
-    w = max(0.0, float(dip[worst])) if np.isfinite(dip[worst]) else 0.0
+    worst = int(np.argmax(np.where(np.isfinite(dip), dip, -np.inf))) if len(dip) else 0
+    w = max(0.0, float(dip[worst])) if len(dip) and np.isfinite(dip[worst]) else 0.0
+    wx, wy = (x[worst], y[worst]) if len(dip) else (0.0, 0.0)
     unreached = int((~reached & np.isfinite(flat)).sum())
     # The surfaces left at the grid points: the program's and the exact
     # path's along the same samples (padded grid, y index 0 first).
@@ -203,7 +208,7 @@ def main():
     hi = max(0.0, float(excess[top])) if compared.any() else 0.0
     top_x, top_y = x0 + (top % width - px) * dx, y0 + (top // width - py) * dy
     print('%d %d %.6f %.4f %.4f %d %d %d %.6f %.4f %.4f' %
-          (len(x), int(below.sum()), w, x[worst], y[worst], unreached, int(compared.sum()), over, hi,
+          (count, int(below.sum()), w, wx, wy, unreached, int(compared.sum()), over, hi,
            top_x, top_y))
 
 
