@@ -63,6 +63,22 @@ u8 MillBenchGrey(int r, int k) {
     return u8(std::lround(std::fmin(1.0, std::fmax(0.0, g)) * 255));
 }
 
+// The two tools of the runs, each at its own station: a 6 mm flat in slot
+// 1, a 2 mm ball in slot 2.
+void MillBenchTools() {
+    for (int slot : {1, 2}) {
+        EnsureReliefStartTool(slot);
+        TToolRecord t{};
+        GetTool(t, slot);
+        t.FrS = slot == 1 ? 3.0f : 0.0f;
+        t.FrK = slot == 1 ? 0.0f : 1.0f;
+        t.FWi = 0;
+        t.SnR = slot == 1 ? 3.0f : 1.0f;
+        t.WSt = slot;
+        PutTool(t, slot);
+    }
+}
+
 struct MillBenchRun {
     ScratchDir scratch;
     MillBenchRun() {
@@ -92,16 +108,7 @@ struct MillBenchRun {
         if (relief) std::fclose(relief);
         if (picture) std::fclose(picture);
         RescanReliefRange("RELAR0.TMR");
-        for (int slot : {1, 2}) {
-            EnsureReliefStartTool(slot);
-            TToolRecord t{};
-            GetTool(t, slot);
-            t.FrS = slot == 1 ? 3.0f : 0.0f;
-            t.FrK = slot == 1 ? 0.0f : 1.0f;
-            t.FWi = 0;
-            t.SnR = 3.0f;
-            PutTool(t, slot);
-        }
+        MillBenchTools();
     }
     ~MillBenchRun() { FinalModules(); }
 };
@@ -110,15 +117,54 @@ f64 MillBenchSeconds(std::chrono::steady_clock::time_point a, std::chrono::stead
     return std::chrono::duration<f64>(b - a).count();
 }
 
-std::string MillBenchPeer(const std::string& args) {
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_BENCH_DIR) + "/relief_milling_peer.py' " + args;
+// What a command writes to its standard output.
+std::string MillBenchOutput(const std::string& cmd) {
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[256];
+        char buf[512];
         while (std::fgets(buf, sizeof buf, p)) out += buf;
         pclose(p);
     }
     return out;
+}
+
+std::string MillBenchPeer(const std::string& args) {
+    return MillBenchOutput("/usr/bin/python3 '" + std::string(QUOR_BENCH_DIR) + "/relief_milling_peer.py' " + args);
+}
+
+// Feed moves, feed length, minutes at 1000 mm/min and the Z span of the
+// feeds of a program, from rs274's canonical moves.
+void MillBenchStats(benchmark::State& state, const char* program, const char* prefix) {
+    f64 feeds = 0, length = 0, minutes = 0, zmin = 0, zmax = 0;
+    const std::string s = MillBenchPeer(std::string("stats ") + program + " 1000");
+    if (std::sscanf(s.c_str(), "%lf %lf %lf %lf %lf", &feeds, &length, &minutes, &zmin, &zmax) == 5) {
+        state.counters[std::string(prefix) + "_feeds"] = feeds;
+        state.counters[std::string(prefix) + "_feed_mm"] = length;
+        state.counters[std::string(prefix) + "_minutes"] = minutes;
+        state.counters[std::string(prefix) + "_zspan"] = zmax - zmin;
+    }
+}
+
+// Our stage paths as a G-code program (OURS.NGC) beside image-to-gcode's
+// on the same picture (the peer's arguments: picture, pixel size, depth,
+// ball diameter, pixel step), timed in the same run: peer_s and how many
+// times faster ours (seconds) is, peer_over_ours (at least 10 is the aim);
+// the programs' statistics. False (the benchmark skipped) when the peer
+// did not run.
+bool MillBenchBeside(benchmark::State& state, const std::string& peerArgs, f64 ours) {
+    WriteLayersToFile(kCamInputFile, 2);
+    WriteDinIsoProgram(kCamInputFile, "OURS.NGC", "OURS", true, 0);
+    const std::string peer = MillBenchPeer("run " + peerArgs + " peer.ngc");
+    f64 peerSeconds = 0;
+    if (std::sscanf(peer.c_str(), "%lf", &peerSeconds) != 1) {
+        state.SkipWithError("image-to-gcode (linuxcnc-uspace) did not run");
+        return false;
+    }
+    state.counters["peer_s"] = peerSeconds;
+    state.counters["peer_over_ours"] = ours > 0 ? peerSeconds / ours : 0;
+    MillBenchStats(state, "OURS.NGC", "ours");
+    MillBenchStats(state, "peer.ngc", "peer");
+    return true;
 }
 
 void BM_ReliefStagedMilling(benchmark::State& state) {
@@ -163,7 +209,8 @@ void BM_ReliefStagedMilling(benchmark::State& state) {
         LoadToolHeights("RELAR0.TMR", ball.FrS, ball.FWi, ball.FrK, ball.SnR, exact);
         const auto t5a = Clock::now();
         f32 depth = 0;
-        SamplePathFile(kStagePassFile, kStageDrapedFile, kStageEnvelopeFile, h, 0, h.dx, depth, 0.01f, &exact);
+        SamplePathFile(kStagePassFile, kStageDrapedFile, kStageEnvelopeFile, h, 0, h.dx, depth, 0.01f, &exact,
+                       TExactSides::Both);
         const auto t6 = Clock::now();
         AdjustExtentForZSign(e);
         std::remove("STEPS.TMP");
@@ -195,30 +242,7 @@ void BM_ReliefStagedMilling(benchmark::State& state) {
     // The program of both stages and the peer's on the same picture: the
     // ball 2 mm, the pixel size, 5 mm deep, the step-over 25 % of FrS + FrK
     // (0.25 mm) = 5 pixels.
-    WriteLayersToFile(kCamInputFile, 2);
-    WriteDinIsoProgram(kCamInputFile, "OURS.NGC", "OURS", true, 0);
-    const std::string peer = MillBenchPeer("run picture.pgm 0.05 5 2 5 peer.ngc");
-    f64 peerSeconds = 0;
-    if (std::sscanf(peer.c_str(), "%lf", &peerSeconds) != 1) {
-        state.SkipWithError("image-to-gcode (linuxcnc-uspace) did not run");
-        return;
-    }
-    state.counters["peer_s"] = peerSeconds;
-    // How many times faster the staged milling is than the peer (at least
-    // 10 is the aim).
-    state.counters["peer_over_ours"] = total > 0 ? peerSeconds / (total / n) : 0;
-    auto stats = [&](const char* program, const char* prefix) {
-        f64 feeds = 0, length = 0, minutes = 0, zmin = 0, zmax = 0;
-        const std::string s = MillBenchPeer(std::string("stats ") + program + " 1000");
-        if (std::sscanf(s.c_str(), "%lf %lf %lf %lf %lf", &feeds, &length, &minutes, &zmin, &zmax) == 5) {
-            state.counters[std::string(prefix) + "_feeds"] = feeds;
-            state.counters[std::string(prefix) + "_feed_mm"] = length;
-            state.counters[std::string(prefix) + "_minutes"] = minutes;
-            state.counters[std::string(prefix) + "_zspan"] = zmax - zmin;
-        }
-    };
-    stats("OURS.NGC", "ours");
-    stats("peer.ngc", "peer");
+    MillBenchBeside(state, "picture.pgm 0.05 5 2 5", total / n);
 }
 BENCHMARK(BM_ReliefStagedMilling)->Unit(benchmark::kSecond)->Iterations(1);
 
@@ -231,15 +255,8 @@ std::string MillPictureJudge(const TReliefHeader& h, const TToolRecord& ball) {
     std::snprintf(args, sizeof args, " %d %d %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g calls.txt 2 0 0.01 0.02",
                   h.rows, h.columns, f64(h.dx), f64(h.dy), f64(h.dz), f64(h.x0), f64(h.y0), f64(h.zmax) * f64(h.dz),
                   f64(ball.FrS), f64(ball.FWi), f64(ball.FrK), f64(ball.SnR));
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_BENCH_DIR) +
-                            "/../tests/relief_workspace/oracles/exact_drop.py' relief.raw" + args;
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
-    return out;
+    return MillBenchOutput("/usr/bin/python3 '" + std::string(QUOR_BENCH_DIR) +
+                           "/../tests/relief_workspace/oracles/exact_drop.py' relief.raw" + args);
 }
 
 // A grey picture with walls (bench/relief_milling_peer.py walls: raised
@@ -278,17 +295,7 @@ void BM_ReliefMillingPicture(benchmark::State& state) {
     const f32 tolerance = 0.01f;
     std::memcpy(r0 + 99, &tolerance, 4);
     WriteParamRecord(0, r0, 165);
-    for (int slot : {1, 2}) {
-        EnsureReliefStartTool(slot);
-        TToolRecord t{};
-        GetTool(t, slot);
-        t.FrS = slot == 1 ? 3.0f : 0.0f;
-        t.FrK = slot == 1 ? 0.0f : 1.0f;
-        t.FWi = 0;
-        t.SnR = slot == 1 ? 3.0f : 1.0f;
-        t.WSt = slot;
-        PutTool(t, slot);
-    }
+    MillBenchTools();
     TReliefStages st{};
     LoadReliefStages(st);
     st.stage[0].tool = 1;
@@ -329,28 +336,7 @@ void BM_ReliefMillingPicture(benchmark::State& state) {
     const f64 n = f64(state.iterations());
     state.counters["ours_menus_s"] = menus / n;
     state.counters["ours_engines_s"] = engines / n;
-    WriteLayersToFile(kCamInputFile, 2);
-    WriteDinIsoProgram(kCamInputFile, "OURS.NGC", "OURS", true, 0);
-    const std::string peer = MillBenchPeer("run walls.png 0.25 5 2 1 peer.ngc");
-    f64 peerSeconds = 0;
-    if (std::sscanf(peer.c_str(), "%lf", &peerSeconds) != 1) {
-        state.SkipWithError("image-to-gcode (linuxcnc-uspace) did not run");
-        return;
-    }
-    state.counters["peer_s"] = peerSeconds;
-    state.counters["peer_over_ours"] = menus > 0 ? peerSeconds / (menus / n) : 0;
-    auto stats = [&](const char* program, const char* prefix) {
-        f64 feeds = 0, length = 0, minutes = 0, zmin = 0, zmax = 0;
-        const std::string s = MillBenchPeer(std::string("stats ") + program + " 1000");
-        if (std::sscanf(s.c_str(), "%lf %lf %lf %lf %lf", &feeds, &length, &minutes, &zmin, &zmax) == 5) {
-            state.counters[std::string(prefix) + "_feeds"] = feeds;
-            state.counters[std::string(prefix) + "_feed_mm"] = length;
-            state.counters[std::string(prefix) + "_minutes"] = minutes;
-        }
-    };
-    stats("OURS.NGC", "ours");
-    stats("peer.ngc", "peer");
-    if (state.range(1) == 0) return;
+    if (!MillBenchBeside(state, "walls.png 0.25 5 2 1", menus / n) || state.range(1) == 0) return;
     // The finishing program read by rs274, judged on the relief's grid.
     const std::string calls = MillBenchPeer("calls OURS.NGC calls.txt");
     TReliefHeader h{};

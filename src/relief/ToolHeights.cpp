@@ -65,28 +65,34 @@ TThBlockRect ThBlockRect(const TToolHeights& h, i32 bi, i32 bj) {
     return r;
 }
 
-// The highest cutter-tip height the cells of one block give at (x, y),
-// scanned only where it can beat best; at: the cell that gave it.
+// The highest cutter-tip height the cells i1..i2 of row j give at (x, y)
+// (ey2 the row's squared distance), scanned only where it can beat best;
+// at: the cell that gave it.
+void ThScanRowAtPoint(const TToolHeights& h, i32 j, i32 i1, i32 i2, f64 x, f64 ey2, f64 reach2, f64& best,
+                      i64& at) {
+    // No cell of the row lies nearer than the row itself: the cutter
+    // stands at least this high over each of them.
+    const f64 rowFloor = h.CutterFloor(ey2);
+    const f32* row = h.cells.data() + std::size_t(j) * std::size_t(h.columns);
+    for (i32 i = i1; i <= i2; ++i) {
+        const f64 v = row[i];
+        if (!(v - rowFloor > best)) continue;
+        const f64 rho2 = ThSquare(h.x0 + f64(i) * h.dx - x) + ey2;
+        if (rho2 > reach2 || !(v - h.CutterFloor(rho2) > best)) continue;
+        const f64 t = v - h.cutter.At(std::sqrt(rho2));
+        if (t > best) {
+            best = t;
+            at = i64(j) * h.columns + i;
+        }
+    }
+}
+
+// The same over the cells of one block.
 void ThScanBlockAtPoint(const TToolHeights& h, i32 bi, i32 bj, f64 x, f64 y, f64 reach2, f64& best, i64& at) {
     const TThBlockRect r = ThBlockRect(h, bi, bj);
     for (i32 j = r.j1; j <= r.j2; ++j) {
         const f64 ey2 = ThSquare(h.y0 + f64(j) * h.dy - y);
-        if (ey2 > reach2) continue;
-        // No cell of the row lies nearer than the row itself: the cutter
-        // stands at least this high over each of them.
-        const f64 rowFloor = h.CutterFloor(ey2);
-        const f32* row = h.cells.data() + std::size_t(j) * std::size_t(h.columns);
-        for (i32 i = r.i1; i <= r.i2; ++i) {
-            const f64 v = row[i];
-            if (!(v - rowFloor > best)) continue;
-            const f64 rho2 = ThSquare(h.x0 + f64(i) * h.dx - x) + ey2;
-            if (rho2 > reach2 || !(v - h.CutterFloor(rho2) > best)) continue;
-            const f64 t = v - h.cutter.At(std::sqrt(rho2));
-            if (t > best) {
-                best = t;
-                at = i64(j) * h.columns + i;
-            }
-        }
+        if (ey2 <= reach2) ThScanRowAtPoint(h, j, r.i1, r.i2, x, ey2, reach2, best, at);
     }
 }
 
@@ -364,23 +370,10 @@ bool ToolTipHeight(const TToolHeights& h, f64 x, f64 y, f64& height, i64& witnes
         auto scanRow = [&](i32 j) {
             const f64 ey2 = ThSquare(h.y0 + f64(j) * h.dy - y);
             if (ey2 > reach2) return;
-            // The row's points within the reach only; each against the
-            // cutter's floor at the row's distance first.
+            // The row's points within the reach only.
             const f64 half = std::sqrt(reach2 - ey2) / h.dx;
             const i32 a = std::max(i1, i32(std::ceil(u - half))), b = std::min(i2, i32(std::floor(u + half)));
-            const f64 rowFloor = h.CutterFloor(ey2);
-            const f32* row = h.cells.data() + std::size_t(j) * std::size_t(h.columns);
-            for (i32 i = a; i <= b; ++i) {
-                const f64 v = row[i];
-                if (!(v - rowFloor > best)) continue;
-                const f64 rho2 = ThSquare(h.x0 + f64(i) * h.dx - x) + ey2;
-                if (rho2 > reach2 || !(v - h.CutterFloor(rho2) > best)) continue;
-                const f64 t = v - h.cutter.At(std::sqrt(rho2));
-                if (t > best) {
-                    best = t;
-                    at = i64(j) * h.columns + i;
-                }
-            }
+            ThScanRowAtPoint(h, j, a, b, x, ey2, reach2, best, at);
         };
         scanRow(cj);
         for (i32 k = 1; cj - k >= j1 || cj + k <= j2; ++k) {

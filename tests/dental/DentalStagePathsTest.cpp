@@ -37,6 +37,7 @@
 #include "relief/ReliefRefine.h"
 #include "dental/DentalStageLayers.h"
 #include "support/Fixture.h"
+#include "support/ExactDrop.h"
 #include "support/OraclePython.h"
 #include "toolpath/PathBlocks.h"
 
@@ -672,22 +673,13 @@ TEST_F(DentalStagePaths, FinishingFollowsTheCrownsExactHeights) {
         calls += line;
     }
     WriteAll(RunPath("calls.txt"), calls);
-    char args[512];
-    std::snprintf(args, sizeof args, " %d %d %.9g %.9g %.9g %.9g %.9g %.9g 0 0 0.5 0.5 '%s' 0 0 0.01 0.02", h.rows,
-                  h.columns, f64(h.dx), f64(h.dy), f64(h.dz), f64(h.x0), f64(h.y0), top, RunPath("calls.txt").c_str());
-    const std::string cmd = test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
-                            "/tests/relief_workspace/oracles/exact_drop.py' '" + RunPath("crown.raw") + "'" + args +
-                            " > '" + RunPath("verdict.txt") + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    long samples = 0, below = -1, unreached = 0, nodes = 0, over = -1;
-    f64 worst = 0, x = 0, y = 0, highest = 0, hx = 0, hy = 0;
-    ASSERT_EQ(std::sscanf(ReadAll(RunPath("verdict.txt")).c_str(), "%ld %ld %lf %lf %lf %ld %ld %ld %lf %lf %lf",
-                          &samples, &below, &worst, &x, &y, &unreached, &nodes, &over, &highest, &hx, &hy),
-              11);
-    EXPECT_GT(nodes, 5000);
-    EXPECT_EQ(below, 0) << worst << " mm deep at " << x << " " << y;
-    EXPECT_LE(over, nodes / 100) << over << " of " << nodes << " grid points, up to " << highest << " mm at " << hx
-                                 << " " << hy;
+    const test::TExactDropGrid g{h.rows, h.columns, h.dx, h.dy, h.dz, h.x0, h.y0, top};
+    test::TExactDropVerdict v;
+    ASSERT_TRUE(test::JudgeExactDrop(RunPath("crown.raw"), g, 0, 0, 0.5, 0.5, RunPath("calls.txt"), 0, 0, 0.01, 0.02, v));
+    EXPECT_GT(v.nodes, 5000);
+    EXPECT_EQ(v.below, 0) << v.worst << " mm deep at " << v.x << " " << v.y;
+    EXPECT_LE(v.OverShare(), 0.01) << v.over << " of " << v.nodes << " grid points, up to " << v.highest << " mm at "
+                                   << v.hx << " " << v.hy;
 }
 
 }  // namespace

@@ -43,6 +43,7 @@
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/PLayerFiles.h"
 #include "support/Headless.h"
+#include "support/ExactDrop.h"
 #include "support/OraclePython.h"
 #include "support/Recorders.h"
 #include "toolpath/CamFiles.h"
@@ -57,7 +58,7 @@ using test::ReliefSpec;
 constexpr i16 kExRougher = 1, kExFinisher = 2;
 constexpr f32 kExTolerance = 0.01f, kExAllowance = 0.3f;
 // The judge's sampling along each move (mm).
-constexpr const char* kExJudgeStep = "0.02";
+constexpr f64 kExJudgeStep = 0.02;
 
 // Heights in grey steps of 0.02 mm over 30 x 30 mm: a square plateau of
 // grey 200, a ring of grey 150 (walls at radii 3 and 5 mm), the letters T
@@ -225,35 +226,28 @@ protected:
         ASSERT_TRUE(test::InterpretWithRs274(RunDir(), program, tools, calls)) << ReadAll(RunPath("rs274.log"));
         WriteAll(RunPath("calls.txt"), calls);
     }
-    struct TVerdict {
-        long samples = -1, below = -1;
-        f64 worst = 0, x = 0, y = 0;
-        long unreached = -1;  // grid points no sample's cutter reaches
-        // The other side: the grid points compared, those the program
-        // leaves more than the tolerance above what the same XY path with
-        // the exact heights cuts, the highest such excess and where.
-        long nodes = -1, over = -1;
-        f64 highest = 0, hx = 0, hy = 0;
-        f64 OverShare() const { return nodes > 0 ? f64(over) / f64(nodes) : 1.0; }
-    };
+    using TVerdict = test::TExactDropVerdict;
     // The judge over the feed moves of the tool in calls.txt, the
     // approaches to each chain of moves included.
     TVerdict Judge(i16 tool, const TToolRecord& t, f32 allowance) {
         const ReliefSpec& s = spec_;
-        const std::string cmd =
-            test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
-            "/tests/relief_workspace/oracles/exact_drop.py' '" + RunPath("relief.raw") + "' " + std::to_string(s.rows) +
-            " " + std::to_string(s.columns) + " " + ExNum(s.dx) + " " + ExNum(s.dy) + " " + ExNum(s.dz) + " " +
-            ExNum(s.x0) + " " + ExNum(s.y0) + " " + ExNum(f64(s.zmax) * f64(s.dz)) + " " + ExNum(t.FrS) + " " +
-            ExNum(t.FWi) + " " + ExNum(t.FrK) + " " + ExNum(t.SnR) + " '" + RunPath("calls.txt") + "' " +
-            std::to_string(tool) + " " + ExNum(allowance) + " " + ExNum(kExTolerance) + " " + kExJudgeStep + " > '" +
-            RunPath("verdict.txt") + "'";
+        const test::TExactDropGrid g{s.rows, s.columns, s.dx, s.dy, s.dz, s.x0, s.y0, f64(s.zmax) * f64(s.dz)};
         TVerdict v;
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        std::istringstream in(ReadAll(RunPath("verdict.txt")));
-        in >> v.samples >> v.below >> v.worst >> v.x >> v.y >> v.unreached >> v.nodes >> v.over >> v.highest >> v.hx >>
-            v.hy;
+        EXPECT_TRUE(test::JudgeExactDrop(RunPath("relief.raw"), g, t.FrS, t.FWi, t.FrK, t.SnR, RunPath("calls.txt"), tool,
+                                         allowance, kExTolerance, kExJudgeStep, v));
         return v;
+    }
+    // 1757 through its dialog with the stages of StoreStages and the
+    // finisher, the program read back, the finishing judged.
+    TVerdict FinishAndJudge(const TExCutter& finisher, i16 finishPercent) {
+        PutFinisher(finisher);
+        StoreStages(finishPercent);
+        test::BoxRecorder boxes;
+        Script("wait 100\nkey F1\n");
+        ReliefStagedMilling();
+        EXPECT_TRUE(StagePathsFromRelief());
+        Program("T1 P1 D6.0 Z0 ;flat\nT2 P2 D2.0 Z0 ;finisher\n");
+        return Judge(kExFinisher, Tool(kExFinisher), 0.0f);
     }
     static TToolRecord Tool(i16 slot) {
         TToolRecord t{};
@@ -370,22 +364,7 @@ TEST_F(ReliefExactHeightsTest, StagedMillingNeverCutsIntoTheRelief) {
         SCOPED_TRACE(std::string(c.finisher.name) + " at " + ExNum(c.step));
         WriteWalls(c.step);
         PutFinisher(c.finisher);
-        TReliefStages st{};
-        LoadReliefStages(st);
-        st.stage[0].tool = kExRougher;
-        st.stage[0].letter = 'B';
-        st.stage[0].stepPercent = 50;
-        st.stage[0].layers = 2;
-        st.stage[1].tool = -1;
-        st.stage[2].tool = kExFinisher;
-        st.stage[2].letter = 'B';
-        st.stage[2].side = 'A';
-        st.stage[2].stepPercent = 25;
-        st.stage[2].layers = 1;
-        st.stage[2].pathAngle = 0;
-        st.stage[1].switch27 = 0;
-        st.stage[2].switch27 = 0;
-        SaveReliefStages(st);
+        StoreStages(25);
         test::BoxRecorder boxes;
         Script("wait 100\nkey F1\n");
         ReliefStagedMilling();
@@ -431,14 +410,7 @@ TEST_F(ReliefExactHeightsTest, FinishingFollowsTheExactHeightsFromBothSides) {
             i32 size = 0;
             heights_ = ExFeatureHeights(f.feature, size);
             WriteHeights(size, 0.25, 0.04f);
-            PutFinisher(c.cutter);
-            StoreStages(c.percent);
-            test::BoxRecorder boxes;
-            Script("wait 100\nkey F1\n");
-            ReliefStagedMilling();
-            ASSERT_TRUE(StagePathsFromRelief());
-            Program("T1 P1 D6.0 Z0 ;flat\nT2 P2 D2.0 Z0 ;finisher\n");
-            const TVerdict v = Judge(kExFinisher, Tool(kExFinisher), 0.0f);
+            const TVerdict v = FinishAndJudge(c.cutter, c.percent);
             EXPECT_GT(v.nodes, 8000);
             EXPECT_EQ(v.below, 0) << v.worst << " mm deep at " << v.x << " " << v.y;
             EXPECT_LE(v.OverShare(), c.share) << v.over << " of " << v.nodes << " grid points, up to " << v.highest
@@ -472,14 +444,7 @@ TEST_F(ReliefExactHeightsTest, ImportedPictureFollowedFromBothSides) {
     WriteAll(RunPath("relief.raw"), ReadAll(RunPath("RELAR0.TMR")).substr(kReliefHeaderSize));
     for (const TExCutter& c : {TExCutter{"ball", 0.0f, 0.0f, 1.0f, 1.0f}, TExCutter{"flat", 1.0f, 0.0f, 0.0f, 1.0f}}) {
         SCOPED_TRACE(c.name);
-        PutFinisher(c);
-        StoreStages(25);
-        test::BoxRecorder boxes;
-        Script("wait 100\nkey F1\n");
-        ReliefStagedMilling();
-        ASSERT_TRUE(StagePathsFromRelief());
-        Program("T1 P1 D6.0 Z0 ;flat\nT2 P2 D2.0 Z0 ;finisher\n");
-        const TVerdict v = Judge(kExFinisher, Tool(kExFinisher), 0.0f);
+        const TVerdict v = FinishAndJudge(c, 25);
         EXPECT_GT(v.nodes, 35000);
         EXPECT_EQ(v.below, 0) << v.worst << " mm deep at " << v.x << " " << v.y;
         EXPECT_LE(v.OverShare(), 0.01) << v.over << " of " << v.nodes << " grid points, up to " << v.highest << " mm at "
