@@ -60,13 +60,16 @@ enum class TExactSides : u8 {
     Below,
     // The finishing: every straight move lies within the tolerance of the
     // exact heights from above as well as from below (the lift keeps the
-    // side below along the whole move). Between two samples of the walking
-    // step whose heights differ by more than the tolerance, the middle is
-    // taken until the straight move holds there; a step of the heights
-    // narrower than kFollowShortest (a wall, where the cutter drops off its
-    // edge) becomes a move straight down or up at the lower side's
-    // position. The points are then thinned within the tolerance of the
-    // samples along each segment (both sides), instead of by the window.
+    // side below along the whole move). The samples lie where a segment
+    // crosses the grid's columns and rows (half steps for a cutter whose
+    // tip drops more than the tolerance between grid points); between two
+    // whose heights step, or that no grid point holds the cutter at both,
+    // the middle is taken until the straight move holds there, and where
+    // the cutter leaves a grid point's reach (a wall, where it drops off
+    // the edge) the move goes straight down or up at the lower side's
+    // sample. The samples are then thinned within the tolerance along each
+    // segment (both sides), instead of by the window; the walking step is
+    // not used.
     Both,
 };
 // The shortest stretch over which the finishing looks for where the exact

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "clearing/PathSampling.h"
-#include "exchange/FileExchangeServices.h"
 #include "foundation/base/MathConstants.h"
 #include "foundation/geometry/Geometry2D.h"
 #include "platform/PascalFile.h"

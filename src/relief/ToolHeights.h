@@ -70,8 +70,10 @@ struct TToolHeights {
     std::vector<f64> cutterFloor;
     f64 cutterFloorScale = 0;
     f64 CutterFloor(f64 rho2) const {
-        const f64 k = std::min(rho2 * cutterFloorScale, f64(cutterFloor.size() - 1));
-        return cutterFloor[std::size_t(std::max(k, 0.0))];
+        const f64 k = rho2 * cutterFloorScale;
+        const std::size_t last = cutterFloor.size() - 1;
+        if (!(k > 0.0)) return cutterFloor[0];
+        return cutterFloor[k < f64(last) ? std::size_t(k) : last];
     }
     bool Loaded() const { return columns > 0 && rows > 0; }
 };
