@@ -654,19 +654,21 @@ public:
         // A move from the point before that dips nowhere by more than the
         // tolerance holds its end too; otherwise the point is lifted first,
         // then the move split.
-        f64 at = 0;
-        const bool holds = state.havePrevious && !(MoveDipBelow(exact_, TTipPoint{q.x, q.y, q.z - allow_},
-                                                                TTipPoint{p.x, p.y, p.z - allow_}, tol_, at) > tol_);
+        f64 at = -1.0, dip = 0.0;
+        if (state.havePrevious)
+            dip = MoveDipBelow(exact_, TTipPoint{q.x, q.y, q.z - allow_}, TTipPoint{p.x, p.y, p.z - allow_}, tol_, at);
+        const bool holds = state.havePrevious && !(dip > tol_);
         bool changed = false;
         f64 tip = 0;
         if (!holds && ToolTipHeight(exact_, p.x, p.y, tip) && tip + allow_ - tol_ > p.z) {
             p.z = tip + allow_;
             r.value = f32(reference_ - p.z);
             changed = true;
+            at = -1.0;  // the move to the lifted point is another
         }
         if (state.havePrevious && !holds) {
             between_.clear();
-            SplitMoveAboveRelief(exact_, q, p, allow_, f64(tolerance_), between_);
+            SplitMoveAboveRelief(exact_, q, p, allow_, f64(tolerance_), dip, at, between_);
             for (const TTipPoint& m : between_) before.push_back(MakeRecord(12, f32(m.x), f32(m.y), f32(reference_ - m.z)));
             changed = changed || !between_.empty();
         }

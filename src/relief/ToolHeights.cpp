@@ -502,13 +502,17 @@ f64 MoveDipBelow(const TToolHeights& h, const TTipPoint& a, const TTipPoint& b, 
 
 namespace {
 
+// The split of a move whose dip (MoveDipBelow of the move less the
+// allowance, the tolerance as its floor) is known: dip at t. A negative t
+// has it worked out here.
 void ThSplit(const TToolHeights& h, const TTipPoint& a, const TTipPoint& b, f64 allowance, f64 tolerance, i32 depth,
-             std::size_t limit, std::vector<TTipPoint>& out) {
+             std::size_t limit, std::vector<TTipPoint>& out, f64 dip = 0, f64 t = -1) {
     const f64 length = std::hypot(b.x - a.x, b.y - a.y);
     if (!(length >= kThShortestMove) || out.size() >= limit || depth >= kThSplitDepth) return;
-    const TTipPoint la{a.x, a.y, a.z - allowance}, lb{b.x, b.y, b.z - allowance};
-    f64 t = 0;
-    const f64 dip = MoveDipBelow(h, la, lb, tolerance, t);
+    if (t < 0.0) {
+        const TTipPoint la{a.x, a.y, a.z - allowance}, lb{b.x, b.y, b.z - allowance};
+        dip = MoveDipBelow(h, la, lb, tolerance, t);
+    }
     if (!(dip > tolerance) || t < 0.0) return;
     // The split point stands where the grid point that dips deepest is
     // cleared (the move's height there plus the dip), and no lower than the
@@ -530,9 +534,14 @@ f64 ToolHeightsWorkingTolerance(f64 tolerance) {
 
 void SplitMoveAboveRelief(const TToolHeights& h, const TTipPoint& a, const TTipPoint& b, f64 allowance,
                           f64 tolerance, std::vector<TTipPoint>& out) {
+    SplitMoveAboveRelief(h, a, b, allowance, tolerance, 0.0, -1.0, out);
+}
+
+void SplitMoveAboveRelief(const TToolHeights& h, const TTipPoint& a, const TTipPoint& b, f64 allowance,
+                          f64 tolerance, f64 dip, f64 at, std::vector<TTipPoint>& out) {
     if (!h.Loaded()) return;
     const f64 tol = ToolHeightsWorkingTolerance(tolerance);
-    ThSplit(h, a, b, std::isfinite(allowance) ? allowance : 0.0, tol, 0, out.size() + kThSplitBudget, out);
+    ThSplit(h, a, b, std::isfinite(allowance) ? allowance : 0.0, tol, 0, out.size() + kThSplitBudget, out, dip, at);
 }
 
 f64 ToolHeightsDepthReference(const TToolHeights& h, bool zSign) { return zSign ? std::max(0.0, -h.z0) : h.top; }

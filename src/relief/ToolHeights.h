@@ -130,6 +130,11 @@ f64 MoveDipBelow(const TToolHeights& heights, const TTipPoint& a, const TTipPoin
 // plus the allowance, appended to out in the order of the move.
 void SplitMoveAboveRelief(const TToolHeights& heights, const TTipPoint& a, const TTipPoint& b, f64 allowance,
                           f64 tolerance, std::vector<TTipPoint>& out);
+// The same with the move's dip known: what MoveDipBelow gave for the move
+// less the allowance with the working tolerance as its floor (at as it
+// returned it; a negative at: not known).
+void SplitMoveAboveRelief(const TToolHeights& heights, const TTipPoint& a, const TTipPoint& b, f64 allowance,
+                          f64 tolerance, f64 dip, f64 at, std::vector<TTipPoint>& out);
 
 // The depth reference of the path files: a path depth is reference minus
 // the tip height. zSign: max(0, -z0) (the Z sign mode), else the relief's
