@@ -273,7 +273,8 @@ std::string MillPictureJudge(const TReliefHeader& h, const TToolRecord& ball) {
 // With the argument's second value 1 the finishing program is judged
 // (finish_over: the share of the grid points it leaves more than 0.01 mm
 // above what the exact cutter cuts along its path; finish_below: samples
-// of its moves below the exact heights).
+// of its moves below the exact heights); the judge takes about as long as
+// the peer at 1000 px.
 void BM_ReliefMillingPicture(benchmark::State& state) {
     const int side = int(state.range(0));
     ScratchDir scratch;
@@ -361,7 +362,7 @@ void BM_ReliefMillingPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_ReliefMillingPicture)
     ->Args({200, 1})
-    ->Args({1000, 0})
+    ->Args({1000, 1})
     ->Unit(benchmark::kSecond)
     ->Iterations(3)
     ->MeasureProcessCPUTime()
