@@ -420,6 +420,29 @@ TEST_F(ReliefExactHeightsTest, FinishingFollowsTheExactHeightsFromBothSides) {
         }
 }
 
+// The finishing alone (1787, through its single-stage dialog: the stage's
+// own layer and the pre-pass) over the ring with the ball follows the
+// exact heights from both sides as 1757's stage 3 does.
+TEST_F(ReliefExactHeightsTest, FinishingCommandFollowsFromBothSides) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+        << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+    i32 size = 0;
+    heights_ = ExFeatureHeights(TExFeature::Ring, size);
+    WriteHeights(size, 0.25, 0.04f);
+    PutFinisher({"ball", 0.0f, 0.0f, 1.0f, 1.0f});
+    StoreStages(25);
+    test::BoxRecorder boxes;
+    Script("wait 100\nkey F1\n");
+    ReliefFinishingCommand();
+    ASSERT_TRUE(StagePathsFromRelief());
+    Program("T2 P2 D2.0 Z0 ;finisher\n");
+    const TVerdict v = Judge(kExFinisher, Tool(kExFinisher), 0.0f);
+    EXPECT_GT(v.nodes, 8000);
+    EXPECT_EQ(v.below, 0) << v.worst << " mm deep at " << v.x << " " << v.y;
+    EXPECT_LE(v.OverShare(), 0.01) << v.over << " of " << v.nodes << " grid points, up to " << v.highest << " mm at "
+                                   << v.hx << " " << v.hy;
+}
+
 // A picture as users import one (bench/relief_milling_peer.py walls: 200 x
 // 200 pixels at 0.25 mm with raised squares, rings, letters turned 45
 // degrees and domes on soft waves), made the working relief by the relief
