@@ -1,6 +1,5 @@
 #include "clearing/ReliefClearing.h"
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -145,7 +144,7 @@ void RunStage(std::string_view reliefName, std::string_view pathName, std::strin
     // The finishing's last level reaches the deepest exact height it met:
     // a V-cutter's tip drops between the grid points below the lowest
     // point of the envelope, and a level clamped there would ride above it.
-    if (finishing && p.exact != nullptr) e.max.value = std::max(e.max.value, maxDepth);
+    if (finishing && p.exact != nullptr && maxDepth > e.max.value) e.max.value = maxDepth;
     const f32 ramp = (c == 'r' || c == 's') ? 90.0f : p.rampAngle;
     SliceByZLevels(kStageDrapedFile, pathName, e, p.levelCount, ramp, finishing && p.firstDepth, p.tolerance);
 }
