@@ -79,6 +79,14 @@ void MillBenchTools() {
     }
 }
 
+// The roughing flat (slot 1), the finishing ball (slot 2) and the stage
+// settings as the stage engines take them.
+void MillBenchStageInputs(TToolRecord& flat, TToolRecord& ball, TStageSettings& set) {
+    GetTool(flat, 1);
+    GetTool(ball, 2);
+    LoadStageSettings(set);
+}
+
 struct MillBenchRun {
     ScratchDir scratch;
     MillBenchRun() {
@@ -170,10 +178,8 @@ bool MillBenchBeside(benchmark::State& state, const std::string& peerArgs, f64 o
 void BM_ReliefStagedMilling(benchmark::State& state) {
     MillBenchRun run;
     TToolRecord flat{}, ball{};
-    GetTool(flat, 1);
-    GetTool(ball, 2);
     TStageSettings set;
-    LoadStageSettings(set);
+    MillBenchStageInputs(flat, ball, set);
     using Clock = std::chrono::steady_clock;
     f64 total = 0, reduction = 0, envelope1 = 0, envelope3 = 0, layout = 0, heights = 0, sampling = 0, slicing = 0,
         lift = 0;
@@ -310,10 +316,8 @@ void BM_ReliefMillingPicture(benchmark::State& state) {
     st.stage[2].pathAngle = 0;
     SaveReliefStages(st);
     TToolRecord flat{}, ball{};
-    GetTool(flat, 1);
-    GetTool(ball, 2);
     TStageSettings set;
-    LoadStageSettings(set);
+    MillBenchStageInputs(flat, ball, set);
     using Clock = std::chrono::steady_clock;
     f64 menus = 0, engines = 0;
     for (auto _ : state) {
