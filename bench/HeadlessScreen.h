@@ -35,6 +35,8 @@ public:
         ZoomToBox(LayoutLimits);
     }
     HeadlessScreen& operator=(const HeadlessScreen&) = delete;
+    // The backend, for the input scripts of dialogs a benchmark runs through.
+    HeadlessBackend& Backend() { return backend_; }
 
 private:
     HeadlessBackend backend_;

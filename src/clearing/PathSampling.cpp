@@ -49,6 +49,7 @@ struct TSampleGrid {
     f64 maxDepth = 0;
     const TToolHeights* exact = nullptr;  // exact tip heights instead of the blend
     f64 exactReference = 0;
+    i64 hint = -1;  // the grid point the last exact query rested on
 };
 
 // The grid value of file row r, column i.
@@ -56,15 +57,37 @@ inline f64 SampleCell(const TSampleGrid& g, i32 r, i32 i) {
     return g.isFloat ? f64(g.raster->FloatRow(r)[i]) : f64(g.raster->Row(r)[i]);
 }
 
+// The exact path depth under (x, y) (0 where no grid point lies under the
+// cutter) and the grid point the cutter rests on. The point the last
+// query rested on is tried first: the path walks in small steps.
+f64 SampleExactDepth(TSampleGrid& g, f64 x, f64 y, i64& witness) {
+    f64 tip = 0;
+    const bool found = ToolTipHeight(*g.exact, x, y, tip, witness, g.hint);
+    if (witness >= 0) g.hint = witness;
+    if (!found) return 0.0;
+    const f64 z = g.exactReference - tip;
+    if (z > g.maxDepth) g.maxDepth = z;
+    return z;
+}
+
+// The same at a column line of the grid, for a row of samples at height y
+// (a pass along the rows): through the kernel of that row.
+f64 SampleExactDepthOnColumn(TSampleGrid& g, i32 column, f64 y, TRowKernel& kernel, i64& witness) {
+    f64 tip = 0;
+    const bool found = ToolTipHeightOnColumn(*g.exact, column, y, kernel, tip, witness);
+    if (witness >= 0) g.hint = witness;
+    if (!found) return 0.0;
+    const f64 z = g.exactReference - tip;
+    if (z > g.maxDepth) g.maxDepth = z;
+    return z;
+}
+
 // The path depth under (x, y): bilinear in the cell that truncation toward
 // zero gives; 0 outside the grid.
 f64 SampleHeightAt(TSampleGrid& g, f64 x, f64 y) {
     if (g.exact) {
-        f64 tip = 0;
-        if (!ToolTipHeight(*g.exact, x, y, tip)) return 0.0;
-        const f64 z = g.exactReference - tip;
-        if (z > g.maxDepth) g.maxDepth = z;
-        return z;
+        i64 witness = -1;
+        return SampleExactDepth(g, x, y, witness);
     }
     const f64 u = (x - g.x0) / g.dx, v = (y - g.y0) / g.dy;
     // trunc(u) in 0 .. columns - 2 and trunc(v) in 0 .. rows - 2; a number
@@ -186,9 +209,283 @@ void SamplePathFile(std::string_view inputName, std::string_view outputName, std
     SamplePathFile(inputName, outputName, reliefName, header, zOffset, sampleStep, maximumDepth, tolerance, nullptr);
 }
 
+// ---- Following the exact heights from both sides ---------------------------------------
+
+namespace {
+
+// A sample along a segment: its distance from the segment's start, its
+// depth and the grid point the cutter rests on there (-1: none).
+struct TFollowSample {
+    f64 s, z;
+    i64 w;
+};
+
+struct TFollowSegment {
+    TSampleGrid* g;
+    f64 cx, cy, ux, uy;  // start, unit direction
+    f64 tol;
+    std::vector<TFollowSample>* samples;
+    TFollowSample At(f64 s) const {
+        TFollowSample q{s, 0.0, -1};
+        q.z = SampleExactDepth(*g, cx + s * ux, cy + s * uy, q.w);
+        return q;
+    }
+    // Whether the grid point one sample rests on still lies under the
+    // cutter at the other: then the exact heights between them stand at
+    // least as high as that point alone holds the cutter (its drop is
+    // concave along the move), and no well lies between them that the
+    // middle could miss.
+    bool Covered(const TFollowSample& a, const TFollowSample& b) const {
+        const TToolHeights& h = *g->exact;
+        return ToolHeightsReaches(h, a.w, cx + b.s * ux, cy + b.s * uy) ||
+               ToolHeightsReaches(h, b.w, cx + a.s * ux, cy + a.s * uy);
+    }
+    // Where along the segment the cutter leaves the reach of grid point w
+    // (forward: past its projection; else before it, where it comes into
+    // reach), and how far either side of that the segment lies clear of
+    // the reach's edge by kFollowEdgeClear (a written point's coordinates
+    // are rounded); false when the segment's line passes beyond the reach.
+    bool ReachEdge(i64 w, bool forward, f64& s, f64& clear) const {
+        const TToolHeights& h = *g->exact;
+        if (w < 0) return false;
+        const f64 qx = h.x0 + f64(w % h.columns) * h.dx - cx, qy = h.y0 + f64(w / h.columns) * h.dy - cy;
+        const f64 along = qx * ux + qy * uy, perp2 = qx * qx + qy * qy - along * along;
+        const f64 r2 = h.cutter.reach * h.cutter.reach;
+        if (!(perp2 < r2)) return false;
+        const f64 half = std::sqrt(r2 - perp2);
+        s = forward ? along + half : along - half;
+        // The distance from the point grows by half / reach per mm along
+        // the segment there.
+        clear = std::max(kFollowShortest / 2, kFollowEdgeClear * h.cutter.reach / half);
+        return true;
+    }
+};
+
+// The samples between a and b (a already in the list, b not yet) where the
+// straight move from a to b strays from the exact heights by more than the
+// tolerance: the middle while it strays there, and while no grid point
+// holds the cutter at both ends (a wall's edge, a gap the cutter drops
+// into); a step narrower than kFollowShortest gets a corner at the lower
+// side's position at the upper side's depth, so the move goes straight
+// down (or up) there.
+void FollowRefine(const TFollowSegment& f, const TFollowSample& a, const TFollowSample& b, i32 depth) {
+    const bool open = !f.Covered(a, b);
+    if (!(std::fabs(b.z - a.z) > f.tol) && !open) return;
+    if (b.s - a.s <= kFollowShortest || depth >= 40) {
+        if (!(std::fabs(b.z - a.z) > f.tol)) return;
+        // Depths grow downward: the upper side has the smaller depth.
+        f.samples->push_back(a.z < b.z ? TFollowSample{b.s, a.z, b.w} : TFollowSample{a.s, b.z, a.w});
+        return;
+    }
+    // Where the cutter leaves the grid point the upper side rests on (or
+    // comes onto it), the heights drop (or rise) unless another point
+    // takes over: both sides of that edge are looked at first.
+    const bool upperFirst = a.z < b.z;
+    f64 edge = 0, half = 0;
+    if (f.ReachEdge(upperFirst ? a.w : b.w, upperFirst, edge, half) && edge - 2 * half > a.s &&
+        edge + 2 * half < b.s) {
+        const TFollowSample m1 = f.At(edge - half), m2 = f.At(edge + half);
+        FollowRefine(f, a, m1, depth + 1);
+        f.samples->push_back(m1);
+        // The step at the edge itself (a sample nearer to it could fall to
+        // the other side once written): straight down or up at the lower
+        // side's sample.
+        if (std::fabs(m2.z - m1.z) > f.tol)
+            f.samples->push_back(m1.z < m2.z ? TFollowSample{m2.s, m1.z, m2.w} : TFollowSample{m1.s, m2.z, m1.w});
+        f.samples->push_back(m2);
+        FollowRefine(f, m2, b, depth + 1);
+        return;
+    }
+    const TFollowSample m = f.At((a.s + b.s) / 2);
+    if (!open && !(std::fabs(m.z - (a.z + b.z) / 2) > f.tol)) return;
+    FollowRefine(f, a, m, depth + 1);
+    f.samples->push_back(m);
+    FollowRefine(f, m, b, depth + 1);
+}
+
+// The distances along the segment (0 < s < length, ascending) at which it
+// crosses a column line x0 + k dx or a row line y0 + j dy of the grid.
+void FollowGridCrossings(const TFollowSegment& f, f64 length, const TToolHeights& h, i32 split, std::vector<f64>& along) {
+    along.clear();
+    auto family = [&](f64 start, f64 u, f64 origin, f64 step, std::vector<f64>& out) {
+        if (!(std::fabs(u) > 1e-12)) return;
+        const f64 a = (start - origin) / step, b = (start + length * u - origin) / step;
+        const f64 k1 = std::floor(std::min(a, b)) + 1.0, k2 = std::ceil(std::max(a, b)) - 1.0;
+        if (!(k2 - k1 < 1e7)) return;  // no number, or a segment far beyond any relief
+        for (f64 k = k1; k <= k2; k += 1.0) out.push_back((origin + k * step - start) / u);
+        if (u < 0.0) std::reverse(out.begin(), out.end());
+    };
+    std::vector<f64> rows;
+    family(f.cx, f.ux, h.x0, h.dx / split, along);
+    family(f.cy, f.uy, h.y0, h.dy / split, rows);
+    if (!rows.empty()) {
+        const std::size_t n = along.size();
+        along.insert(along.end(), rows.begin(), rows.end());
+        std::inplace_merge(along.begin(), along.begin() + std::ptrdiff_t(n), along.end());
+        // Where a column and a row cross on the segment, one sample serves.
+        along.erase(std::unique(along.begin(), along.end(), [](f64 a, f64 b) { return b - a < 1e-9; }), along.end());
+    }
+    while (!along.empty() && !(along.back() < length - 1e-9)) along.pop_back();
+    std::size_t skip = 0;
+    while (skip < along.size() && !(along[skip] > 1e-9)) ++skip;
+    along.erase(along.begin(), along.begin() + std::ptrdiff_t(skip));
+}
+
+// Whether the straight move over the samples i, i + 1 may stray from the
+// exact heights between them: no grid point holds the cutter at both
+// (FollowRefine), or they differ by more than the tolerance, and by more
+// than the tolerance from what the slopes beside them continue (a smooth
+// slope is left to the samples; a wall, or the cutter leaving its edge,
+// is looked into). With notches (a cutter that stands more than
+// the tolerance higher half a grid step off its tip, a V-cutter: the tip
+// drops between the grid points, and on a slope the cut of a grid point
+// is decided there) every sloping stretch is looked into.
+bool FollowStrays(const TFollowSegment& f, const std::vector<TFollowSample>& b, std::size_t i, bool notches) {
+    const f64 len = b[i + 1].s - b[i].s, rise = b[i + 1].z - b[i].z, tol = f.tol;
+    if (!f.Covered(b[i], b[i + 1])) return true;
+    if (!(std::fabs(rise) > tol)) return false;
+    if (notches) return true;
+    f64 slope = 0;
+    i32 n = 0;
+    if (i > 0 && b[i].s - b[i - 1].s > 0.0) {
+        slope += (b[i].z - b[i - 1].z) / (b[i].s - b[i - 1].s);
+        ++n;
+    }
+    if (i + 2 < b.size() && b[i + 2].s - b[i + 1].s > 0.0) {
+        slope += (b[i + 2].z - b[i + 1].z) / (b[i + 2].s - b[i + 1].s);
+        ++n;
+    }
+    if (n == 0) return true;
+    return std::fabs(rise - len * slope / f64(n)) > tol;
+}
+
+// The finishing's walk along the segments of a contour: the samples of
+// each segment (where it crosses the grid's columns and rows, its end),
+// refined where the exact heights stray from the straight move between
+// them, then thinned: a sample is written where the straight move from the
+// last written point could not reach the next one without passing farther
+// than the tolerance from a sample between them (the slopes allowed from
+// the last written point narrow to a band as the samples come).
+class TExactFollower {
+public:
+    TExactFollower(TSampleGrid& g, TSampleWriter& out, f64 offset, f32 tolerance)
+        : g_(g), out_(out), offset_(offset), tol_(ToolHeightsWorkingTolerance(tolerance)) {
+        // A cutter that stands more than the tolerance higher half a grid
+        // step off its tip (a V-cutter) drops between the grid points: its
+        // samples lie at half the grid step, and every sloping stretch is
+        // looked into.
+        notches_ = g.exact != nullptr &&
+                   g.exact->cutter.At(std::min(g.exact->dx, g.exact->dy) / 2 + g.exact->cutter.slack) > tol_;
+    }
+    // The depth at a contour's start, which the caller writes.
+    f64 Start(f64 x, f64 y) {
+        last_ = TFollowSample{0.0, 0.0, -1};
+        last_.z = SampleExactDepth(g_, x, y, last_.w);
+        return last_.z;
+    }
+    // The segment from (x1, y1), where the last point was written, to (x2, y2).
+    void To(f64 x1, f64 y1, f64 x2, f64 y2) {
+        const f64 length = std::hypot(x2 - x1, y2 - y1);
+        const TFollowSegment f{&g_, x1, y1, (x2 - x1) / length, (y2 - y1) / length, tol_, &samples_};
+        base_.clear();
+        base_.push_back({0.0, last_.z, last_.w});
+        FollowGridCrossings(f, length, *g_.exact, notches_ ? 2 : 1, along_);
+        const TToolHeights& h = *g_.exact;
+        if (y1 == y2 && !notches_) {
+            // Along a row: every sample lies on a column line at the same
+            // height, and one kernel serves them all.
+            for (const f64 s : along_) {
+                TFollowSample q{s, 0.0, -1};
+                q.z = SampleExactDepthOnColumn(g_, i32(std::lround((x1 + s * f.ux - h.x0) / h.dx)), y1, kernel_, q.w);
+                base_.push_back(q);
+            }
+        } else {
+            for (const f64 s : along_) base_.push_back(f.At(s));
+        }
+        TFollowSample end{length, 0.0, -1};
+        end.z = SampleExactDepth(g_, x2, y2, end.w);
+        base_.push_back(end);
+        samples_.clear();
+        samples_.push_back(base_.front());
+        for (std::size_t i = 0; i + 1 < base_.size(); ++i) {
+            if (FollowStrays(f, base_, i, notches_)) FollowRefine(f, base_[i], base_[i + 1], 0);
+            samples_.push_back(base_[i + 1]);
+        }
+        Thin(x1, y1, x2, y2, length, f.ux, f.uy);
+        last_ = samples_.back();
+    }
+
+private:
+    void Thin(f64 x1, f64 y1, f64 x2, f64 y2, f64 length, f64 ux, f64 uy) {
+        auto put = [&](const TFollowSample& q) {
+            if (q.s >= length) Put(x2, y2, q.z);
+            else Put(x1 + q.s * ux, y1 + q.s * uy, q.z);
+        };
+        TFollowSample anchor = samples_.front();
+        f64 lo = -1e300, hi = 1e300;
+        std::size_t pending = 0;  // the farthest sample the move from the anchor reaches (0: none)
+        for (std::size_t k = 1; k < samples_.size(); ++k) {
+            const TFollowSample& q = samples_[k];
+            const f64 d = q.s - anchor.s;
+            if (d > 0.0) {
+                const f64 slope = (q.z - anchor.z) / d;
+                if (slope >= lo && slope <= hi) {
+                    lo = std::max(lo, (q.z - tol_ - anchor.z) / d);
+                    hi = std::min(hi, (q.z + tol_ - anchor.z) / d);
+                    pending = k;
+                    continue;
+                }
+            }
+            // Out of reach (or straight down from the anchor): the last
+            // sample reached is written and becomes the anchor; the next
+            // one always lies within reach of it, but straight down.
+            if (pending != 0) {
+                put(samples_[pending]);
+                anchor = samples_[pending];
+                pending = 0;
+            }
+            const f64 d2 = q.s - anchor.s;
+            if (d2 > 0.0) {
+                lo = (q.z - tol_ - anchor.z) / d2;
+                hi = (q.z + tol_ - anchor.z) / d2;
+                pending = k;
+            } else {
+                put(q);
+                anchor = q;
+                lo = -1e300;
+                hi = 1e300;
+            }
+        }
+        if (pending != 0) put(samples_[pending]);
+    }
+    // Only a record equal to the last one in every field is left out, so
+    // that a move straight down keeps both of its ends.
+    void Put(f64 x, f64 y, f64 z) {
+        const TVectorRecord p = SamplePoint(x, y, z - offset_);
+        if (out_.haveLast && out_.last.kind == p.kind && out_.last.x == p.x && out_.last.y == p.y &&
+            out_.last.value == p.value)
+            return;
+        if (i32(out_.buffer.size()) >= kSampleBufferRecords) SampleFlush(out_);
+        out_.buffer.push_back(p);
+        out_.last = p;
+        out_.haveLast = true;
+    }
+
+    TSampleGrid& g_;
+    TSampleWriter& out_;
+    f64 offset_, tol_;
+    bool notches_ = false;
+    TFollowSample last_{0.0, 0.0, -1};  // the point written last
+    std::vector<TFollowSample> base_, samples_;
+    std::vector<f64> along_;
+    TRowKernel kernel_;
+};
+
+}  // namespace
+
 void SamplePathFile(std::string_view inputName, std::string_view outputName, std::string_view reliefName,
                     const TReliefHeader& header, f32 zOffset, f32 sampleStep, f32& maximumDepth, f32 tolerance,
-                    const TToolHeights* exact) {
+                    const TToolHeights* exact, TExactSides sides) {
     const bool isFloat = header.kind == kReliefKindFloat || header.subKind == kReliefKindFloat;
     maximumDepth = 0;
     if (isFloat && ReliefIoState > 0) return;
@@ -249,6 +546,8 @@ void SamplePathFile(std::string_view inputName, std::string_view outputName, std
     f64 cx = g.isFloat ? -10.0 : -10000.0, cy = cx;
     bool newContour = true;
     auto emitPoint = [&](f64 x, f64 y, f64 z) { EmitSampledRecord(out, SamplePoint(x, y, z - offset)); };
+    TExactFollower follower(g, out, offset, tolerance);
+    const bool follow = sides == TExactSides::Both && g.exact != nullptr;
     for (;;) {
         i32 got = 0;
         GuardedBlockRead(in, records.data(), block, got);
@@ -261,14 +560,17 @@ void SamplePathFile(std::string_view inputName, std::string_view outputName, std
                 if (newContour) {
                     EmitSampledRecord(out, MakeRecord(11, f32(cx), f32(cy), 0.0f));
                     newContour = false;
-                    const f64 hc = SampleHeightAt(g, cx, cy);
+                    const f64 hc = follow ? follower.Start(cx, cy) : SampleHeightAt(g, cx, cy);
                     RestartReduction(SamplePoint(cx, cy, hc));
                     emitPoint(cx, cy, hc);
                     if (draw) ReliefMoveTo(cx, cy);
                 }
                 const f64 ex = r.x, ey = r.y;
                 const f64 du = std::fabs(ex - cx), dv = std::fabs(ey - cy);
-                if (du + dv > 0.0) {
+                if (du + dv > 0.0 && follow) {
+                    follower.To(cx, cy, ex, ey);
+                    if (draw) ReliefLineTo(ex, ey);
+                } else if (du + dv > 0.0) {
                     const f64 n = std::trunc(std::max(du, dv) / step) + 1.0;
                     if (n < 2.0) {
                         const f64 he = SampleHeightAt(g, ex, ey);
@@ -322,65 +624,145 @@ i64 PathFileRecords(std::string_view fileName) {
     return n;
 }
 
+namespace {
+
+// Records of the lift's blocks (read and written).
+constexpr i32 kLiftBlock = 16384;
+
+// The lift's walk along a path file: the point before (a move-to's depth is
+// where the program plunges to before its first point: it keeps above the
+// relief as the points do and starts the chain of moves).
+class TLiftWalk {
+public:
+    TLiftWalk(const TToolHeights& exact, f64 reference, f32 allowance, f32 tolerance)
+        : exact_(exact), reference_(reference), allow_(std::isfinite(allowance) ? f64(allowance) : 0.0),
+          tolerance_(tolerance), tol_(ToolHeightsWorkingTolerance(tolerance)) {}
+    struct TState {
+        bool havePrevious = false;
+        TTipPoint previous;
+    };
+    TState state;
+    // The record as it goes out (lifted when it lay too deep) and the points
+    // that go before it (the split of the move to it); true when either
+    // changed anything.
+    bool Step(TVectorRecord& r, std::vector<TVectorRecord>& before) {
+        before.clear();
+        if (r.kind == 11) state.havePrevious = false;
+        if ((r.kind != 11 && r.kind != 12) || !SampleRecordIsPosition(r) || !std::isfinite(r.value)) return false;
+        TTipPoint p{f64(r.x), f64(r.y), reference_ - f64(r.value)};
+        const TTipPoint& q = state.previous;
+        // A move from the point before that dips nowhere by more than the
+        // tolerance holds its end too; otherwise the point is lifted first,
+        // then the move split.
+        f64 at = -1.0, dip = 0.0;
+        if (state.havePrevious)
+            dip = MoveDipBelow(exact_, TTipPoint{q.x, q.y, q.z - allow_}, TTipPoint{p.x, p.y, p.z - allow_}, tol_, at);
+        const bool holds = state.havePrevious && !(dip > tol_);
+        bool changed = false;
+        f64 tip = 0;
+        if (!holds && ToolTipHeight(exact_, p.x, p.y, tip) && tip + allow_ - tol_ > p.z) {
+            p.z = tip + allow_;
+            r.value = f32(reference_ - p.z);
+            changed = true;
+            at = -1.0;  // the move to the lifted point is another
+        }
+        if (state.havePrevious && !holds) {
+            between_.clear();
+            SplitMoveAboveRelief(exact_, q, p, allow_, f64(tolerance_), dip, at, between_);
+            for (const TTipPoint& m : between_) before.push_back(MakeRecord(12, f32(m.x), f32(m.y), f32(reference_ - m.z)));
+            changed = changed || !between_.empty();
+        }
+        state.previous = p;
+        state.havePrevious = true;
+        return changed;
+    }
+
+private:
+    const TToolHeights& exact_;
+    f64 reference_, allow_;
+    f32 tolerance_;
+    f64 tol_;
+    std::vector<TTipPoint> between_;
+};
+
+}  // namespace
+
 bool LiftPathFileAboveRelief(std::string_view fileName, i64 first, const TToolHeights& exact, f64 reference,
                              f32 allowance, f32 tolerance) {
     if (!exact.Loaded()) return true;
-    std::vector<TVectorRecord> recs;
+    // The walk alone up to the first record it changes: most files are
+    // read once and left as they are. Blocks of the file in turn: a path
+    // file of a large relief holds millions of records.
+    TLiftWalk walk(exact, reference, allowance, tolerance);
+    std::vector<TVectorRecord> block(std::size_t(kLiftBlock), TVectorRecord{}), before;
+    i64 records = 0, changedAt = -1;
+    TLiftWalk::TState stateAt;
     {
         TFile in;
         GuardedReset(in, fileName, 13, 0);
         if (!in.IsOpen()) return false;
-        const i64 n = sys::FileSize(in);
-        recs.resize(std::size_t(std::max<i64>(n, 0)));
-        i32 got = 0;
-        if (n > 0) GuardedBlockRead(in, recs.data(), i32(n), got);
+        records = sys::FileSize(in);
+        for (i64 k = 0; k < records && changedAt < 0;) {
+            i32 got = 0;
+            GuardedBlockRead(in, block.data(), i32(std::min<i64>(kLiftBlock, records - k)), got);
+            if (got <= 0) {
+                GuardedClose(in);
+                return false;
+            }
+            for (i32 i = 0; i < got && changedAt < 0; ++i, ++k) {
+                if (k < first) continue;
+                const TLiftWalk::TState state = walk.state;
+                TVectorRecord r = block[std::size_t(i)];
+                if (walk.Step(r, before)) {
+                    changedAt = k;
+                    stateAt = state;
+                }
+            }
+        }
         GuardedClose(in);
-        if (got != i32(recs.size())) return false;
     }
-    const f64 allow = std::isfinite(allowance) ? f64(allowance) : 0.0;
-    const f64 tol = ToolHeightsWorkingTolerance(tolerance);
-    std::vector<TVectorRecord> out;
-    out.reserve(recs.size());
-    bool changed = false, havePrevious = false;
-    TTipPoint previous;
-    std::vector<TTipPoint> between;
-    for (std::size_t k = 0; k < recs.size(); ++k) {
-        TVectorRecord r = recs[k];
-        if (i64(k) < first) {
-            out.push_back(r);
-            continue;
+    if (changedAt < 0) return true;
+    // Written beside the file and put in its place when whole: the records
+    // before the first change as they are, the rest through the walk again
+    // from where it changed.
+    const i16 stateBefore = ReliefIoState;
+    TFile in, out;
+    GuardedReset(in, fileName, 13, 0);
+    GuardedRewrite(out, BesideName(fileName), 13);
+    bool whole = in.IsOpen() && out.IsOpen();
+    walk.state = stateAt;
+    std::vector<TVectorRecord> pending;
+    pending.reserve(std::size_t(kLiftBlock) * 2);
+    auto flush = [&] {
+        if (pending.empty() || !whole) return;
+        i32 done = 0;
+        GuardedBlockWrite(out, pending.data(), i32(pending.size()), done);
+        whole = done == i32(pending.size());
+        pending.clear();
+    };
+    for (i64 k = 0; whole && k < records;) {
+        i32 got = 0;
+        GuardedBlockRead(in, block.data(), i32(std::min<i64>(kLiftBlock, records - k)), got);
+        if (got <= 0) {
+            whole = false;
+            break;
         }
-        if (r.kind == 11) havePrevious = false;
-        // A move-to's depth is where the program plunges to before its first
-        // point: it keeps above the relief as the points do and starts the
-        // chain of moves.
-        if ((r.kind == 11 || r.kind == 12) && SampleRecordIsPosition(r) && std::isfinite(r.value)) {
-            TTipPoint p{f64(r.x), f64(r.y), reference - f64(r.value)};
-            f64 tip = 0;
-            if (ToolTipHeight(exact, p.x, p.y, tip) && tip + allow - tol > p.z) {
-                p.z = tip + allow;
-                r.value = f32(reference - p.z);
-                changed = true;
+        for (i32 i = 0; i < got; ++i, ++k) {
+            TVectorRecord r = block[std::size_t(i)];
+            if (k >= changedAt) {
+                walk.Step(r, before);
+                pending.insert(pending.end(), before.begin(), before.end());
             }
-            if (havePrevious) {
-                between.clear();
-                SplitMoveAboveRelief(exact, previous, p, allow, f64(tolerance), between);
-                for (const TTipPoint& q : between) out.push_back(MakeRecord(12, f32(q.x), f32(q.y), f32(reference - q.z)));
-                changed = changed || !between.empty();
-            }
-            previous = p;
-            havePrevious = true;
+            pending.push_back(r);
         }
-        out.push_back(r);
+        if (pending.size() >= std::size_t(kLiftBlock)) flush();
     }
-    if (!changed) return true;
-    TFile f;
-    GuardedRewrite(f, fileName, 13);
-    if (!f.IsOpen()) return false;
-    i32 done = 0;
-    GuardedBlockWrite(f, out.data(), i32(out.size()), done);
-    GuardedClose(f);
-    return done == i32(out.size()) && ReliefIoState == 0;
+    flush();
+    if (in.IsOpen()) GuardedClose(in);
+    if (out.IsOpen()) GuardedClose(out);
+    if (!whole && ReliefIoState == stateBefore) ReliefIoState = kReliefIoBlock;
+    PutBesideInPlace(fileName, stateBefore);
+    return ReliefIoState == stateBefore && ReliefIoState == 0;
 }
 
 // ---- The meander ---------------------------------------------------------------------------

@@ -52,15 +52,46 @@ constexpr f64 kSampleCoordinateLimit = 100000.0;
 // ends the run after the current block; what was sampled is kept.
 void SamplePathFile(std::string_view inputName, std::string_view outputName, std::string_view reliefName,
                     const TReliefHeader& header, f32 zOffset, f32 sampleStep, f32& maximumDepth, f32 tolerance);
+// How a path draped over exact heights keeps to them.
+enum class TExactSides : u8 {
+    // The points take the exact heights and the point reduction above
+    // thins them; what dips between them is the lift's
+    // (LiftPathFileAboveRelief): the roughing and the pre-pass.
+    Below,
+    // The finishing: every straight move lies within the tolerance of the
+    // exact heights from above as well as from below (the lift keeps the
+    // side below along the whole move). The samples lie where a segment
+    // crosses the grid's columns and rows (half steps for a cutter whose
+    // tip drops more than the tolerance between grid points); between two
+    // whose heights step, or that no grid point holds the cutter at both,
+    // the middle is taken until the straight move holds there, and where
+    // the cutter leaves a grid point's reach (a wall, where it drops off
+    // the edge) the move goes straight down or up at the lower side's
+    // sample. The samples are then thinned within the tolerance along each
+    // segment (both sides), instead of by the window; the walking step is
+    // not used.
+    Both,
+};
+// The shortest stretch over which the finishing looks for where the exact
+// heights step (mm): half the rounding of a program's coordinates.
+constexpr f64 kFollowShortest = 0.0005;
+// How far (mm) the samples either side of where the cutter leaves a grid
+// point's reach lie from that edge: a written point's coordinates are
+// single precision (six hundredths of a micron at a metre), and the lift
+// has to see it on the same side.
+constexpr f64 kFollowEdgeClear = 0.00025;
+
 // The same with exact heights: each point's depth is the depth reference
 // (ToolHeightsDepthReference under PathZSignMode) less the tip height of
 // the cutter lowered there onto the relief the heights were loaded from
 // (ToolTipHeight; 0 where no grid point lies under the cutter). The relief
 // file is not read: its header gives only the walking step. Without heights
-// (nullptr) the blend of the relief file's nodes above.
+// (nullptr) the blend of the relief file's nodes above. The working
+// tolerance of the heights (ToolHeightsWorkingTolerance) serves the
+// finishing.
 void SamplePathFile(std::string_view inputName, std::string_view outputName, std::string_view reliefName,
                     const TReliefHeader& header, f32 zOffset, f32 sampleStep, f32& maximumDepth, f32 tolerance,
-                    const TToolHeights* exact);
+                    const TToolHeights* exact, TExactSides sides = TExactSides::Below);
 
 // Keeps the feed moves of a path file (a move-to, whose depth the program
 // plunges to, and the kind-12 points after it; depths in the value field)

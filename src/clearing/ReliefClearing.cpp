@@ -131,7 +131,8 @@ void RunStage(std::string_view reliefName, std::string_view pathName, std::strin
     if (!StageLayout(p, finishing, h, e, s, contourName)) return;
     f32 maxDepth = 0;
     if (finishing)
-        SamplePathFile(kStagePassFile, kStageDrapedFile, reliefName, h, 0.0f, h.dx, maxDepth, p.tolerance, p.exact);
+        SamplePathFile(kStagePassFile, kStageDrapedFile, reliefName, h, 0.0f, h.dx, maxDepth, p.tolerance, p.exact,
+                       TExactSides::Both);
     else
         SamplePathFile(kStagePassFile, kStageDrapedFile, reliefName, h, p.zOffset, f32(s), maxDepth, p.tolerance,
                        p.exact);
@@ -140,6 +141,10 @@ void RunStage(std::string_view reliefName, std::string_view pathName, std::strin
     if (c == 'h' || c == 'v' || (!finishing && c == 'b')) LinkPassesAlternating(kStageDrapedFile);
     if (ReliefIoState > 0) return;
     AdjustExtentForZSign(e);
+    // The finishing's last level reaches the deepest exact height it met:
+    // a V-cutter's tip drops between the grid points below the lowest
+    // point of the envelope, and a level clamped there would ride above it.
+    if (finishing && p.exact != nullptr && maxDepth > e.max.value) e.max.value = maxDepth;
     const f32 ramp = (c == 'r' || c == 's') ? 90.0f : p.rampAngle;
     SliceByZLevels(kStageDrapedFile, pathName, e, p.levelCount, ramp, finishing && p.firstDepth, p.tolerance);
 }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "clearing/PathSampling.h"
-#include "exchange/FileExchangeServices.h"
 #include "foundation/base/MathConstants.h"
 #include "foundation/geometry/Geometry2D.h"
 #include "platform/PascalFile.h"
@@ -81,13 +80,21 @@ f32 LevelFirstDepth(bool flag, f32 firstDepth) {
     return firstDepth + 0.0002f;
 }
 
-// One level: clipped into the work file, then appended with or without
-// ramps.
+void LevelClipInto(std::string_view input, TZLevelWriter& out, const TExtent3D& extent, f32 lowerBound,
+                   f32 upperBound);
+
+// One level: without ramps clipped straight onto the output's end, with
+// them clipped into the work file and appended with its ramps.
 void LevelAppend(std::string_view input, std::string_view output, const TExtent3D& extent, f32 lower, f32 upper,
                  f32 rampLength) {
+    if (rampLength <= 0.05f) {
+        TZLevelWriter out;
+        LevelOpenAppend(out.file, output);
+        LevelClipInto(input, out, extent, lower, upper);
+        return;
+    }
     ClipPathToLevel(input, kLevelWorkFile, extent, lower, upper);
-    if (rampLength <= 0.05f) CopyFileBlocks(std::string(kLevelWorkFile), std::string(output), true);
-    else AddLevelRamps(kLevelWorkFile, output, rampLength, upper, lower);
+    AddLevelRamps(kLevelWorkFile, output, rampLength, upper, lower);
 }
 
 void SliceEqualLevels(std::string_view input, std::string_view output, const TExtent3D& extent, i32 levelCount,
@@ -184,10 +191,19 @@ void LevelFilterPoint(TLevelFilter& f, TZLevelWriter& w, const TVectorRecord& c)
 
 void ClipPathToLevel(std::string_view input, std::string_view output, const TExtent3D& extent, f32 lowerBound,
                      f32 upperBound) {
-    TFile in;
-    GuardedReset(in, input, 13, 0);
     TZLevelWriter out;
     GuardedRewrite(out.file, output, 13);
+    LevelClipInto(input, out, extent, lowerBound, upperBound);
+}
+
+namespace {
+
+// The clipping into an output opened by the caller (rewritten or for
+// appending); closes it.
+void LevelClipInto(std::string_view input, TZLevelWriter& out, const TExtent3D& extent, f32 lowerBound,
+                   f32 upperBound) {
+    TFile in;
+    GuardedReset(in, input, 13, 0);
     if (!in.IsOpen() || !out.file.IsOpen()) {
         if (in.IsOpen()) GuardedClose(in);
         LevelClose(out);
@@ -234,6 +250,8 @@ void ClipPathToLevel(std::string_view input, std::string_view output, const TExt
     LevelClose(out);
     GuardedClose(in);
 }
+
+}  // namespace
 
 // ---- Ramps ------------------------------------------------------------------------------
 

@@ -127,12 +127,15 @@ void MjLiftStage(const TMjExact& exact, f32 allowance) {
 }
 
 // The finishing passes of a strategy (1: direction 1, 2: direction 0,
-// 3: both) inside the outline.
-void MjFinishingPasses(const TDentalJobParams& job, const TToolRecord& tool, i16 strategy, f32 spacing) {
+// 3: both) inside the outline, following the crown's exact heights.
+void MjFinishingPasses(const TDentalJobParams& job, const TToolRecord& tool, i16 strategy, f32 spacing,
+                       const TMjExact& exact) {
     const std::string relief = MjRelief();
-    if (strategy == 2 || strategy == 3) FinishingPassAtAngle(job, relief, kMjFinishOutline, tool, spacing, 0, 0);
+    const TToolHeights* heights = exact.heights.Loaded() ? &exact.heights : nullptr;
+    if (strategy == 2 || strategy == 3)
+        FinishingPassAtAngle(job, relief, kMjFinishOutline, tool, spacing, 0, 0, heights);
     if (CamError == 0 && (strategy == 1 || strategy == 3))
-        FinishingPassAtAngle(job, relief, kMjFinishOutline, tool, spacing, 0, 1);
+        FinishingPassAtAngle(job, relief, kMjFinishOutline, tool, spacing, 0, 1, heights);
 }
 
 void MjAppend(i16 layer) {
@@ -211,7 +214,7 @@ void MjFinishing(TDentalJobParams& job, f32 a) {
     if (!MjEnvelope(job, tool, exact)) return;
     exact.first = PathFileRecords(kDentalStageFile);
     SideOutline(kMjFinishOutline, a, job.DREHMP.y, allowance - job.SRANDKO / 2);
-    if (CamError == 0) MjFinishingPasses(job, tool, job.SCHVERF, job.SCHBAAB);
+    if (CamError == 0) MjFinishingPasses(job, tool, job.SCHVERF, job.SCHBAAB, exact);
     MjLiftStage(exact, 0.0f);
     CreateEmptyFile(kMjFinishOutline);
 }
@@ -229,7 +232,7 @@ void MjFineFinishing(TDentalJobParams& job, f32 a) {
     if (!MjEnvelope(job, tool, exact)) return;
     exact.first = PathFileRecords(kDentalStageFile);
     CopyOutlineForSide(kDentalStageOutline, kMjFinishOutline, a, job.DREHMP.y);
-    MjFinishingPasses(job, tool, job.FSCVERF, job.FSCBAAB);
+    MjFinishingPasses(job, tool, job.FSCVERF, job.FSCBAAB, exact);
     MjLiftStage(exact, 0.0f);
     CreateEmptyFile(kMjFinishOutline);
 }

@@ -20,13 +20,14 @@
 namespace quor {
 
 void FinishingPassAtAngle(const TDentalJobParams& job, std::string_view reliefFile, std::string_view limitFile,
-                          const TToolRecord& tool, f32 stepover, u8 upperMode, u8 zeroAngle) {
+                          const TToolRecord& tool, f32 stepover, u8 upperMode, u8 zeroAngle,
+                          const TToolHeights* exact) {
     TPathParams settings{};
     ReadParamRecord(7, &settings, i32(sizeof settings));
     const f32 angle = zeroAngle ? 0.0f : 90.0f;
     const char letter = upperMode ? 'A' : 'a';
     FinishingPassesOnRelief(job, reliefFile, tool, 0.001f, settings, angle, 5.0f, 0.01745f, letter, stepover,
-                            limitFile);
+                            limitFile, exact);
 }
 
 namespace {

@@ -22,6 +22,8 @@
 
 namespace quor {
 
+struct TToolHeights;
+
 // Records read from the stage file per block, and of the output buffer.
 constexpr i32 kStageReadBlock = 5000;
 constexpr i32 kStageLayerBuffer = 1000;
@@ -29,9 +31,10 @@ constexpr f32 kStageStartLift = 0.5f;
 
 // FinishingPassesOnRelief with the path settings of parameter record 7,
 // angle 0 (zeroAngle) or 90 degrees, tolerance 0.001, strategy 'A'
-// (upperMode) or 'a', and the stepover.
+// (upperMode) or 'a', the stepover and the exact heights (if any).
 void FinishingPassAtAngle(const TDentalJobParams& job, std::string_view reliefFile, std::string_view limitFile,
-                          const TToolRecord& tool, f32 stepover, u8 upperMode, u8 zeroAngle);
+                          const TToolRecord& tool, f32 stepover, u8 upperMode, u8 zeroAngle,
+                          const TToolHeights* exact = nullptr);
 
 enum class TStageAppendResult : u8 {
     Appended = 0,

@@ -501,7 +501,7 @@ void AreaRoughing(TDentalJobParams& job, std::string_view relief, std::string_vi
 
 void FinishingPassesOnRelief(const TDentalJobParams& job, std::string_view relief, const TToolRecord& tool,
                              f32 tolerance, const TPathParams& settings, f32 angle, f32 /*value1*/, f32 /*value2*/,
-                             char strategy, f32 stepover, std::string_view outline) {
+                             char strategy, f32 stepover, std::string_view outline, const TToolHeights* exact) {
     if (CamError != 0) return;
     TReliefHeader h{};
     ReadReliefHeaderFile(relief, h);
@@ -518,6 +518,7 @@ void FinishingPassesOnRelief(const TDentalJobParams& job, std::string_view relie
     p.firstDepth = false;
     p.tolerance = tolerance;
     p.offsets = settings;
+    p.exact = exact;
     ReliefIoState = 0;
     FinishReliefStage(relief, kDentalStageFile, outline, p);
     DspKernelOk();

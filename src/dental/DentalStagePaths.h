@@ -30,6 +30,8 @@
 
 namespace quor {
 
+struct TToolHeights;
+
 constexpr const char* kDentalStageFile = "PLayer0.TMP";
 constexpr const char* kDentalStageOutline = "QDent2.TMP";
 constexpr const char* kDentalLevelPasses = "QDent3.TMP";
@@ -98,10 +100,13 @@ void AreaRoughing(TDentalJobParams& job, std::string_view relief, std::string_vi
 // Finishing passes of strategy 'a' or 'A' at the angle (degrees) with the
 // stepover (percent of tip width + corner radius), sampled with the
 // tolerance and appended as one level. value1 and value2 serve other
-// strategies only.
+// strategies only. With the exact heights of the tool over the crown the
+// passes follow them from both sides (TExactSides::Both) instead of the
+// blend of the relief's nodes.
 void FinishingPassesOnRelief(const TDentalJobParams& job, std::string_view relief, const TToolRecord& tool,
                              f32 tolerance, const TPathParams& settings, f32 angle, f32 value1, f32 value2,
-                             char strategy, f32 stepover, std::string_view outline);
+                             char strategy, f32 stepover, std::string_view outline,
+                             const TToolHeights* exact = nullptr);
 
 // The outline of the relief cut the tolerance above its floor, eroded mode
 // times (1..10), traced, simplified and (allowance > 0) offset outwards,

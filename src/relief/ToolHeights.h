@@ -62,6 +62,19 @@ struct TToolHeights {
     i32 blockColumns = 0, blockRows = 0;
     std::vector<f32> blockTops;   // the highest height of each block of 4 x 4 cells
     TCutterProfile cutter;
+    // A floor of the cutter's height by the squared distance from its axis
+    // (the searches pass over a grid point without the square root and the
+    // profile when even the floor rules it out): cutterFloor[k] is no higher
+    // than the cutter at any distance rho with rho^2 >= k / cutterFloorScale
+    // (the cutter rises with the distance).
+    std::vector<f64> cutterFloor;
+    f64 cutterFloorScale = 0;
+    f64 CutterFloor(f64 rho2) const {
+        const f64 k = rho2 * cutterFloorScale;
+        const std::size_t last = cutterFloor.size() - 1;
+        if (!(k > 0.0)) return cutterFloor[0];
+        return cutterFloor[k < f64(last) ? std::size_t(k) : last];
+    }
     bool Loaded() const { return columns > 0 && rows > 0; }
 };
 
@@ -78,6 +91,31 @@ bool LoadToolHeights(std::string_view reliefName, f32 FrS, f32 FWi, f32 FrK, f32
 // The tip height of the cutter lowered at (x, y) onto the grid points under
 // it. False when no set grid point lies under the cutter.
 bool ToolTipHeight(const TToolHeights& heights, f64 x, f64 y, f64& height);
+// The same; witness receives the grid point the cutter rests on (index
+// j x columns + i; -1 when none). A hint (such a point, or -1) is tried
+// first: the witness of a point nearby usually bounds the search at once.
+bool ToolTipHeight(const TToolHeights& heights, f64 x, f64 y, f64& height, i64& witness, i64 hint);
+// The cutter's heights over the grid points near a sample on a column
+// line at the height y of a row of samples (a pass along the rows): the
+// same for every column, so a row of samples is searched without roots or
+// the profile. Made anew when y changes.
+struct TRowKernel {
+    f64 y = 0;
+    bool made = false;
+    i32 j1 = 0, j2 = -1, span = 0;  // the rows, and the columns either side
+    // (j2 - j1 + 1) rows of 2 span + 1: the cutter's height negated,
+    // -infinity beyond the reach.
+    std::vector<f64> cutter;
+};
+// ToolTipHeight at (x0 + column dx, y) through the kernel: the same height
+// and witness (within rounding) as the search.
+bool ToolTipHeightOnColumn(const TToolHeights& heights, i32 column, f64 y, TRowKernel& kernel, f64& height,
+                           i64& witness);
+// Whether the grid point (an index as above) lies within the cutter's
+// reach of (x, y), and the tip height the cutter takes on it alone there
+// (-infinity beyond the reach).
+bool ToolHeightsReaches(const TToolHeights& heights, i64 point, f64 x, f64 y);
+f64 ToolTipHeightOn(const TToolHeights& heights, i64 point, f64 x, f64 y);
 
 // The largest amount by which the straight move from a to b lies below the
 // tip heights along it (tip heights minus the move's height), when that is
@@ -92,6 +130,11 @@ f64 MoveDipBelow(const TToolHeights& heights, const TTipPoint& a, const TTipPoin
 // plus the allowance, appended to out in the order of the move.
 void SplitMoveAboveRelief(const TToolHeights& heights, const TTipPoint& a, const TTipPoint& b, f64 allowance,
                           f64 tolerance, std::vector<TTipPoint>& out);
+// The same with the move's dip known: what MoveDipBelow gave for the move
+// less the allowance with the working tolerance as its floor (at as it
+// returned it; a negative at: not known).
+void SplitMoveAboveRelief(const TToolHeights& heights, const TTipPoint& a, const TTipPoint& b, f64 allowance,
+                          f64 tolerance, f64 dip, f64 at, std::vector<TTipPoint>& out);
 
 // The depth reference of the path files: a path depth is reference minus
 // the tip height. zSign: max(0, -z0) (the Z sign mode), else the relief's

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "ClearingFiles.h"
 #include "clearing/PathSampling.h"
@@ -110,10 +111,12 @@ TEST_F(ZLevelSlicingTest, HemisphereLevelsHoldExactlyTheirBands) {
         // Clamped flat stretches shrink to their ends.
         EXPECT_LT(lvl.size(), path.size() / 2);
     }
-    // The equal-step slicer without ramps appends exactly these levels.
+    // The equal-step slicer without ramps appends exactly these levels,
+    // each clipped straight onto the output (no work file in between).
+    std::remove(RunPath("VekAR3.TMP").c_str());
     SliceByZLevels("IN.TMP", "OUT.TMP", e, 4, 90, false, 0);
     EXPECT_EQ(ReadAll(RunPath("OUT.TMP")), joined);
-    EXPECT_FALSE(ReadAll(RunPath("VekAR3.TMP")).empty());
+    EXPECT_FALSE(Exists(RunPath("VekAR3.TMP")));
 }
 
 // One flat stretch at depth z: each level gives one piece.

@@ -33,7 +33,11 @@
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefLayers.h"
 #include "relief/ToolEnvelope.h"
+#include "relief/ToolHeights.h"
+#include "relief/ReliefRefine.h"
+#include "dental/DentalStageLayers.h"
 #include "support/Fixture.h"
+#include "support/ExactDrop.h"
 #include "support/OraclePython.h"
 #include "toolpath/PathBlocks.h"
 
@@ -626,6 +630,56 @@ TEST(DentalStageBands, BandedInsideAnswersAsThePlainTest) {
             EXPECT_EQ(bands.Inside(x, y), PointInOutline(x, y, shape.data(), i32(shape.size()))) << x << ", " << y;
         }
     }
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+// The finishing over the crown's exact heights, as the finishing stages
+// run it (the heights of the crown as rasterised, its envelope smoothed
+// upwards, the passes along X, the lift): along the passes' own XY path
+// the ball leaves the surface the exact cutter cuts there within 0.01 mm
+// on at least 99 % of the grid points it reaches, also below the sphere's
+// equator, where it drops to the floor, and cuts into none (numpy:
+// tests/relief_workspace/oracles/exact_drop.py).
+TEST_F(DentalStagePaths, FinishingFollowsTheCrownsExactHeights) {
+    TDentalJobParams job = HemisphereRelief();
+    test::WriteVectorRecords("QDent2.TMP", DstContour({{-3, -4}, {7, -4}, {7, 6}, {-3, 6}}));
+    TReliefHeader h{};
+    ASSERT_TRUE(ReadReliefHeaderFile("RELAR0.TMR", h));
+    const std::string bytes = ReadAll(RunPath("RELAR0.TMR"));
+    ASSERT_EQ(bytes.size(), std::size_t(kReliefHeaderSize) + std::size_t(h.rows) * std::size_t(h.columns) * 2);
+    WriteAll(RunPath("crown.raw"), bytes.substr(kReliefHeaderSize));
+    const TToolRecord ball = test::DentalStageTool(0, 0.5f);
+    TToolHeights exact;
+    ASSERT_TRUE(LoadToolHeights("RELAR0.TMR", ball.FrS, ball.FWi, ball.FrK, ball.SnR, exact));
+    ToolEnvelopeRelief("RELAR0.TMR", "RELAR0.TMR", kEnvelopeDisk, ball.FrS, ball.FWi, ball.FrK, ball.SnR);
+    SmoothReliefFileAbove("RELAR0.TMR", "RELAR0.TMR", 5);
+    ASSERT_EQ(ReliefIoState, 0);
+    test::WriteVectorRecords("PLayer0.TMP", {});
+    FinishingPassAtAngle(job, "RELAR0.TMR", "QDent2.TMP", ball, 40, 0, 1, &exact);
+    ASSERT_EQ(CamError, 0);
+    const f64 top = f64(h.zmax) * f64(h.dz);
+    ASSERT_TRUE(LiftPathFileAboveRelief("PLayer0.TMP", 0, exact, top, 0.0f, 0.01f));
+    std::string calls;
+    for (const TVectorRecord& r : test::ReadVectorRecords("PLayer0.TMP")) {
+        char line[128];
+        if (r.kind == 11) std::snprintf(line, sizeof line, "STRAIGHT_TRAVERSE(%.4f, %.4f, 50)\n", f64(r.x), f64(r.y));
+        else if (r.kind == 12) std::snprintf(line, sizeof line, "STRAIGHT_FEED(%.4f, %.4f, %.4f)\n", f64(r.x), f64(r.y), -f64(r.value));
+        else continue;
+        calls += line;
+    }
+    WriteAll(RunPath("calls.txt"), calls);
+    const test::TExactDropGrid g{h.rows, h.columns, h.dx, h.dy, h.dz, h.x0, h.y0, top};
+    test::TExactDropVerdict v;
+    ASSERT_TRUE(test::JudgeExactDrop(RunPath("crown.raw"), g, 0, 0, 0.5, 0.5, RunPath("calls.txt"), 0, 0, 0.01, 0.02, v));
+    EXPECT_GT(v.nodes, 5000);
+    EXPECT_EQ(v.below, 0) << v.worst << " mm deep at " << v.x << " " << v.y;
+    EXPECT_LE(v.OverShare(), 0.01) << v.over << " of " << v.nodes << " grid points, up to " << v.highest << " mm at "
+                                   << v.hx << " " << v.hy;
 }
 
 }  // namespace

@@ -24,7 +24,10 @@
 #include "foundation/base/CamState.h"
 #include "foundation/settings/ParamStore.h"
 #include "nc/DinIsoWriter.h"
+#include "../exchange/ExchangeArgv.h"
 #include "relief/LevelRoughing.h"
+#include "relief/PicturesToRelief.h"
+#include "relief/ReliefScaling.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefLayerTestSupport.h"
@@ -40,6 +43,7 @@
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/PLayerFiles.h"
 #include "support/Headless.h"
+#include "support/ExactDrop.h"
 #include "support/OraclePython.h"
 #include "support/Recorders.h"
 #include "toolpath/CamFiles.h"
@@ -54,7 +58,7 @@ using test::ReliefSpec;
 constexpr i16 kExRougher = 1, kExFinisher = 2;
 constexpr f32 kExTolerance = 0.01f, kExAllowance = 0.3f;
 // The judge's sampling along each move (mm).
-constexpr const char* kExJudgeStep = "0.02";
+constexpr f64 kExJudgeStep = 0.02;
 
 // Heights in grey steps of 0.02 mm over 30 x 30 mm: a square plateau of
 // grey 200, a ring of grey 150 (walls at radii 3 and 5 mm), the letters T
@@ -75,6 +79,53 @@ std::vector<i16> ExWalls(f64 step, i32& size) {
             else if (in(3, 24, 11, 27) || in(6, 16, 8, 24) || in(14, 16, 16, 27) || in(14, 16, 20, 18)) g = 255;
             else if (dome < 1.0) g = i16(std::lround(125.0 * std::sqrt(1.0 - dome * dome)));
             v.push_back(g);
+        }
+    return v;
+}
+
+// One feature with upright walls, 4.8 mm high (grey 120 in steps of 0.04
+// mm) on 0, over 24 x 24 mm at 0.25 mm: a ring (radii 3.5 and 6 mm), a
+// raised square (12 mm a side) or the block letters T, L, E and H turned
+// 45 degrees (strokes 0.9 mm wide). File rows top first.
+enum class TExFeature { Ring, Square, Letters };
+
+bool ExInLetters(f64 x, f64 y) {
+    // Rectangles on a grid of 5 x 7 units, y downwards.
+    static const f64 kRects[][4][4] = {
+        {{0, 0, 5, 1}, {2, 1, 3, 7}},
+        {{0, 0, 1, 7}, {1, 6, 5, 7}},
+        {{0, 0, 1, 7}, {1, 0, 5, 1}, {1, 3, 4, 4}, {1, 6, 5, 7}},
+        {{0, 0, 1, 7}, {4, 0, 5, 7}, {1, 3, 4, 4}},
+    };
+    constexpr f64 kUnit = 0.9, kC = 0.7071067811865476;
+    for (int k = 0; k < 4; ++k) {
+        // Into the letter's own frame: turned back by 45 degrees about its
+        // middle.
+        const f64 u = x - (3.75 + 5.5 * k), v = 12.0 - y;
+        const f64 lx = (u * kC + v * kC) / kUnit + 2.5, ly = (-u * kC + v * kC) / kUnit + 3.5;
+        for (const auto& r : kRects[k])
+            if (r[2] > r[0] && lx >= r[0] && lx <= r[2] && ly >= r[1] && ly <= r[3]) return true;
+    }
+    return false;
+}
+
+std::vector<i16> ExFeatureHeights(TExFeature f, i32& size) {
+    constexpr f64 kStep = 0.25;
+    size = 97;
+    std::vector<i16> v;
+    for (i32 r = 0; r < size; ++r)
+        for (i32 c = 0; c < size; ++c) {
+            const f64 x = c * kStep, y = (size - 1 - r) * kStep;
+            bool in = false;
+            if (f == TExFeature::Ring) {
+                const f64 d = std::hypot(x - 12.0, y - 12.0);
+                in = d >= 3.5 && d <= 6.0;
+            } else if (f == TExFeature::Square) {
+                in = x >= 6.0 && x <= 18.0 && y >= 6.0 && y <= 18.0;
+            } else {
+                in = ExInLetters(x, y);
+            }
+            v.push_back(in ? 120 : 0);
         }
     return v;
 }
@@ -132,12 +183,35 @@ protected:
     void WriteWalls(f64 step) {
         i32 size = 0;
         heights_ = ExWalls(step, size);
+        WriteHeights(size, step, 0.02f);
+    }
+    void WriteHeights(i32 size, f64 step, f32 dz) {
         i16 hi = 0;
         for (i16 h : heights_) hi = std::max(hi, h);
         spec_ = ReliefSpec{.rows = size, .columns = size, .zmin = 0, .zmax = hi, .dx = f32(step), .dy = f32(step),
-                           .dz = 0.02f, .x0 = 0, .y0 = 0};
+                           .dz = dz, .x0 = 0, .y0 = 0};
         WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec_, heights_));
         WriteAll(RunPath("relief.raw"), test::RawI16(heights_));
+    }
+    // Stage 1 the 6 mm flat (B, 50 %, 2 layers), stage 3 the finisher
+    // (B along the rows at the step-over given), as 1757 stores them.
+    void StoreStages(i16 finishPercent) {
+        TReliefStages st{};
+        LoadReliefStages(st);
+        st.stage[0].tool = kExRougher;
+        st.stage[0].letter = 'B';
+        st.stage[0].stepPercent = 50;
+        st.stage[0].layers = 2;
+        st.stage[1].tool = -1;
+        st.stage[2].tool = kExFinisher;
+        st.stage[2].letter = 'B';
+        st.stage[2].side = 'A';
+        st.stage[2].stepPercent = finishPercent;
+        st.stage[2].layers = 1;
+        st.stage[2].pathAngle = 0;
+        st.stage[1].switch27 = 0;
+        st.stage[2].switch27 = 0;
+        SaveReliefStages(st);
     }
     // The stage paths as 9926 gathers them, in G-code, read by rs274: its
     // canonical calls in calls.txt.
@@ -152,28 +226,28 @@ protected:
         ASSERT_TRUE(test::InterpretWithRs274(RunDir(), program, tools, calls)) << ReadAll(RunPath("rs274.log"));
         WriteAll(RunPath("calls.txt"), calls);
     }
-    struct TVerdict {
-        long samples = -1, below = -1;
-        f64 worst = 0, x = 0, y = 0;
-        long unreached = -1;  // grid points no sample's cutter reaches
-    };
+    using TVerdict = test::TExactDropVerdict;
     // The judge over the feed moves of the tool in calls.txt, the
     // approaches to each chain of moves included.
     TVerdict Judge(i16 tool, const TToolRecord& t, f32 allowance) {
         const ReliefSpec& s = spec_;
-        const std::string cmd =
-            test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
-            "/tests/relief_workspace/oracles/exact_drop.py' '" + RunPath("relief.raw") + "' " + std::to_string(s.rows) +
-            " " + std::to_string(s.columns) + " " + ExNum(s.dx) + " " + ExNum(s.dy) + " " + ExNum(s.dz) + " " +
-            ExNum(s.x0) + " " + ExNum(s.y0) + " " + ExNum(f64(s.zmax) * f64(s.dz)) + " " + ExNum(t.FrS) + " " +
-            ExNum(t.FWi) + " " + ExNum(t.FrK) + " " + ExNum(t.SnR) + " '" + RunPath("calls.txt") + "' " +
-            std::to_string(tool) + " " + ExNum(allowance) + " " + ExNum(kExTolerance) + " " + kExJudgeStep + " > '" +
-            RunPath("verdict.txt") + "'";
+        const test::TExactDropGrid g{s.rows, s.columns, s.dx, s.dy, s.dz, s.x0, s.y0, f64(s.zmax) * f64(s.dz)};
         TVerdict v;
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        std::istringstream in(ReadAll(RunPath("verdict.txt")));
-        in >> v.samples >> v.below >> v.worst >> v.x >> v.y >> v.unreached;
+        EXPECT_TRUE(test::JudgeExactDrop(RunPath("relief.raw"), g, t.FrS, t.FWi, t.FrK, t.SnR, RunPath("calls.txt"), tool,
+                                         allowance, kExTolerance, kExJudgeStep, v));
         return v;
+    }
+    // 1757 through its dialog with the stages of StoreStages and the
+    // finisher, the program read back, the finishing judged.
+    TVerdict FinishAndJudge(const TExCutter& finisher, i16 finishPercent) {
+        PutFinisher(finisher);
+        StoreStages(finishPercent);
+        test::BoxRecorder boxes;
+        Script("wait 100\nkey F1\n");
+        ReliefStagedMilling();
+        EXPECT_TRUE(StagePathsFromRelief());
+        Program("T1 P1 D6.0 Z0 ;flat\nT2 P2 D2.0 Z0 ;finisher\n");
+        return Judge(kExFinisher, Tool(kExFinisher), 0.0f);
     }
     static TToolRecord Tool(i16 slot) {
         TToolRecord t{};
@@ -185,8 +259,9 @@ protected:
 };
 
 // The exact heights equal a brute-force drop over every grid point within
-// the cutter's reach, at points off the grid, for each cutter kind; a
-// straight move's dip equals the deepest of the brute-force dips along it.
+// the cutter's reach, at points off the grid and along rows of samples at
+// the column lines, for each cutter kind; a straight move's dip equals the
+// deepest of the brute-force dips along it.
 TEST_F(ReliefExactHeightsTest, TipHeightsEqualABruteForceDrop) {
     WriteWalls(0.25);
     const TExCutter cutters[] = {
@@ -227,6 +302,21 @@ TEST_F(ReliefExactHeightsTest, TipHeightsEqualABruteForceDrop) {
             ASSERT_EQ(found, want > -1e299) << x << " " << y;
             if (found) {
                 EXPECT_NEAR(h, want, 1e-5) << x << " " << y;
+            }
+        }
+        // Along a row of samples at the column lines (one kernel for the
+        // row): the same heights.
+        TRowKernel kernel;
+        for (int n = 0; n < 300; ++n) {
+            const i32 column = i32(n * 7 % spec_.columns);
+            const f64 y = n < 150 ? 12.3 : at(rng);
+            f64 hk = 0;
+            i64 w = -1;
+            const bool found = ToolTipHeightOnColumn(th, column, y, kernel, hk, w);
+            const f64 want = brute(column * 0.25, y);
+            ASSERT_EQ(found, want > -1e299) << column << " " << y;
+            if (found) {
+                EXPECT_NEAR(hk, want, 1e-5) << column << " " << y;
             }
         }
         // Moves across the walls at the plateau's height less 1 mm: the dip
@@ -274,22 +364,7 @@ TEST_F(ReliefExactHeightsTest, StagedMillingNeverCutsIntoTheRelief) {
         SCOPED_TRACE(std::string(c.finisher.name) + " at " + ExNum(c.step));
         WriteWalls(c.step);
         PutFinisher(c.finisher);
-        TReliefStages st{};
-        LoadReliefStages(st);
-        st.stage[0].tool = kExRougher;
-        st.stage[0].letter = 'B';
-        st.stage[0].stepPercent = 50;
-        st.stage[0].layers = 2;
-        st.stage[1].tool = -1;
-        st.stage[2].tool = kExFinisher;
-        st.stage[2].letter = 'B';
-        st.stage[2].side = 'A';
-        st.stage[2].stepPercent = 25;
-        st.stage[2].layers = 1;
-        st.stage[2].pathAngle = 0;
-        st.stage[1].switch27 = 0;
-        st.stage[2].switch27 = 0;
-        SaveReliefStages(st);
+        StoreStages(25);
         test::BoxRecorder boxes;
         Script("wait 100\nkey F1\n");
         ReliefStagedMilling();
@@ -302,6 +377,103 @@ TEST_F(ReliefExactHeightsTest, StagedMillingNeverCutsIntoTheRelief) {
         EXPECT_GT(finish.samples, 10000);
         EXPECT_EQ(finish.below, 0) << "finishing " << finish.worst << " mm at " << finish.x << " " << finish.y;
         EXPECT_EQ(finish.unreached, 0) << "every point of the picture's area is reached by the finisher";
+    }
+}
+
+// The other side of every move: along each finishing program's own XY path
+// the cut surface lies within the path tolerance of what the exact cutter
+// cuts there on at least 99 % of the grid points (95 % for a V-cutter, whose
+// tip the notches between grid points hold), and no sample dips. Walls of
+// 4.8 mm (a ring, a raised square, letters turned 45 degrees), milled by
+// 1757 with a 6 mm flat roughing and a ball, a flat or a V finisher along
+// the rows: at each wall's foot the finishing goes down at the drop, not
+// in a slope across the floor.
+TEST_F(ReliefExactHeightsTest, FinishingFollowsTheExactHeightsFromBothSides) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+        << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+    const struct {
+        const char* name;
+        TExFeature feature;
+    } features[] = {{"ring", TExFeature::Ring}, {"square", TExFeature::Square}, {"letters", TExFeature::Letters}};
+    const struct {
+        TExCutter cutter;
+        i16 percent;  // step-over: 0.25 mm
+        f64 share;    // of the grid points the program may leave above
+    } finishers[] = {
+        {{"ball", 0.0f, 0.0f, 1.0f, 1.0f}, 25, 0.01},
+        {{"flat", 1.0f, 0.0f, 0.0f, 1.0f}, 25, 0.01},
+        {{"V", 0.1f, 30.0f, 0.0f, 1.5f}, 250, 0.05},
+    };
+    for (const auto& f : features)
+        for (const auto& c : finishers) {
+            SCOPED_TRACE(std::string(c.cutter.name) + " over the " + f.name);
+            i32 size = 0;
+            heights_ = ExFeatureHeights(f.feature, size);
+            WriteHeights(size, 0.25, 0.04f);
+            const TVerdict v = FinishAndJudge(c.cutter, c.percent);
+            EXPECT_GT(v.nodes, 8000);
+            EXPECT_EQ(v.below, 0) << v.worst << " mm deep at " << v.x << " " << v.y;
+            EXPECT_LE(v.OverShare(), c.share) << v.over << " of " << v.nodes << " grid points, up to " << v.highest
+                                              << " mm at " << v.hx << " " << v.hy;
+            std::printf("%s over the %s: %ld of %ld grid points more than 0.01 mm above, up to %.4f mm at %.2f %.2f\n",
+                        c.cutter.name, f.name, v.over, v.nodes, v.highest, v.hx, v.hy);
+        }
+}
+
+// The finishing alone (1787, through its single-stage dialog: the stage's
+// own layer and the pre-pass) over the ring with the ball follows the
+// exact heights from both sides as 1757's stage 3 does.
+TEST_F(ReliefExactHeightsTest, FinishingCommandFollowsFromBothSides) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+        << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+    i32 size = 0;
+    heights_ = ExFeatureHeights(TExFeature::Ring, size);
+    WriteHeights(size, 0.25, 0.04f);
+    PutFinisher({"ball", 0.0f, 0.0f, 1.0f, 1.0f});
+    StoreStages(25);
+    test::BoxRecorder boxes;
+    Script("wait 100\nkey F1\n");
+    ReliefFinishingCommand();
+    ASSERT_TRUE(StagePathsFromRelief());
+    Program("T2 P2 D2.0 Z0 ;finisher\n");
+    const TVerdict v = Judge(kExFinisher, Tool(kExFinisher), 0.0f);
+    EXPECT_GT(v.nodes, 8000);
+    EXPECT_EQ(v.below, 0) << v.worst << " mm deep at " << v.x << " " << v.y;
+    EXPECT_LE(v.OverShare(), 0.01) << v.over << " of " << v.nodes << " grid points, up to " << v.highest << " mm at "
+                                   << v.hx << " " << v.hy;
+}
+
+// A picture as users import one (bench/relief_milling_peer.py walls: 200 x
+// 200 pixels at 0.25 mm with raised squares, rings, letters turned 45
+// degrees and domes on soft waves), made the working relief by the relief
+// workspace's import and 5 mm high as its size dialog sets it, milled by
+// 1757 with the 6 mm flat roughing and a ball or a flat finisher: along
+// the finishing program's own path the cut surface lies within 0.01 mm of
+// the exact cutter's on at least 99 % of the grid points, and no sample of
+// its moves dips below the exact heights.
+TEST_F(ReliefExactHeightsTest, ImportedPictureFollowedFromBothSides) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+        << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+    const test::ArgvResult made = test::RunArgv(
+        {test::OraclePython(), std::string(QUOR_SOURCE_DIR) + "/bench/relief_milling_peer.py", "walls", "200", RunPath("walls.png")});
+    ASSERT_EQ(made.code, 0) << made.err;
+    ASSERT_EQ(PictureToRelief(RunPath("walls.png"), "RELAR0.TMR"), TPictureRelief::Done);
+    ASSERT_TRUE(SetReliefHeightRange(5.0f));
+    TReliefHeader h{};
+    ASSERT_TRUE(ReadReliefHeaderFile("RELAR0.TMR", h));
+    spec_ = ReliefSpec{.rows = h.rows, .columns = h.columns, .zmin = h.zmin, .zmax = h.zmax, .dx = h.dx, .dy = h.dy,
+                       .dz = h.dz, .x0 = h.x0, .y0 = h.y0};
+    EXPECT_NEAR(h.dx, 0.25, 1e-6);
+    WriteAll(RunPath("relief.raw"), ReadAll(RunPath("RELAR0.TMR")).substr(kReliefHeaderSize));
+    for (const TExCutter& c : {TExCutter{"ball", 0.0f, 0.0f, 1.0f, 1.0f}, TExCutter{"flat", 1.0f, 0.0f, 0.0f, 1.0f}}) {
+        SCOPED_TRACE(c.name);
+        const TVerdict v = FinishAndJudge(c, 25);
+        EXPECT_GT(v.nodes, 35000);
+        EXPECT_EQ(v.below, 0) << v.worst << " mm deep at " << v.x << " " << v.y;
+        EXPECT_LE(v.OverShare(), 0.01) << v.over << " of " << v.nodes << " grid points, up to " << v.highest << " mm at "
+                                       << v.hx << " " << v.hy;
+        std::printf("%s over the picture: %ld of %ld grid points more than 0.01 mm above, up to %.4f mm at %.2f %.2f\n",
+                    c.name, v.over, v.nodes, v.highest, v.hx, v.hy);
     }
 }
 

@@ -409,7 +409,8 @@ TEST_F(ReliefFirstDayRun, PictureSizeFormRebuildStagesPaths3DAndExport) {
         for (i32 x = l; x <= r; ++x) turned += (above.At(x, y) & 0xFFFFFF) != (front.At(x, y) & 0xFFFFFF);
     EXPECT_GT(turned, 15000) << log;
 
-    // The program: LinuxCNC reads it; its cuts reach the relief's depth.
+    // The program: LinuxCNC reads it; its cuts reach the relief's depth
+    // (and the depth the ball sinks to between the floor's grid points).
     ASSERT_TRUE(FdNow.output) << log;
     std::string program;
     for (const auto& f : std::filesystem::recursive_directory_iterator(RunDir()))
@@ -422,7 +423,8 @@ TEST_F(ReliefFirstDayRun, PictureSizeFormRebuildStagesPaths3DAndExport) {
     EXPECT_GT(span.feeds, 1000);
     const auto [low, high] = std::minmax_element(want.begin(), want.end());
     const f64 depth = (f64(*high) - *low) * after.dz;
-    EXPECT_NEAR(span.lo, -depth, 0.05);
+    EXPECT_LE(span.lo, -depth + 0.05);
+    EXPECT_GE(span.lo, -depth - test::FloorSink(0.0f, test::kTwoToolBallRadius, after.dx, after.dy) - 0.05);
 }
 
 // ---- The volume view ---------------------------------------------------------------------

@@ -8,9 +8,10 @@
 // stepper that follows), and the menu's Output paths (9926) sends the stage
 // paths through the export menu and the DIN/ISO writer as a G-code program
 // that LinuxCNC's interpreter reads without error. Its feed moves span the
-// relief's height range with the top at 0; LinuxCNC's image-to-gcode on
-// the same picture (same ball, pixel size, depth and step-over, rows) is
-// read beside it and reported. While the dialog stands the window is
+// relief's height range with the top at 0, and along its own path the
+// finishing follows the exact heights from both sides; LinuxCNC's
+// image-to-gcode on the same picture (same ball, pixel size, depth and
+// step-over, rows) is read beside it and reported. While the dialog stands the window is
 // painted (with the drawing's relief background switched on): the relief
 // view is redrawn under it and the dialog built again as it stood; the
 // strategy menu and the stepper are on the screen in their pictures.
@@ -47,6 +48,7 @@
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/ArcTolerance.h"
+#include "support/ExactDrop.h"
 #include "support/ExportScript.h"
 #include "support/MenuScript.h"
 #include "support/OraclePython.h"
@@ -373,6 +375,17 @@ TEST_F(ReliefMillingRun, PictureToReliefToMilledProgram) {
                 "%d feeds %.1f mm %.2f min z %.3f..%.3f uncut %.4f gouged %ld (%s s)\n",
                 ours.feeds, ours.length, ours.minutes, ours.zmin, ours.zmax, oursUncut, oursGouged, theirs.feeds,
                 theirs.length, theirs.minutes, theirs.zmin, theirs.zmax, peerUncut, peerGouged, peer.out.c_str());
+
+    // (c) both sides: along the finishing program's own path the ball's
+    // cut lies within 0.01 mm of the exact cutter's on 99 % of the grid
+    // points, and no sample of its moves dips below the exact heights.
+    const test::TExactDropGrid g{h.rows, h.columns, h.dx, h.dy, h.dz, h.x0, h.y0, f64(h.zmax) * f64(h.dz)};
+    test::TExactDropVerdict v;
+    ASSERT_TRUE(test::JudgeExactDrop(RunPath("relief.raw"), g, 0, 0, test::kTwoToolBallRadius, test::kTwoToolBallRadius,
+                                     RunPath("ours-calls.txt"), 2, 0, 0.01, 0.02, v));
+    EXPECT_EQ(v.below, 0) << v.worst << " mm deep at " << v.x << " " << v.y;
+    EXPECT_LE(v.OverShare(), 0.01) << v.over << " of " << v.nodes << " grid points, up to " << v.highest << " mm at "
+                                   << v.hx << " " << v.hy;
 }
 
 }  // namespace

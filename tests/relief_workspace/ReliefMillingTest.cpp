@@ -723,7 +723,9 @@ TEST_F(ReliefMillingTest, OutputRefusesPathsNotMadeFromTheRelief) {
 
 // The stage paths as 9926 gathers them, written in G-code (dialect 0), are
 // read by LinuxCNC's interpreter without error; the Z span of its feed
-// moves is the relief's height range with the top at 0.
+// moves is the relief's height range with the top at 0, and below it as
+// deep as the finishing ball sinks between four grid points of the floor
+// (the exact heights of a cutter over the grid points).
 TEST_F(ReliefMillingTest, StagePathsBecomeAProgramTheInterpreterReads) {
     ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
         << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
@@ -749,7 +751,9 @@ TEST_F(ReliefMillingTest, StagePathsBecomeAProgramTheInterpreterReads) {
     EXPECT_GT(span.feeds, 100);
     const double range = f64(m.spec.zmax - m.spec.zmin) * f64(m.spec.dz);
     EXPECT_NEAR(span.hi, 0.0, 0.05) << program.substr(0, 2000);
-    EXPECT_NEAR(span.lo, -range, 0.05) << program.substr(0, 2000);
+    const TToolRecord ball = Tool(kBallSlot);
+    EXPECT_LE(span.lo, -range + 0.05) << program.substr(0, 2000);
+    EXPECT_GE(span.lo, -range - test::FloorSink(ball.FrS, ball.FrK, m.spec.dx, m.spec.dy) - 0.05) << program.substr(0, 2000);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "../nc/DinIsoJob.h"
 #include "../nc/Record14.h"
+#include "relief/ToolEnvelope.h"
 #include "relief_workspace/ReliefLayerMilling.h"
 #include "relief_workspace/ReliefMilling.h"
 #include "support/ArcTolerance.h"
@@ -53,9 +54,10 @@ inline void UseDinIsoDialect0() {
 // (stage 1: strategy B, 50 % step-over, two layers), stage 2 is off, and a
 // 1 mm ball in slot 2 finishes (stage 3: the strategy letter and path
 // angle given, 25 % step-over); DIN/ISO output in dialect 0.
+constexpr f32 kTwoToolBallRadius = 1.0f;
 inline void StoreTwoToolMilling(char finishLetter, f32 finishAngle) {
     PutMillTool(1, 3.0f, 0.0f);
-    PutMillTool(2, 0.0f, 1.0f);
+    PutMillTool(2, 0.0f, kTwoToolBallRadius);
     for (u16 slot : {1, 2}) {
         TToolRecord t{};
         GetTool(t, slot);
@@ -108,6 +110,14 @@ inline std::vector<i16> HemisphereHeights(i32 size, f64 radius) {
             v.push_back(i16(r2 > 0 ? std::lround(std::sqrt(r2) / 0.01) : 0));
         }
     return v;
+}
+
+// How deep the exact heights let the tip of an upright cutter (flat
+// radius frs, corner radius frk) sink below a flat floor between four of
+// its grid points (dx by dy apart): the finishing follows the exact heights
+// down there.
+inline f64 FloorSink(f32 frs, f32 frk, f32 dx, f32 dy) {
+    return f64(ToolProfileHeight(f32(std::hypot(f64(dx), f64(dy)) / 2), frs, 0.0f, frk, frs + frk));
 }
 
 // A copy of a value: the fields of the packed stage record are read into

@@ -277,7 +277,8 @@ void SampleAndLevelPattern(std::string_view relief, const TReliefHeader& header,
     TExtent3D extent{};
     ReliefExtentRecords(header, extent);
     f32 scale = 0;
-    SamplePathFile(kHatchPatternFile, kHatchSampledFile, relief, header, 0.0f, header.dx, scale, b.tolerance, b.exact);
+    SamplePathFile(kHatchPatternFile, kHatchSampledFile, relief, header, 0.0f, header.dx, scale, b.tolerance, b.exact,
+                   TExactSides::Both);
     if (ReliefIoState > 0) return;
     const bool exact = b.exact != nullptr && b.exact->Loaded();
     const f64 reference = exact ? ToolHeightsDepthReference(*b.exact, PathZSignMode != 0) : 0.0;

@@ -32,6 +32,7 @@
 #include "relief/PicturesToRelief.h"
 #include "relief/ReliefGrid.h"
 #include "support/Fixture.h"
+#include "support/ExactDrop.h"
 #include "support/OraclePython.h"
 #include "support/Recorders.h"
 #include "toolpath/ToolTable.h"
@@ -250,7 +251,8 @@ TEST_F(HatchEngraving, NcProgramReadsBackInRs274) {
 // (tests/relief_workspace/oracles/exact_drop.py) with the envelope's cutter
 // (the ball; the envelope leaves the flank out) stamped along every feed
 // move every 0.02 mm: no point lies below the cutter's exact height over
-// the picture by more than the path tolerance of 0.01 mm.
+// the picture by more than the path tolerance of 0.01 mm, and the surface
+// left at the grid points follows the exact cutter's from above as well.
 TEST_F(HatchEngraving, FeedMovesKeepAboveTheExactHeightsOverWalls) {
     ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0) << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
     constexpr i32 kSide = 151;
@@ -288,18 +290,17 @@ TEST_F(HatchEngraving, FeedMovesKeepAboveTheExactHeightsOverWalls) {
     ASSERT_TRUE(InterpretWithRs274(RunDir(), ReadAll(RunPath("HATCH.NC")), "T1 P1 D4.0 Z0 ;hatch\n", calls))
         << ReadAll(RunPath("rs274.log"));
     WriteAll(RunPath("calls.txt"), calls);
-    const std::string cmd = OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
-                            "/tests/relief_workspace/oracles/exact_drop.py' '" + RunPath("relief.raw") + "' " +
-                            std::to_string(kSide) + " " + std::to_string(kSide) + " 0.1 0.1 0.01 0 0 2.55 " +
-                            "0 0 0.5 0.5" +
-                            " '" + RunPath("calls.txt") + "' 0 0 0.01 0.02 > '" + RunPath("verdict.txt") + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    long samples = 0, below = -1;
-    f64 worst = 0, x = 0, y = 0;
-    ASSERT_EQ(std::sscanf(ReadAll(RunPath("verdict.txt")).c_str(), "%ld %ld %lf %lf %lf", &samples, &below, &worst, &x, &y),
-              5);
-    EXPECT_GT(samples, 10000);
-    EXPECT_EQ(below, 0) << worst << " mm at " << x << " " << y;
+    const TExactDropGrid g{kSide, kSide, 0.1, 0.1, 0.01, 0, 0, 2.55};
+    TExactDropVerdict v;
+    ASSERT_TRUE(JudgeExactDrop(RunPath("relief.raw"), g, 0, 0, 0.5, 0.5, RunPath("calls.txt"), 0, 0, 0.01, 0.02, v));
+    EXPECT_GT(v.samples, 10000);
+    EXPECT_EQ(v.below, 0) << v.worst << " mm at " << v.x << " " << v.y;
+    // The other side: along the program's own path the ball leaves the
+    // exact cutter's surface within the tolerance on 99 % of the grid
+    // points it reaches (a drop off a wall goes straight down).
+    EXPECT_GT(v.nodes, 10000);
+    EXPECT_LE(v.OverShare(), 0.01) << v.over << " of " << v.nodes << " grid points, up to " << v.highest << " mm at "
+                                   << v.hx << " " << v.hy;
 }
 
 // ---- Against LinuxCNC's image-to-gcode ----------------------------------------

@@ -16,7 +16,14 @@ tip height is the highest v dz - cutter(rho) over the grid points within
 the cutter's reach. Prints "samples below worst x y unreached": the samples
 whose tip lies below the exact height plus the allowance by more than the
 tolerance, the deepest such amount (0 when none) and where it lies, and the
-grid points of the relief that no sample's cutter reaches.
+grid points of the relief that no sample's cutter reaches; then "nodes over
+highest x y": the other side. Along the same samples the cutter leaves at
+each grid point it reaches the lowest of its surface over it (the tip at
+the program's Z), and the same XY path with the tip at the exact height at
+every sample leaves the exact cutter's surface there; nodes: the grid
+points compared, over: those where the program leaves more than the
+allowance plus the tolerance above the exact cutter's surface, highest: the
+largest such excess over the allowance (0 when none) and where it lies.
 """
 import math
 import re
@@ -95,6 +102,15 @@ def samples(starts, ends, step):
     return [starts[seg, a] + d[seg, a] * t for a in range(3)]
 
 
+def scatter_min(out, idx, val):
+    """out[idx] = min(out[idx], val), for indices in runs: samples along a
+    move meet the same grid point many times in a row."""
+    if not len(idx):
+        return
+    start = np.flatnonzero(np.r_[True, idx[1:] != idx[:-1]])
+    np.minimum.at(out, idx[start], np.minimum.reduceat(val, start))
+
+
 def main():
     a = sys.argv[1:]
     if len(a) != 18:
@@ -109,37 +125,91 @@ def main():
     cutter = Cutter(frs, fwi, frk, snr)
     starts, ends = feeds(a[13], tool)
     if not len(starts):
-        print('0 0 0 0 0 %d' % (rows * cols))
+        print('0 0 0 0 0 %d 0 0 0 0 0' % (rows * cols))
         return
     x, y, z = samples(starts, ends, step)
-    tip = z + top
+    count = len(x)
+    reach = cutter.reach
+    spanx, spany = int(reach / dx) + 1, int(reach / dy) + 1
     c0 = np.floor((x - x0) / dx).astype(np.int64)
     v0 = np.floor((y - y0) / dy).astype(np.int64)
-    spanx, spany = int(cutter.reach / dx) + 1, int(cutter.reach / dy) + 1
+    # Samples whose cutter reaches no grid point take no part.
+    inside = (c0 >= -spanx) & (c0 < cols + spanx) & (v0 >= -spany) & (v0 < rows + spany)
+    x, y, z, c0, v0 = x[inside], y[inside], z[inside], c0[inside], v0[inside]
+    tip = z + top
+    # Each sample's offset from the grid point at the corner of its cell
+    # (-dx..0, -dy..0), single precision: a grid point's offset is that
+    # plus a whole number of steps.
+    fx = (x0 + c0 * dx - x).astype(np.float32)
+    fy = (y0 + v0 * dy - y).astype(np.float32)
+    # The grid point offsets that can lie within the reach of a sample of
+    # the cell.
+    offsets = []
+    for j in range(-spany, spany + 1):
+        for i in range(-spanx, spanx + 1):
+            mx = (i - 1) * dx if i > 0 else -i * dx
+            my = (j - 1) * dy if j > 0 else -j * dy
+            if mx * mx + my * my <= reach * reach:
+                offsets.append((i, j))
+
+    # The grid with a border of unset points as wide as the reach: every
+    # offset of every sample is a point of it.
+    px, py = 2 * spanx + 2, 2 * spany + 2
+    width = cols + 2 * px
+    padded = np.full((rows + 2 * py, width), -np.inf)
+    padded[py:py + rows, px:px + cols] = grid
+    flat = padded.reshape(-1)
+    base = (v0 + py) * width + (c0 + px)
+    reach2 = np.float32(reach * reach)
+
+    def near(i, j, only=None):
+        """Samples (indices) with the grid point (c0 + i, v0 + j) within
+        reach, the point's index in the padded grid and its distance."""
+        ex, ey = fx + np.float32(i * dx), fy + np.float32(j * dy)
+        rho2 = ex * ex + ey * ey
+        ok = rho2 <= reach2
+        if only is not None:
+            ok &= only
+        k = np.flatnonzero(ok)
+        return k, base[k] + (j * width + i), np.sqrt(rho2[k])
+
     exact = np.full(len(x), -np.inf)
     # The grid points the cutter reaches from some sample of the moves.
-    reached = np.zeros((rows, cols), dtype=bool)
-    for j in range(-spany, spany + 1):
-        vv = v0 + j
-        okv = (vv >= 0) & (vv < rows)
-        ey2 = (y0 + vv * dy - y) ** 2
-        for i in range(-spanx, spanx + 1):
-            cc = c0 + i
-            ok = okv & (cc >= 0) & (cc < cols)
-            rho = np.sqrt((x0 + cc * dx - x) ** 2 + ey2)
-            ok &= rho <= cutter.reach
-            if not ok.any():
-                continue
-            reached[vv[ok], cc[ok]] = True
-            h = grid[np.clip(vv, 0, rows - 1), np.clip(cc, 0, cols - 1)]
-            val = np.where(ok, h - cutter.height(np.minimum(rho, cutter.reach)), -np.inf)
-            np.maximum(exact, val, out=exact)
+    reached = np.zeros(len(flat), dtype=bool)
+    for i, j in offsets:
+        k, node, rho = near(i, j)
+        if not len(k):
+            continue
+        reached[node] = True
+        exact[k] = np.maximum(exact[k], flat[node] - cutter.height(rho))
     dip = exact + allowance - tip
     below = dip > tol
-    worst = int(np.argmax(np.where(np.isfinite(dip), dip, -np.inf)))
-    w = max(0.0, float(dip[worst])) if np.isfinite(dip[worst]) else 0.0
-    unreached = int((~reached & np.isfinite(grid)).sum())
-    print('%d %d %.6f %.4f %.4f %d' % (len(x), int(below.sum()), w, x[worst], y[worst], unreached))
+    worst = int(np.argmax(np.where(np.isfinite(dip), dip, -np.inf))) if len(dip) else 0
+    w = max(0.0, float(dip[worst])) if len(dip) and np.isfinite(dip[worst]) else 0.0
+    wx, wy = (x[worst], y[worst]) if len(dip) else (0.0, 0.0)
+    unreached = int((~reached & np.isfinite(flat)).sum())
+    # The surfaces left at the grid points: the program's and the exact
+    # path's along the same samples (padded grid, y index 0 first).
+    ours = np.full(len(flat), np.inf)
+    best = np.full(len(flat), np.inf)
+    have = np.isfinite(exact)
+    for i, j in offsets:
+        k, node, rho = near(i, j, have)
+        if not len(k):
+            continue
+        t = cutter.height(rho)
+        scatter_min(ours, node, tip[k] + t)
+        scatter_min(best, node, exact[k] + t)
+    compared = np.isfinite(ours) & np.isfinite(best) & np.isfinite(flat)
+    excess = np.full(len(flat), -np.inf)
+    excess[compared] = ours[compared] - best[compared] - allowance
+    over = int((excess > tol).sum())
+    top = int(np.argmax(excess))
+    hi = max(0.0, float(excess[top])) if compared.any() else 0.0
+    top_x, top_y = x0 + (top % width - px) * dx, y0 + (top // width - py) * dy
+    print('%d %d %.6f %.4f %.4f %d %d %d %.6f %.4f %.4f' %
+          (count, int(below.sum()), w, wx, wy, unreached, int(compared.sum()), over, hi,
+           top_x, top_y))
 
 
 if __name__ == '__main__':
