@@ -1,8 +1,9 @@
 #pragma once
 // The plain-text editor: an own-drawn modal window with a file and an edit
 // menu, undo, the clipboard, find and replace, open and save under another
-// name, the print setup and the printout of the whole text. It loads the request's file and writes it back on a close that the
-// user confirms; every caption and message can come from the caller.
+// name, the print setup and the printout of the whole text. It loads the
+// request's file and writes it back on a close that the user confirms;
+// every caption and message can come from the caller.
 #include <array>
 #include <string>
 #include "platform/Pascal.h"
