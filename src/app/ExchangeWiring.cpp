@@ -64,6 +64,7 @@
 #include "relief_tools/ReliefObjectCommands.h"
 #include "relief_tools/ReliefView3DDisplay.h"
 #include "shell/MainLoop.h"
+#include "shell/ShellServices.h"
 #include "ui/FilePreviews.h"
 
 namespace quor {
@@ -123,6 +124,9 @@ void WireExchange() {
         PrintVectorFileDirect(job, direct);
         return true;
     });
+    // The text editor's Printer setup and Print.
+    ShellServices.printSetup = [] { PrintSetupDialog(); };
+    ShellServices.printPlainText = PrintPlainText;
     // Kuhlmann SOR programs, and the file dialog's preview of them.
     RegisterExportWriter(kSorExportCommand, [](const std::string& job, bool) { return ExportSorProgram(job); });
     RegisterImportReader(kSorImportCommand, &ImportSorProgram);

@@ -18,6 +18,7 @@
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/ScreenImages.h"
 #include "foundation/view/View.h"
+#include "platform/Cp1252.h"
 #include "platform/PrintQueue.h"
 #include "platform/PrintSurface.h"
 #include "ui/NumberFields.h"
@@ -43,6 +44,9 @@ constexpr i16 kMsgNoPrinter = 9341, kMsgStartPrintService = 9342, kMsgChooseQueu
 constexpr const char* kPrintJobFile = "VekAR1.TMP";
 constexpr const char* kPrintPageFile = "QPRINT.PDF";
 constexpr const char* kPrintPostScriptFile = "QPRINT.PS";
+constexpr const char* kTextPagesPdfFile = "QLIST.PDF";
+constexpr const char* kTextPagesPsFile = "QLIST.PS";
+constexpr int kTextTabWidth = 8;
 
 struct TPaperSize {
     const char* name;
@@ -131,6 +135,16 @@ void ShowPrinterError(sys::TPrintFault fault) {
 
 bool PrintFlagSet(char c) { return c == 'J'; }
 char PrintFlagOf(f32 v) { return v > 0.5f ? 'J' : 'N'; }
+
+// The paper and orientation of the print setup in points.
+gfx::TTextPaper ChosenTextPaper() {
+    const TPaperSize& paper = kPapers[std::clamp<i16>(PrinterChoice.Paper, 0, i16(std::size(kPapers) - 1))];
+    const f64 w = paper.width / 25.4 * 72.0, h = paper.height / 25.4 * 72.0;
+    gfx::TTextPaper p;
+    p.width = PrinterChoice.Orientation == 1 ? h : w;
+    p.height = PrinterChoice.Orientation == 1 ? w : h;
+    return p;
+}
 
 i32 PagePixelCoord(f64 v) {
     if (!(v == v)) return 0;
@@ -370,6 +384,61 @@ void PrintVectorFileDirect(const std::string& fileName, bool skipDialog) {
         return true;
     });
     RestoreViewState(view);
+}
+
+bool QueueTextPages(const std::string& printer, bool postscript, const std::vector<std::vector<std::string>>& pages,
+                    const std::string& title, const gfx::TTextPaper& paper, sys::TPrintFault& fault) {
+    const char* file = postscript ? kTextPagesPsFile : kTextPagesPdfFile;
+    const std::string os = OsPathOf(file, true);
+    fault = sys::TPrintFault::Refused;
+    bool queued = false;
+    if (!os.empty() && gfx::WriteTextPages(os, postscript, pages, paper)) {
+        const std::unique_ptr<sys::PrintQueue> queue = sys::OpenPrintQueue();
+        queued = queue->Submit(printer, os, title, postscript ? sys::TPrintFormat::PostScript : sys::TPrintFormat::Pdf, 1);
+        if (!queued) fault = queue->Fault();
+    }
+    EraseIfExists(file);
+    if (queued) fault = sys::TPrintFault::None;
+    return queued;
+}
+
+std::vector<std::vector<std::string>> FlowTextPages(const std::string& text, int columns, int rows) {
+    const std::size_t width = std::size_t(std::max(columns, 1));
+    const std::size_t height = std::size_t(std::max(rows, 1));
+    std::vector<std::vector<std::string>> pages(1);
+    std::size_t at = 0;
+    do {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        // Tabs first, in the columns of the whole line; then the line in
+        // pieces of the page's width (an empty line stays one line).
+        std::string line;
+        for (std::size_t i = at; i < end; ++i) {
+            if (text[i] != '\t') {
+                line.push_back(text[i]);
+                continue;
+            }
+            do line.push_back(' ');
+            while (line.size() % kTextTabWidth != 0);
+        }
+        std::size_t from = 0;
+        do {
+            if (pages.back().size() >= height) pages.emplace_back();
+            pages.back().push_back(Cp1252ToUtf8(std::string_view(line).substr(from, width)));
+            from += width;
+        } while (from < line.size());
+        at = end + 1;
+    } while (at < text.size());  // a last line break starts no line
+    return pages;
+}
+
+void PrintPlainText(const std::string& text, const std::string& title) {
+    if (!PrintSetupDialog()) return;
+    const gfx::TTextPaper paper = ChosenTextPaper();
+    const gfx::TTextPageGrid grid = gfx::TextPageGrid(paper);
+    sys::TPrintFault fault = sys::TPrintFault::None;
+    if (!QueueTextPages(PrinterChoice.Printer, PrinterChoice.PostScript, FlowTextPages(text, grid.columns, grid.rows),
+                        title, paper, fault))
+        ShowPrinterError(fault);
 }
 
 bool SendFileToPrinterQueue(const std::string& fileName) {

@@ -1,13 +1,16 @@
 // Printing: the print settings and print setup dialogs, the printer page as
 // the drawing target, the printout of the job file fitted to the page or
 // at 1:1 (command 3232 and the print flag of the text-path export), the
-// direct 1:1 plot of a vector file (command 3134), and plot files handed
-// unchanged to a printer queue.
+// direct 1:1 plot of a vector file (command 3134), plain text printed page
+// after page, and plot files handed unchanged to a printer queue.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "exchange/PrintSettings.h"
+#include "platform/PrintQueue.h"
+#include "platform/PrintText.h"
 
 namespace quor {
 
@@ -48,6 +51,20 @@ bool PrinterDrawingActive();
 
 void PrintDrawing();
 void PrintVectorFileDirect(const std::string& fileName, bool skipDialog);
+
+// Text pages (UTF-8 lines) laid out on the paper in the fixed-pitch font and
+// handed to the printer's queue as one job with the title; false, with the
+// reason in fault, when the document cannot be made or the queue refuses it.
+bool QueueTextPages(const std::string& printer, bool postscript, const std::vector<std::vector<std::string>>& pages,
+                    const std::string& title, const gfx::TTextPaper& paper, sys::TPrintFault& fault);
+// The text (Windows-1252, lines end at LF) as pages of at most `rows` lines
+// of at most `columns` characters, UTF-8: a longer line goes on in the next
+// lines, tabs stop at every eighth column. At least one page.
+std::vector<std::vector<std::string>> FlowTextPages(const std::string& text, int columns, int rows);
+// The text editor's print: the print setup first (cancel prints nothing),
+// then the whole text on the chosen printer and paper, page after page, as
+// a job with the title; "Printer error!" when the queue refuses it.
+void PrintPlainText(const std::string& text, const std::string& title);
 
 // The plot file to the printer of record 2, byte for byte; "Printer error!"
 // on any failure. True when the queue took the whole file.

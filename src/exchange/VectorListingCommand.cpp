@@ -6,10 +6,8 @@
 #include "exchange/PrintCommands.h"
 #include "exchange/VectorListing.h"
 #include "foundation/base/PlatformHelpers.h"
-#include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
-#include "foundation/files/PictureRasters.h"
 #include "foundation/screen/SystemBoxes.h"
 #include "platform/Cp1252.h"
 #include "platform/PrintQueue.h"
@@ -19,9 +17,6 @@
 namespace quor {
 
 namespace {
-
-constexpr const char* kListingPdfFile = "QLIST.PDF";
-constexpr const char* kListingPsFile = "QLIST.PS";
 
 std::string ListingTrim(const std::string& s) {
     std::size_t a = 0, b = s.size();
@@ -83,15 +78,9 @@ void PrintVectorListing(const std::string& fileName) {
     auto queue = sys::OpenPrintQueue();
     std::string printer;
     bool postscript = false;
-    bool printed = false;
-    if (ListingPrinter(*queue, printer, postscript)) {
-        const char* file = postscript ? kListingPsFile : kListingPdfFile;
-        const std::string os = OsPathOf(file, true);
-        printed = !os.empty() && gfx::WriteTextPages(os, postscript, ListingPages(text)) &&
-                  queue->Submit(printer, os, fileName,
-                                postscript ? sys::TPrintFormat::PostScript : sys::TPrintFormat::Pdf, 1);
-        EraseIfExists(file);
-    }
+    sys::TPrintFault fault = sys::TPrintFault::None;
+    const bool printed = ListingPrinter(*queue, printer, postscript) &&
+                         QueueTextPages(printer, postscript, ListingPages(text), fileName, gfx::TTextPaper(), fault);
     if (!printed) ShowInfo(kPrinterErrorText);
 }
 

@@ -67,6 +67,10 @@ struct TShellServices {
     QUOR_SEAM(ShellServices, scaleEditorActive, bool (*)());
     QUOR_SEAM(ShellServices, cursorNearHelpLine, bool (*)());
     QUOR_SEAM(ShellServices, setAutomark, void (*)(u8 on));           // F3 / F4 in the relief workspace
+    // Printing (file exchange): the print setup, and a plain text printed
+    // after it under a job title (the text editor's Printer setup and Print).
+    QUOR_SEAM(ShellServices, printSetup, void (*)());
+    QUOR_SEAM(ShellServices, printPlainText, void (*)(const std::string& text, const std::string& title));
     // The shell's own help, colour, start and list services.
     QUOR_SEAM(ShellServices, showHelpTip, void (*)(i16 number));
     QUOR_SEAM(ShellServices, closeHelpTip, void (*)());

@@ -12,6 +12,7 @@
 #include "platform/Backend.h"
 #include "platform/Cp1252.h"
 #include "shell/PullDownMenus.h"
+#include "shell/ShellServices.h"
 #include "shell/TextFiles.h"
 #include "ui/FileSelection.h"
 #include "ui/Frames.h"
@@ -26,7 +27,7 @@ constexpr i16 kMsgEditorCaption = 7950;
 constexpr i16 kMsgMenuFirst = 7951;  // 7951..7967: the seventeen menu captions
 constexpr i16 kMsgQuestionCaption = 7968, kMsgQuestionText = 7969;
 constexpr i16 kMsgTextEditorErrorCaption = 7970, kMsgLoadError = 7971, kMsgSaveError = 7972;
-constexpr i16 kMsgFindPrompt = 7973, kMsgReplacePrompt = 7974, kMsgReplaceWith = 7975, kMsgPrintSetup = 7976;
+constexpr i16 kMsgFindPrompt = 7973, kMsgReplacePrompt = 7974, kMsgReplaceWith = 7975;
 constexpr i16 kMsgMatchCase = 7977;
 
 constexpr i32 kTextEditorCaptionHeight = 20, kMenuHeight = 18, kTextEditorRow = 16, kColumn = 8;
@@ -294,8 +295,8 @@ void Editor::Menu(int item) {
     case kNew: Snapshot(); text_.clear(); cursor_ = 0; anchor_ = -1; Changed(); break;
     case kOpen: Open(); break;
     case kSaveAs: SaveAs(); break;
-    case kPrinterSetup: ShowMessageBox(Caption(kPrinterSetup), Own(kMsgPrintSetup), 0); break;
-    case kPrint: break;
+    case kPrinterSetup: ShellServices.printSetup(); break;
+    case kPrint: ShellServices.printPlainText(text_, r_.printTitle.empty() ? kDefaultPrintTitle : r_.printTitle); break;
     case kQuit: done_ = CloseQuery(); break;
     case kUndo:
         if (!undo_.empty()) {

@@ -1,8 +1,9 @@
 #pragma once
 // The plain-text editor: an own-drawn modal window with a file and an edit
 // menu, undo, the clipboard, find and replace, open and save under another
-// name. It loads the request's file and writes it back on a close that the
-// user confirms; every caption and message can come from the caller.
+// name, the print setup and the printout of the whole text. It loads the
+// request's file and writes it back on a close that the user confirms;
+// every caption and message can come from the caller.
 #include <array>
 #include <string>
 #include "platform/Pascal.h"
@@ -13,6 +14,8 @@ namespace quor {
 // print, quit, edit menu, undo, cut, copy, paste, delete, find, find next,
 // replace, select all.
 constexpr int kEditorMenuCaptions = 17;
+// The print job's title when the request gives none.
+constexpr const char* kDefaultPrintTitle = "TextEditor";
 
 struct TTextEditRequest {
     u32 owner = 0;

@@ -102,6 +102,8 @@ std::vector<SeamRow> ShellRows() {
         SEAM(ShellServices, scaleEditorActive, 7, nullptr),
         SEAM(ShellServices, cursorNearHelpLine, 10, "cycles/HelpLineCommands"),
         SEAM(ShellServices, setAutomark, 16, "relief_workspace/ReliefWorkspaceLoop"),
+        SEAM(ShellServices, printSetup, 14, "exchange/PrintCommands"),
+        SEAM(ShellServices, printPlainText, 14, "exchange/PrintCommands"),
         SEAM(ShellServices, showHelpTip, 3, nullptr),
         SEAM(ShellServices, closeHelpTip, 3, nullptr),
         SEAM(ShellServices, handleHelpRequest, 3, "shell/HelpTexts"),

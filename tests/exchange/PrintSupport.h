@@ -1,6 +1,7 @@
 // Shared pieces of the printing tests: a folder print queue in the run
 // directory (QUOR_PRINT_QUEUE), the job file written raw, and printouts read
-// back by poppler's pdftoppm (pixels) and pdftotext (text).
+// back by poppler's pdftoppm (pixels) and pdftotext (text, and words with
+// their boxes on each page).
 #pragma once
 
 #include <sys/types.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/files/VectorRecords.h"
@@ -96,6 +98,62 @@ inline std::string PdfText(const std::string& pdf) {
         squeezed += blank ? ' ' : c;
     }
     return squeezed;
+}
+
+// The words pdftotext -bbox finds, page by page, with their boxes in points
+// from the page's top left corner.
+struct PdfWord {
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    std::string text;
+};
+struct PdfPage {
+    double width = 0, height = 0;
+    std::vector<PdfWord> words;
+};
+
+inline double PdfAttribute(const std::string& tag, const char* name) {
+    const std::size_t at = tag.find(std::string(" ") + name + "=\"");
+    return at == std::string::npos ? -1.0 : std::strtod(tag.c_str() + at + std::strlen(name) + 3, nullptr);
+}
+
+inline std::string PdfUnescaped(const std::string& s) {
+    static const std::pair<const char*, char> kEntities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        bool taken = false;
+        for (const auto& [entity, c] : kEntities)
+            if (!taken && s.compare(i, std::strlen(entity), entity) == 0) {
+                out += c;
+                i += std::strlen(entity) - 1;
+                taken = true;
+            }
+        if (!taken) out += s[i];
+    }
+    return out;
+}
+
+inline std::vector<PdfPage> PdfWords(const std::string& pdf) {
+    const std::string out = pdf + ".bbox.html";
+    std::vector<PdfPage> pages;
+    if (std::system(("pdftotext -bbox '" + pdf + "' '" + out + "' 2>/dev/null").c_str()) != 0) return pages;
+    std::string html;
+    if (std::FILE* f = std::fopen(out.c_str(), "rb")) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) html.append(buf, n);
+        std::fclose(f);
+    }
+    for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+        const std::string tag = html.substr(at, html.find('>', at) - at);
+        if (tag.rfind("<page ", 0) == 0) {
+            pages.push_back({PdfAttribute(tag, "width"), PdfAttribute(tag, "height"), {}});
+        } else if (tag.rfind("<word ", 0) == 0 && !pages.empty()) {
+            const std::size_t from = at + tag.size() + 1;
+            pages.back().words.push_back({PdfAttribute(tag, "xMin"), PdfAttribute(tag, "yMin"), PdfAttribute(tag, "xMax"),
+                                          PdfAttribute(tag, "yMax"), PdfUnescaped(html.substr(from, html.find('<', from) - from))});
+        }
+    }
+    return pages;
 }
 
 inline bool DarkPixel(u32 p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 128; }
