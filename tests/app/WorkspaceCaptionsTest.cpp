@@ -473,6 +473,20 @@ TEST_F(WorkspaceCaptionSets, DeeperListsShowEnglishAndTheGermanSetKeepsItsWordin
              ExtractDialogList(l, TExtent2D{}, header, pixels);
              return Caption(l, 8);
          }, ": px", ": Pix."},
+        // The extract's edges and size under labels of their own, not the
+        // plate dialog's margins.
+        {"extract info line", [&] { return Shown(ExtractInfoLineText(header, 2)); },
+         "Relief Left: 0 px Bottom: 0 px Right: 10 px Top: 10 px", "Relief Links: 0 Pix. Unten: 0 Pix. Rechts: 10 Pix. Oben: 10 Pix."},
+        {"extract x1", [&] {
+             TMenuList l;
+             ExtractDialogList(l, TExtent2D{}, header, pixels);
+             return Caption(l, 6);
+         }, "x1 Right: 0", "x1 Rechts: 0"},
+        {"extract width", [&] {
+             TMenuList l;
+             ExtractDialogList(l, TExtent2D{}, header, pixels);
+             return Caption(l, 2) + "|" + Caption(l, 1);
+         }, "Width: 0|Extract: Shape: rectangle", "Breite: 0|Auszug: Form: Rechteck"},
     };
     for (const bool german : {false, true}) {
         UseMessageSet(german ? RunPath("QUOR_DE.TX0") : std::string());
