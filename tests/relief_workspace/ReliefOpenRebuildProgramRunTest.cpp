@@ -9,8 +9,12 @@
 // panel's z), the STL's surface lies on the saved heights, and its
 // progress bar is gone afterwards. A restart keeps the base: the next
 // run's Relief keeps the picture, and File › New relief still starts flat.
+// The base follows the relief: Undo after an open brings back the base of
+// the relief it shows (a border, an open, Undo, Relief: the relief undone,
+// not the one opened).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -47,7 +51,7 @@ namespace {
 // What each step left, taken inside the run, and the steps' own routines.
 struct TOrbSteps {
     std::string runDir;
-    std::string imported, bordered, saved, opened, rebuilt, renewed;
+    std::string imported, bordered, saved, opened, undone, rebuilt, renewed;
     bool exported = false;
     std::map<TCommandCode, TCommandHandler> original;
 };
@@ -92,25 +96,27 @@ void OrbImport() {
     OrbNow.imported = OrbWorking();
 }
 
+// Milling › Add border: the borders list at the pointer, its add entry,
+// 2 mm typed, OK; then the script next.
+void OrbBorder(const std::string& next) {
+    TMenuList m;
+    ReliefBordersMenuList(m);
+    std::string s = "wait 300\n" + test::TapCentre(LayoutMenuList(m, 21, 2, 0).entries[1]) + "wait 300\nkey End\n";
+    for (int k = 0; k < 12; ++k) s += "key Back\n";
+    OrbScript(s + "text 2\nkey Enter\nwait 50\nkey F1\nwait 600\n");
+    OrbOriginal(1762);
+    OrbNow.bordered = OrbWorking();
+    OrbScript(next);
+}
+
 void OrbFirstRoad() {
     OrbArrange({3306, 1762, 1752, 1751, 1731, kReliefExportMenuCode});
     RegisterReliefWorkspaceCommand(3306, 3306, [] {
         OrbImport();
         OrbScript(test::BarMenuEntry('M', 47, 1762));
     });
-    // Milling › Add border: the borders list at the pointer, its add entry,
-    // 2 mm typed, OK (the grid grows; the picture's grid is the base no
-    // more).
-    RegisterReliefWorkspaceCommand(1762, 1762, [] {
-        TMenuList m;
-        ReliefBordersMenuList(m);
-        std::string s = "wait 300\n" + test::TapCentre(LayoutMenuList(m, 21, 2, 0).entries[1]) + "wait 300\nkey End\n";
-        for (int k = 0; k < 12; ++k) s += "key Back\n";
-        OrbScript(s + "text 2\nkey Enter\nwait 50\nkey F1\nwait 600\n");
-        OrbOriginal(1762);
-        OrbNow.bordered = OrbWorking();
-        OrbScript(test::BarMenuEntry('F', 45, 1752));
-    });
+    // Milling › Add border (the grid grows).
+    RegisterReliefWorkspaceCommand(1762, 1762, [] { OrbBorder(test::BarMenuEntry('F', 45, 1752)); });
     // File › Save relief, the whole area, named iso (packed: .QRP).
     RegisterReliefWorkspaceCommand(1752, 1752, [] {
         OrbNow.saved = OrbWorking();
@@ -159,6 +165,42 @@ void OrbSecondRoad() {
         OrbScript("wait 500\nquit\n");
     });
     OrbScript(OrbEnter() + test::BarMenuEntry('T', 48, 1731));
+}
+
+// The relief the run starts from and the one File › Open relief opens:
+// the same grid, other heights.
+std::string OrbReliefOfGrid(i32 slope) {
+    test::ReliefSpec spec{.rows = 30, .columns = 40, .dx = 0.5f, .dy = 0.5f, .dz = 0.01f};
+    std::vector<i16> h(30 * 40);
+    for (std::size_t k = 0; k < h.size(); ++k) h[k] = i16(20 + slope * i32(k % 40) + i32(k / 40));
+    spec.zmin = *std::min_element(h.begin(), h.end());
+    spec.zmax = *std::max_element(h.begin(), h.end());
+    return test::ReliefFileBytes(spec, h);
+}
+
+// Milling › Add border; File › Open relief other.QRL; File › Undo;
+// Tools › Relief: the relief undone holds heights no object made, and the
+// question before it sets them to 0 is answered No.
+void OrbUndoRoad() {
+    OrbArrange({1762, 1751, 1702, 1731});
+    RegisterReliefWorkspaceCommand(1762, 1762, [] { OrbBorder(test::BarMenuEntry('F', 45, 1751)); });
+    RegisterReliefWorkspaceCommand(1751, 1751, [] {
+        OrbScript(test::FileDialogName("other.QRL"));
+        OrbOriginal(1751);
+        OrbNow.opened = OrbWorking();
+        OrbScript(test::BarMenuEntry('F', 45, 1702));
+    });
+    RegisterReliefWorkspaceCommand(1702, 1702, [] {
+        OrbOriginal(1702);
+        OrbNow.undone = OrbWorking();
+        OrbScript(test::BarMenuEntry('T', 48, 1731) + "answer no\n");
+    });
+    RegisterReliefWorkspaceCommand(1731, 1731, [] {
+        OrbOriginal(1731);
+        OrbNow.rebuilt = OrbWorking();
+        OrbScript("wait 500\nquit\n");
+    });
+    OrbScript(OrbEnter() + test::BarMenuEntry('M', 47, 1762));
 }
 
 class ReliefOpenRebuildRun : public test::ProgramRun {
@@ -265,6 +307,21 @@ TEST_F(ReliefOpenRebuildRun, ARestartKeepsTheBaseAndANewReliefStartsFlat) {
     const std::vector<i16> renewed = test::ReliefHeights(OrbNow.renewed);
     EXPECT_EQ(renewed, std::vector<i16>(renewed.size(), 0)) << log;
     EXPECT_FALSE(Exists(RunPath(kReliefBaseFile)));
+}
+
+TEST_F(ReliefOpenRebuildRun, AnUndoAfterAnOpenBringsBackTheBaseOfTheReliefItShows) {
+    const std::string start = OrbReliefOfGrid(3), other = OrbReliefOfGrid(-2);
+    WriteAll(RunPath("RELAR0.TMR"), start);
+    WriteAll(RunPath("other.QRL"), other);
+    EXPECT_EQ(Run("", [] { ShellServices.startWindow = OrbUndoRoad; }, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    ASSERT_GT(OrbHeader(OrbNow.bordered).columns, OrbHeader(start).columns) << log;
+    ASSERT_EQ(test::ReliefHeights(OrbNow.opened), test::ReliefHeights(other)) << log;
+    // Undo gives the relief the border was added to, and with it its base
+    // (none): Relief keeps it as the user said, not the relief opened.
+    ASSERT_EQ(test::ReliefHeights(OrbNow.undone), test::ReliefHeights(start)) << log;
+    EXPECT_EQ(test::ReliefHeights(OrbNow.rebuilt), test::ReliefHeights(start)) << log;
+    EXPECT_EQ(test::ReliefHeights(ReadAll(RunPath(kReliefBaseFile))), test::ReliefHeights(start));
 }
 
 }  // namespace
