@@ -11,11 +11,14 @@
 // run's Relief keeps the picture, and File › New relief still starts flat.
 // The base follows the relief: Undo after an open brings back the base of
 // the relief it shows (a border, an open, Undo, Relief: the relief undone,
-// not the one opened).
+// not the one opened), and a border added under an object borders the base
+// alike (a picture, an object of the test's disc tool, a border, Relief:
+// the picture's heights under the object, every cell).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -26,10 +29,12 @@
 #include <vector>
 
 #include "../exchange/ExchangeArgv.h"
+#include "drawing/ParkedSelection.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
 #include "platform/ImageFiles.h"
+#include "relief/ProfileSweepMenu.h"
 #include "relief/ReliefBordersMenu.h"
 #include "relief/ReliefFileCommands.h"
 #include "relief/ReliefGrid.h"
@@ -203,6 +208,44 @@ void OrbUndoRoad() {
     OrbScript(OrbEnter() + test::BarMenuEntry('M', 47, 1762));
 }
 
+// File › Import picture; an object of the relief line tool (1724) on a
+// line across the middle of the picture (framed from the pool, applied);
+// Milling › Add border; Tools › Relief.
+std::pair<f32, f32> OrbAt(f32 u, f32 v) {
+    const TReliefHeader h = OrbHeader(OrbNow.imported);
+    return {h.x0 + u * f32(h.columns - 1) * h.dx, h.y0 + v * f32(h.rows - 1) * h.dy};
+}
+
+void OrbObjectRoad() {
+    OrbArrange({3306, 1724, 1762, 1731});
+    SwitchCurrentLayer(3, false);
+    RegisterReliefWorkspaceCommand(3306, 3306, [] {
+        OrbImport();
+        const auto [x1, y] = OrbAt(0.25f, 0.5f);
+        const f32 x2 = OrbAt(0.75f, 0.5f).first;
+        const TVectorRecord line[2] = {{11, x1, y, 0}, {10, x2, y, 0}};
+        // Into the workspace's contour pool, where the tool's frame picks it.
+        std::ofstream(OrbNow.runDir + kParkedFile, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(line), sizeof line);
+        OrbScript(test::BarMenuEntry('E', 46, 1724));
+    });
+    RegisterReliefWorkspaceCommand(1724, 1724, [] {
+        const auto [x1, y1] = OrbAt(0.15f, 0.35f);
+        const auto [x2, y2] = OrbAt(0.85f, 0.65f);
+        OrbScript(test::WorkspaceFrame(x1, y1, x2, y2) + test::WorkspaceEntry(kSweepEntryApply) + "wait 300\n" +
+                  test::BarMenuEntry('M', 47, 1762));
+        OrbOriginal(1724);
+        OrbNow.opened = OrbWorking();  // the picture with its object
+    });
+    RegisterReliefWorkspaceCommand(1762, 1762, [] { OrbBorder(test::BarMenuEntry('T', 48, 1731)); });
+    RegisterReliefWorkspaceCommand(1731, 1731, [] {
+        OrbOriginal(1731);
+        OrbNow.rebuilt = OrbWorking();
+        OrbScript("wait 500\nquit\n");
+    });
+    OrbScript(OrbEnter() + test::BarMenuEntry('F', 45, 3306));
+}
+
 class ReliefOpenRebuildRun : public test::ProgramRun {
 protected:
     void SetUp() override {
@@ -322,6 +365,22 @@ TEST_F(ReliefOpenRebuildRun, AnUndoAfterAnOpenBringsBackTheBaseOfTheReliefItShow
     ASSERT_EQ(test::ReliefHeights(OrbNow.undone), test::ReliefHeights(start)) << log;
     EXPECT_EQ(test::ReliefHeights(OrbNow.rebuilt), test::ReliefHeights(start)) << log;
     EXPECT_EQ(test::ReliefHeights(ReadAll(RunPath(kReliefBaseFile))), test::ReliefHeights(start));
+}
+
+TEST_F(ReliefOpenRebuildRun, ABorderUnderAnObjectBordersTheBaseAlike) {
+    EXPECT_EQ(Run("", [] { ShellServices.startWindow = OrbObjectRoad; }, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    ASSERT_GT(OrbNow.imported.size(), 128u) << log;
+    // The object raised the picture inside its square.
+    const std::vector<i16> picture = test::ReliefHeights(OrbNow.imported), withObject = test::ReliefHeights(OrbNow.opened);
+    ASSERT_EQ(withObject.size(), picture.size()) << log;
+    ASSERT_NE(withObject, picture) << log;
+    ASSERT_GT(OrbHeader(OrbNow.bordered).columns, OrbHeader(OrbNow.imported).columns) << log;
+    // Relief rebuilds the bordered picture under the object: every cell as
+    // the border left it, nothing flat.
+    ASSERT_GT(OrbNow.rebuilt.size(), 128u) << log;
+    EXPECT_EQ(test::ReliefHeights(OrbNow.rebuilt), test::ReliefHeights(OrbNow.bordered)) << log;
+    EXPECT_EQ(OrbHeader(OrbNow.rebuilt).columns, OrbHeader(OrbNow.bordered).columns);
 }
 
 }  // namespace
