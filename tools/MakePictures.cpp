@@ -4,9 +4,11 @@
 //
 // TKSBiPrg.DAT from the files of data/pictures/program and TKSBild.DAT from
 // those of data/pictures/user, each joined by the pictures drawn here: the
-// maker's logo, the tip picture, the workspace title pictures, the layer
-// roughing dialog's picture and the colour-scheme chooser, whose cells show the schemes of the ColorScheme
-// table, the previews of the pattern tool's forms (Fu001.GIF .. Fu066.GIF),
+// maker's logo, the tip picture, the workspace title pictures, the
+// pictures of the relief's dialogs and menus (layer roughing, outline
+// layer, border, correction filter, limits, scale, rendering, zero point),
+// and the colour-scheme chooser, whose cells show the schemes of the
+// ColorScheme table, the previews of the pattern tool's forms (Fu001.GIF .. Fu066.GIF),
 // each form built by the pattern tool's own routines on a 24 mm square,
 // and those of the 57 point-pattern forms (FUP001.GIF .. FUP057.GIF), each
 // rasterised by the form library at size 10; both with the standard
@@ -257,6 +259,178 @@ Image LayerRoughingPicture() {
     return p.img;
 }
 
+// A dimension between x1 and x2 at height y: a line with end ticks and its
+// letter above the middle.
+void Dimension(Canvas& p, i32 x1, i32 x2, i32 y, const std::string& letter) {
+    p.Line(x1, y, x2, y, kRed);
+    p.Line(x1, y - 3, x1, y + 3, kRed);
+    p.Line(x2, y - 3, x2, y + 3, kRed);
+    p.Text((x1 + x2) / 2, y - 13, letter, 12, kRed);
+}
+
+// A relief's section over [x1, x2]: a hill and a dip, its top at y values
+// between 14 and 40 of a 63 high picture.
+i32 ReliefSection(i32 x, i32 x1, i32 x2) {
+    const f64 t = f64(x - x1) / f64(std::max(x2 - x1, 1));
+    return i32(std::lround(34.0 - 20.0 * std::sin(t * 3.14159) + 8.0 * std::sin(t * 12.0)));
+}
+
+// The border dialog's picture (192 x 63): the relief's section in its
+// block, a border of width w added on either side at the level h (the
+// level is set; with the edge heights the border continues the edge).
+Image ReliefBorderPicture() {
+    constexpr i32 w = 192, h = 63, bottom = 56, border = 34, level = 44;
+    Canvas p(w, h, kCard);
+    const i32 x1 = 8 + border, x2 = w - 9 - border;
+    for (i32 x = x1; x <= x2; ++x) {
+        const i32 s = ReliefSection(x, x1, x2);
+        p.Line(x, s, x, bottom, kSteel);
+        p.Line(x, s, x, s, kInk);
+    }
+    // The border strips, in their own colour, at the level.
+    p.Fill(8, level, x1 - 1, bottom, kAccent);
+    p.Fill(x2 + 1, level, w - 9, bottom, kAccent);
+    p.Frame(8, level, x1 - 1, bottom, kInk);
+    p.Frame(x2 + 1, level, w - 9, bottom, kInk);
+    p.Frame(x1, 8, x2, bottom, kGrey);
+    Dimension(p, 8, x1 - 1, 22, "w");
+    Dimension(p, x2 + 1, w - 9, 22, "w");
+    // The level over the block's floor.
+    p.Line(4, bottom, 4, level, kRed);
+    p.Line(2, level, 6, level, kRed);
+    p.Line(2, bottom, 6, bottom, kRed);
+    return p.img;
+}
+
+// The correction filter's picture (180 x 80): the relief's section with a
+// narrow groove and a sharp ridge, the tool of radius r rolled along it,
+// and the surface the filter leaves (dashed): the groove closed where the
+// tool does not reach into it.
+Image CorrectionFilterPicture() {
+    constexpr i32 w = 180, h = 80, bottom = 74;
+    Canvas p(w, h, kCard);
+    const auto surface = [](i32 x) {
+        i32 y = 46 - i32(std::lround(10.0 * std::sin(x / 30.0)));
+        if (x >= 70 && x < 80) y += 20;              // the groove
+        if (x >= 120 && x < 126) y -= 3 * (6 - std::abs(x - 123));  // the ridge
+        return y;
+    };
+    for (i32 x = 4; x < w - 4; ++x) {
+        const i32 s = surface(x);
+        p.Line(x, s, x, bottom, kSteel);
+        p.Line(x, s, x, s, kInk);
+    }
+    // The envelope over the groove.
+    for (i32 x = 66; x < 86; x += 4) p.Line(x, surface(66), x + 1, surface(66), kAccent);
+    // The ball tool over the groove, its shank above it.
+    constexpr i32 r = 12, cx = 75;
+    const i32 cy = surface(66) - r;
+    p.Fill(cx - 5, 2, cx + 5, cy - r + 2, kGrey);
+    p.Disc(cx, cy, r, kGrey);
+    p.Ring(cx, cy, r, r, kInk);
+    p.Line(cx, cy, cx + r - 2, cy - 5, kRed);
+    p.Text(cx + 20, cy - 18, "r", 12, kRed);
+    p.Frame(3, 4, w - 4, bottom, kInk);
+    return p.img;
+}
+
+// The outline-only layer dialog's picture (80 x 63): the relief's section
+// in its block and the one layer's line cut along its outline.
+Image LayerOutlinePicture() {
+    constexpr i32 w = 80, h = 63, top = 8, bottom = 58, cut = 28;
+    Canvas p(w, h, kCard);
+    for (i32 x = 4; x < w - 4; ++x) {
+        const i32 s = std::clamp(ReliefSection(x, 4, w - 5), top + 2, bottom - 2);
+        p.Line(x, s, x, bottom, kSteel);
+        p.Line(x, s, x, s, kInk);
+    }
+    for (i32 x = 6; x < w - 6; x += 6) p.Line(x, cut, x + 2, cut, kAccent);
+    // The cutter on the layer where it meets the relief.
+    i32 cx = 4;
+    while (cx < w - 5 && ReliefSection(cx, 4, w - 5) > cut) ++cx;
+    p.Fill(cx - 3, 0, cx + 3, cut - 4, kGrey);
+    p.Fill(cx - 3, cut - 3, cx + 3, cut, kRed);
+    p.Frame(3, top, w - 4, bottom, kInk);
+    return p.img;
+}
+
+// The borders menu's picture (40 x 40): a relief and the frame of its
+// limits.
+Image ReliefLimitsPicture() {
+    Canvas p(40, 40, kCard);
+    p.Fill(6, 6, 33, 33, kSteel);
+    p.Disc(17, 17, 7, kGrey);
+    p.Disc(25, 25, 5, kGrey);
+    p.Frame(3, 3, 36, 36, kRed);
+    p.Frame(6, 6, 33, 33, kInk);
+    return p.img;
+}
+
+// The scale menu's picture (50 x 40): a relief and its scaled copy, with
+// the arrow from one to the other.
+Image ReliefScalePicture() {
+    Canvas p(50, 40, kCard);
+    p.Frame(2, 20, 17, 37, kInk);
+    p.Disc(9, 29, 4, kGrey);
+    p.Fill(22, 3, 47, 37, kSteel);
+    p.Frame(22, 3, 47, 37, kInk);
+    p.Disc(34, 20, 8, kGrey);
+    p.Line(8, 16, 18, 6, kRed, 2);
+    p.Line(18, 6, 13, 6, kRed, 2);
+    p.Line(18, 6, 18, 11, kRed, 2);
+    return p.img;
+}
+
+// The render settings' picture (160 x 200): a dome on its plate shaded by
+// a lamp above it to the left, the light falling in along the rays.
+Image RenderPicture() {
+    constexpr i32 w = 160, h = 200, cx = 80, cy = 140, r = 52;
+    Canvas p(w, h, kCard);
+    p.Fill(10, cy, w - 11, cy + 30, kSteel);
+    p.Frame(10, cy, w - 11, cy + 30, kInk);
+    // Lambert shading towards the lamp (-1, -1, 1).
+    const f64 lx = -0.577, ly = -0.577, lz = 0.577;
+    for (i32 y = cy - r; y < cy; ++y)
+        for (i32 x = cx - r; x <= cx + r; ++x) {
+            const f64 dx = f64(x - cx) / r, dy = f64(y - cy) / r, q = 1.0 - dx * dx - dy * dy;
+            if (q < 0) continue;
+            const f64 lit = std::clamp(dx * lx + dy * ly + std::sqrt(q) * lz, 0.0, 1.0);
+            const u32 g = u32(70 + 170 * lit);
+            p.Line(x, y, x, y, g * 0x010101);
+        }
+    p.Line(cx - r, cy, cx + r, cy, kInk);
+    // The lamp and its rays.
+    p.Disc(24, 24, 11, 0xF0C030);
+    p.Ring(24, 24, 11, 11, kInk);
+    for (i32 k = 0; k < 3; ++k) p.Line(40 + 8 * k, 36 - 6 * k, 62 + 8 * k, 70 - 6 * k, 0xD89A20);
+    return p.img;
+}
+
+// The zero point dialog's picture (101 x 85): the relief's block drawn
+// across the corner, a point at each of the 27 places the zero point can
+// take (the corners, the middles of the edges and faces, the centre, on
+// the top, the middle and the bottom height), where the dialog marks the
+// present one, and the hand of the free point.
+Image ReliefZeroPointPicture() {
+    Canvas p(101, 85, kCard);
+    const auto at = [](i32 ix, i32 iy, i32 iz) { return gfx::Point{50 + 24 * ix - 24 * iy, 62 - 15 * ix - 15 * iy + 10 * iz}; };
+    const gfx::Point top[4] = {at(0, 0, 0), at(2, 0, 0), at(2, 2, 0), at(0, 2, 0)};
+    p.Polygon({at(0, 0, 0), at(2, 0, 0), at(2, 0, 2), at(0, 0, 2)}, kGrey, kInk);
+    p.Polygon({at(0, 0, 0), at(0, 2, 0), at(0, 2, 2), at(0, 0, 2)}, kSteel, kInk);
+    p.Polygon({top[0], top[1], top[2], top[3]}, kWhite, kInk);
+    for (i32 iz = 0; iz < 3; ++iz)
+        for (i32 iy = 0; iy < 3; ++iy)
+            for (i32 ix = 0; ix < 3; ++ix) {
+                const gfx::Point q = at(ix, iy, iz);
+                p.Fill(q.x - 1, q.y - 1, q.x + 1, q.y + 1, iz == 0 ? kInk : kAccent);
+            }
+    // The free point: a cross-hair.
+    p.Ring(88, 7, 5, 5, kRed);
+    p.Line(82, 7, 94, 7, kRed);
+    p.Line(88, 1, 88, 13, kRed);
+    return p.img;
+}
+
 // Twelve cells of 137 x 111, four across, cell k in the colours of scheme
 // k + 1: a small screen with its strips, columns, view and a dialog.
 Image ColourLayoutPicture() {
@@ -468,6 +642,13 @@ int main(int argc, char** argv) {
         {"M8-CamSort.gif", CamSortPicture},
         {"SerienSchild.gif", SerialSignPicture},
         {"RelSchichtBild.gif", LayerRoughingPicture},
+        {"RelNurSchicht.gif", LayerOutlinePicture},
+        {"RelRandBild.gif", ReliefBorderPicture},
+        {"RelKorrFilter.gif", CorrectionFilterPicture},
+        {"ReliefGrenzen.gif", ReliefLimitsPicture},
+        {"ReliefSkalieren.gif", ReliefScalePicture},
+        {"RenderBild.gif", RenderPicture},
+        {"_RELIEFNULLPUNKT.gif", ReliefZeroPointPicture},
     };
     std::vector<Drawn> user{
         {"_TEKVOLG.GIF", Logo},

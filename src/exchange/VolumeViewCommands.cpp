@@ -25,16 +25,21 @@ namespace quor {
 
 namespace {
 
-constexpr i16 kMsgVolumeTitle = 1055, kMsgVolumeMode = 1056, kMsgVolumeResolution = 298, kMsgVolumeCompute = 1950,
+constexpr i16 kMsgVolumeTitle = 1055, kMsgVolumeMode = 32020, kMsgVolumeResolution = 298, kMsgVolumeCompute = 1950,
               kMsgVolumePalette = 1057, kMsgVolumeZoom = 738, kMsgVolumeHeight = 1058, kMsgVolumeSections = 1059,
               kMsgVolume3D = 1671, kMsgVolumeSave = 1042;
 // "Layer", its number and the rest of the sentence over two more lines.
 constexpr i16 kMsgVolumeLayer = 32010, kMsgVolumeNoPaths = 32011, kMsgVolumeWhatToDo = 32012,
               kMsgVolumeWhatToDo2 = 32013;
 constexpr u16 kMsgVolumeNoData = 42;
-constexpr i16 kVolumeModeText[2] = {1049, 1050};
-constexpr i16 kVolumeResolutionText[7] = {1051, 1043, 270, 1052, 1053, 1054, 3149};
-constexpr i16 kVolumeResolutionWidth[7] = {39, 39, 8, 39, 39, 39, 11};
+// The area the relief covers: the paths and the layout limits, or the
+// paths alone.
+constexpr i16 kVolumeModeText[2] = {32021, 32022};
+// The grid of each resolution, finest first: the relief's grid step is the
+// view's pixel times 0.25, 0.5, 1, 2, 3 or 4 (PathMillResolutionFactor);
+// 6 the screen's.
+constexpr i16 kVolumeResolutionText[7] = {32023, 32024, 32025, 32026, 32027, 32028, 3149};
+constexpr i16 kVolumeResolutionWidth[7] = {39, 39, 39, 39, 39, 39, 11};
 constexpr int kViewSettingsRecordNo = 5;
 constexpr u8 kVolumeDefaultResolution = 2;
 // Where record 5 keeps the volume settings (i16 each).
@@ -82,7 +87,7 @@ void RunVolumeDisplayMenu(const std::string& file) {
 
 }  // namespace
 
-std::string VolumeModeCaption(u8 mode) { return VolumeText(kVolumeModeText[mode ? 1 : 0], 16); }
+std::string VolumeModeCaption(u8 mode) { return VolumeText(kVolumeModeText[mode ? 1 : 0], 30); }
 
 std::string VolumeResolutionCaption(u8 resolution) {
     const int r = resolution <= 6 ? resolution : kVolumeDefaultResolution;

@@ -10,6 +10,7 @@
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
+#include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/WorkFileNames.h"
 #include "relief/ReliefGrid.h"
@@ -79,30 +80,79 @@ RbakCopy RbakBlockCopy(std::string_view source, std::string_view destination, bo
 
 bool RbakExists(const std::string& name) { return FileExistsWild(name); }
 
+constexpr i32 kRbakUndoTop = kReliefUndoSlots - 1, kRbakRedoTop = kReliefRedoSlots - 1;
+
+// One of the two stacks: its copies of the working relief and, beside each,
+// the base relief that went with it (none when there was no base).
+struct RbakStack {
+    std::string (*slot)(i32);
+    std::string (*base)(i32);
+    i32 top;
+};
+const RbakStack kRbakUndo{ReliefUndoSlotName, ReliefUndoBaseName, kRbakUndoTop};
+const RbakStack kRbakRedo{ReliefRedoSlotName, ReliefRedoBaseName, kRbakRedoTop};
+
 // Stack shifts: up moves slot n to n + 1 from the top down (the top copy
-// is dropped), down moves slot n to n - 1 from slot 1 up.
-void RbakShiftUp(std::string (*slot)(i32), i32 top) {
-    for (i32 n = top - 1; n >= 0; --n)
-        if (RbakExists(slot(n))) ReNameFile(slot(n), slot(n + 1));
+// is dropped), down moves slot n to n - 1 from slot 1 up. A slot's base
+// moves with it; a slot without one leaves none behind at its new place.
+void RbakMove(const std::string& from, const std::string& to, bool withoutLeavesNone) {
+    if (RbakExists(from)) ReNameFile(from, to);
+    else if (withoutLeavesNone) EraseIfExists(to);
 }
 
-void RbakShiftDown(std::string (*slot)(i32), i32 top) {
-    for (i32 n = 1; n <= top; ++n)
-        if (RbakExists(slot(n))) ReNameFile(slot(n), slot(n - 1));
+void RbakShiftUp(const RbakStack& s) {
+    for (i32 n = s.top - 1; n >= 0; --n) {
+        const bool copy = RbakExists(s.slot(n));
+        RbakMove(s.slot(n), s.slot(n + 1), false);
+        RbakMove(s.base(n), s.base(n + 1), copy);
+    }
+}
+
+void RbakShiftDown(const RbakStack& s) {
+    for (i32 n = 1; n <= s.top; ++n) {
+        const bool copy = RbakExists(s.slot(n));
+        RbakMove(s.slot(n), s.slot(n - 1), false);
+        RbakMove(s.base(n), s.base(n - 1), copy);
+    }
+}
+
+void RbakClear(const RbakStack& s) {
+    for (i32 n = 0; n <= s.top; ++n) {
+        EraseIfExists(s.slot(n));
+        EraseIfExists(s.base(n));
+    }
 }
 
 // Copies the working relief into slot 0 of a stack that has just been
-// shifted up. A copy that did not arrive whole is erased and the stack
-// shifted back: a truncated slot would later restore as a damaged relief.
-bool RbakCopyIntoSlot0(std::string (*slot)(i32), i32 top) {
-    if (BlockCopyFile(CurrentReliefFile, slot(0))) return true;
-    EraseIfExists(slot(0));
-    RbakShiftDown(slot, top);
+// shifted up, and the base beside it (a copy with the base: a push; else
+// the caller moves the base). A copy that did not arrive whole is erased
+// and the stack shifted back: a truncated slot would later restore as a
+// damaged relief.
+bool RbakCopyIntoSlot0(const RbakStack& s, bool withBase) {
+    EraseIfExists(s.base(0));
+    bool whole = BlockCopyFile(CurrentReliefFile, s.slot(0));
+    if (whole && withBase && RbakExists(kReliefBaseFile)) whole = BlockCopyFile(kReliefBaseFile, s.base(0));
+    if (whole) return true;
+    EraseIfExists(s.slot(0));
+    EraseIfExists(s.base(0));
+    RbakShiftDown(s);
     ShowErrorNumber(kMsgReliefWriteFailed);
     return false;
 }
 
-constexpr i32 kRbakUndoTop = kReliefUndoSlots - 1, kRbakRedoTop = kReliefRedoSlots - 1;
+// The working relief and its base swapped with the newest copy of from,
+// the present ones kept as the newest of to.
+void RbakSwap(const RbakStack& from, const RbakStack& to) {
+    if (!RbakExists(from.slot(0))) {
+        ShowErrorNumber(kMsgReliefNothing);
+        return;
+    }
+    RbakShiftUp(to);
+    if (RbakCopyIntoSlot0(to, false)) RbakMove(kReliefBaseFile, to.base(0), false);
+    ReNameFile(from.slot(0), CurrentReliefFile);
+    RbakMove(from.base(0), kReliefBaseFile, true);
+    RbakShiftDown(from);
+}
 
 }  // namespace
 
@@ -110,39 +160,30 @@ std::string ReliefUndoSlotName(i32 n) { return "RelSichU" + std::to_string(std::
 
 std::string ReliefRedoSlotName(i32 n) { return "RelSichR" + std::to_string(std::clamp(n, 0, kRbakRedoTop)) + ".TMP"; }
 
+std::string ReliefUndoBaseName(i32 n) { return "RelBasU" + std::to_string(std::clamp(n, 0, kRbakUndoTop)) + ".TMP"; }
+
+std::string ReliefRedoBaseName(i32 n) { return "RelBasR" + std::to_string(std::clamp(n, 0, kRbakRedoTop)) + ".TMP"; }
+
 bool PushReliefUndo() {
-    for (i32 n = 0; n <= kRbakRedoTop; ++n) EraseIfExists(ReliefRedoSlotName(n));
+    RbakClear(kRbakRedo);
     if (!ReliefUndoRoom(CurrentReliefFile)) return false;
     if (!RbakExists(CurrentReliefFile)) return false;  // nothing to keep
-    RbakShiftUp(ReliefUndoSlotName, kRbakUndoTop);
-    return RbakCopyIntoSlot0(ReliefUndoSlotName, kRbakUndoTop);
+    RbakShiftUp(kRbakUndo);
+    return RbakCopyIntoSlot0(kRbakUndo, true);
 }
 
-void ReliefUndo() {
-    if (!RbakExists(ReliefUndoSlotName(0))) {
-        ShowErrorNumber(kMsgReliefNothing);
-        return;
-    }
-    RbakShiftUp(ReliefRedoSlotName, kRbakRedoTop);
-    RbakCopyIntoSlot0(ReliefRedoSlotName, kRbakRedoTop);
-    ReNameFile(ReliefUndoSlotName(0), CurrentReliefFile);
-    RbakShiftDown(ReliefUndoSlotName, kRbakUndoTop);
-}
+void ReliefUndo() { RbakSwap(kRbakUndo, kRbakRedo); }
 
-void ReliefRedo() {
-    if (!RbakExists(ReliefRedoSlotName(0))) {
-        ShowErrorNumber(kMsgReliefNothing);
-        return;
-    }
-    RbakShiftUp(ReliefUndoSlotName, kRbakUndoTop);
-    RbakCopyIntoSlot0(ReliefUndoSlotName, kRbakUndoTop);
-    ReNameFile(ReliefRedoSlotName(0), CurrentReliefFile);
-    RbakShiftDown(ReliefRedoSlotName, kRbakRedoTop);
+void ReliefRedo() { RbakSwap(kRbakRedo, kRbakUndo); }
+
+void DropNewestReliefRedo() {
+    EraseIfExists(ReliefRedoSlotName(0));
+    EraseIfExists(ReliefRedoBaseName(0));
 }
 
 void ClearReliefUndo() {
-    for (i32 n = 0; n <= kRbakUndoTop; ++n) EraseIfExists(ReliefUndoSlotName(n));
-    for (i32 n = 0; n <= kRbakRedoTop; ++n) EraseIfExists(ReliefRedoSlotName(n));
+    RbakClear(kRbakUndo);
+    RbakClear(kRbakRedo);
 }
 
 bool ReliefUndoRoom(std::string_view name) {

@@ -1,9 +1,11 @@
 // Relief backups and the relief undo stack. The working relief is one file
 // that every change rewrites, so undo keeps whole-file copies in the run
 // directory: up to 17 undo copies "RelSichU<n>.TMP" and 16 redo copies
-// "RelSichR<n>.TMP" (0 the newest), the copy taken before the last relief
-// tool ("RELAR00.BAK"), the previous working relief ("RELAR0.BAK") and the
-// background copy ("Hintergr.TMH"). Nothing is held in memory.
+// "RelSichR<n>.TMP" (0 the newest), each with the base relief that went
+// with it ("RelBasU<n>.TMP", "RelBasR<n>.TMP"; src/relief/ReliefBase), the
+// copy taken before the last relief tool ("RELAR00.BAK"), the previous
+// working relief ("RELAR0.BAK") and the background copy ("Hintergr.TMH").
+// Nothing is held in memory.
 #pragma once
 
 #include <string>
@@ -33,16 +35,24 @@ constexpr i16 kMsgReliefDiskFull = 26600;
 // slot, below 0 slot 0).
 std::string ReliefUndoSlotName(i32 n);
 std::string ReliefRedoSlotName(i32 n);
+// The base relief kept beside slot n; the slot had no base when it is
+// missing.
+std::string ReliefUndoBaseName(i32 n);
+std::string ReliefRedoBaseName(i32 n);
 
 // Empties the redo stack, then (when the disk has room) shifts the undo
-// stack up and copies the working relief into slot 0. A copy that does not
-// arrive whole is erased, the stack shifted back and message 8 shown. True
-// when a copy was pushed.
+// stack up and copies the working relief into slot 0, and the base relief
+// beside it. A copy that does not arrive whole is erased, the stack shifted
+// back and message 8 shown. True when a copy was pushed.
 bool PushReliefUndo();
-// Swap the working relief with the newest undo (redo) copy, keeping the
-// present one on the other stack; an empty stack shows error 42.
+// Swap the working relief and its base with the newest undo (redo) copy
+// and the base kept with it (no base when it had none), keeping the present
+// ones on the other stack; an empty stack shows error 42.
 void ReliefUndo();
 void ReliefRedo();
+// The newest redo copy and its base erased (an undo that only put back
+// what a refused command had pushed).
+void DropNewestReliefRedo();
 // Erases both stacks (program start).
 void ClearReliefUndo();
 // True when the file is smaller than the free space of the work

@@ -3,10 +3,13 @@
 // file, a picture, a mesh, points), kept as "RELBASE.TMR" in the work
 // directory. Every rebuild from objects starts from its heights instead of
 // a flat relief, so a form combined with ADD, SUB, MAX or MIN lands on the
-// relief the user opened. A new relief, and whatever regrids the working
-// relief, drops it with the object layers' caches (DeleteRoTmrFiles).
+// relief the user opened. A new relief drops it with the object layers'
+// caches (DeleteRoTmrFiles); a command that regrids the working relief
+// regrids the base the same way (RegridReliefBase). The relief's undo copies
+// keep the base that went with them (ReliefBackups).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +32,23 @@ void TakeReliefAsBase();
 bool MoveCheckedReliefIn(const std::string& scratch, std::string_view target);
 // No base: rebuilds start from a flat relief.
 void DropReliefBase();
+// A command that changes the working relief's grid (its rows, columns or
+// steps: a crop, a border, a reduction, a doubling or refinement, a
+// stagger, a quarter turn) brings the base along. regrid(source, target)
+// writes the source into the target as the command reshaped the working
+// relief (the command's own routine, with the same values) and is true when
+// it did. The object layers' caches go: they fit the old grid. The base's
+// heights stay on the working relief's datum (a crop that lowers the
+// relief's heights to its window's lowest lowers the base's by the same).
+// A base that could not follow keeps its old grid, and a rebuild asks
+// before it builds on a flat relief (ReliefBaseLeftBehind). before: the
+// working relief's header before the command.
+using TReliefRegrid = std::function<bool(std::string_view source, std::string_view target)>;
+void RegridReliefBase(const TReliefHeader& before, const TReliefRegrid& regrid);
+// True when there is a base whose grid (rows and columns) is not the one of
+// h, or that cannot be read: the heights it holds would be lost under a
+// flat relief.
+bool ReliefBaseLeftBehind(const TReliefHeader& h);
 // Writes the working relief as the base's heights under the header h (the
 // working relief's steps and origin, as sized since the base was kept) with
 // the base's raw height range. False, and nothing written, when there is no

@@ -21,6 +21,7 @@
 #include "relief/HeightBands.h"
 #include "relief/LevelChooserPanel.h"
 #include "relief/ReliefBackups.h"
+#include "relief/ReliefBase.h"
 #include "relief/ReliefDisplay.h"
 #include "relief/ReliefExtract.h"
 #include "relief/ReliefGrid.h"
@@ -109,18 +110,25 @@ void ExtractPickedBox() {
     i32 cells[4] = {};
     PickReliefBox(box, picked, cells);
     if (!picked) return;
+    if (CropWorkRelief(TRasterWindow{cells[0], cells[1], cells[2], cells[3]})) Redraw("", kModeReliefSet);
+}
+
+bool CropWorkRelief(const TRasterWindow& window) {
+    TReliefHeader before{};
+    ReadWorkReliefHeader(before);
     PushReliefUndo();
-    DeleteRoTmrFiles();
     MoveReliefToBak();
-    const TRasterWindow window{cells[0], cells[1], cells[2], cells[3]};
     if (!CropReliefFile(kWorkReliefBakFile, CurrentReliefFile, window, 0, true)) {
         // An empty box or a damaged relief: the relief comes back.
         const i16 state = ReliefIoState;
         RestoreReliefFromBak();
         ReliefIoState = state;
-        return;
+        return false;
     }
-    Redraw("", kModeReliefSet);
+    RegridReliefBase(before, [&window](std::string_view source, std::string_view target) {
+        return CropReliefFile(source, target, window, 0, true);
+    });
+    return true;
 }
 
 namespace {
@@ -156,7 +164,6 @@ void RbmAddBorder(bool own) {
     const bool ok = own ? BorderDialog(width, fill, level, std::min(lo, hi), std::max(lo, hi))
                         : BorderParamDialog(width, fill, level, std::min(lo, hi), std::max(lo, hi));
     if (!ok) return;
-    DeleteRoTmrFiles();
     CamError = 0;
     AddBorderToWorkRelief(fill, width, level);
 }
@@ -176,6 +183,8 @@ void AddBorderParamCommand() { RbmAddBorder(false); }
 
 void AddBorderToWorkRelief(TBorderFill fill, f32 width, f32 level) {
     if (CamError != 0) return;
+    TReliefHeader before{};
+    ReadWorkReliefHeader(before);
     PushReliefUndo();
     MoveReliefToBak();
     ReliefAddBorderFile(fill, kWorkReliefBakFile, CurrentReliefFile, width, level);
@@ -183,6 +192,14 @@ void AddBorderToWorkRelief(TBorderFill fill, f32 width, f32 level) {
         const i16 state = ReliefIoState;
         RestoreReliefFromBak();
         ReliefIoState = state;
+    } else {
+        // The base bordered alike: the same width, and the level at the
+        // same height of the relief's datum.
+        const f32 fillHeight = ZSignMode != 0 ? level - before.z0 : level;
+        RegridReliefBase(before, [fill, width, fillHeight](std::string_view source, std::string_view target) {
+            AddReliefBorder(source, target, fill, width, fillHeight);
+            return ReliefIoState == 0;
+        });
     }
     Redraw("", kModeReliefSet);
 }

@@ -11,6 +11,7 @@
 
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
+#include "relief/ReliefRasters.h"
 #include "ui/MenuLists.h"
 
 namespace quor {
@@ -37,6 +38,9 @@ void PickReliefBox(TExtent2D& extent, bool& picked, i32 cells[4]);
 // The picked box cut out of the working relief with an undo level; the
 // cut-out keeps its place. A refused crop puts the relief back.
 void ExtractPickedBox();
+// The working relief cropped to the window (one undo level; the base
+// cropped alike). False, the relief as it was, when the crop failed.
+bool CropWorkRelief(const TRasterWindow& window);
 // Border dialogs: false when cancelled or the width is not above 0. The
 // level is kept within lo..hi.
 bool BorderDialog(f32& width, TBorderFill& fill, f32& level, f32 lo, f32 hi);

@@ -26,6 +26,7 @@
 #include "foundation/settings/ToolRecord.h"
 #include "relief/LevelRoughing.h"
 #include "relief/ReliefBackups.h"
+#include "relief/ReliefBase.h"
 #include "relief/ReliefBordersMenu.h"
 #include "relief/ReliefDisplay.h"
 #include "relief/ReliefExtract.h"
@@ -185,8 +186,13 @@ void ReliefSmoothCommand(u8 size) {
 }
 
 void ReliefRefineCommand() {
-    DeleteRoTmrFiles();
-    RfmFromBak([&] { RefineReliefFile(kWorkReliefBakFile, CurrentReliefFile, 7); });
+    TReliefHeader before{};
+    ReadWorkReliefHeader(before);
+    if (RfmFromBak([&] { RefineReliefFile(kWorkReliefBakFile, CurrentReliefFile, 7); }))
+        RegridReliefBase(before, [](std::string_view source, std::string_view target) {
+            RefineReliefFile(source, target, 7);
+            return ReliefIoState == 0;
+        });
     Redraw("", kModeReliefSet);
 }
 
@@ -283,7 +289,9 @@ void ReliefCorrectionFilter(i16 toolKind, u8 side, bool redraw, f32 radius) {
     TExtent3D e;
     ReliefHeaderExtent(h, e, ZSignMode != 0);
     RenameReliefToBak();
-    DeleteRoTmrFiles();
+    // The closing keeps the grid; the base stays (a base the crop back
+    // leaves behind makes the next rebuild ask).
+    DeleteRoTmrFilesKeepBase();
     auto failed = [] {
         if (ReliefIoState != 0 && CamError == 0) CamError = 10;
         return CamError > 0;

@@ -6,6 +6,7 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/WorkFileNames.h"
 #include "relief/ReliefBackups.h"
+#include "relief/ReliefBase.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefRasters.h"
 #include "relief/ReliefTransforms.h"
@@ -58,6 +59,11 @@ bool ResampleWorkRelief(f32 f) {
         return false;
     }
     RescanReliefRange(CurrentReliefFile);
+    RegridReliefBase(h, [f](std::string_view source, std::string_view target) {
+        ResampleReliefFile(source, target, f);
+        if (ReliefIoState == 0) RescanReliefRange(target);
+        return ReliefIoState == 0;
+    });
     return true;
 }
 

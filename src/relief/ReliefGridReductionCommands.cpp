@@ -47,10 +47,7 @@ void RunValueDialog(const std::string& title, const std::string& line1, const st
 namespace {
 
 void GrdReduce(f32 f, bool reduces) {
-    if (reduces && ResampleWorkRelief(f)) {
-        DeleteRoTmrFiles();
-        Redraw("", kModeReliefSet);
-    }
+    if (reduces && ResampleWorkRelief(f)) Redraw("", kModeReliefSet);
     WaitMouseRelease();
 }
 

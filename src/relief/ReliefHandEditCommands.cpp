@@ -505,11 +505,7 @@ void StaggerReliefRowsCommand() {
     RunMenuList(menu);
     CloseScreenWindow(w);
     if (menu.Result != 1 && menu.Result != 2) return;
-    // The stored object layers no longer fit the wider grid.
-    if (StaggerReliefRows(menu.Result == 2)) {
-        DeleteRoTmrFiles();
-        Redraw("", 7);
-    }
+    if (StaggerReliefRows(menu.Result == 2)) Redraw("", 7);
 }
 
 void ReliefRangeTiltCommand() {

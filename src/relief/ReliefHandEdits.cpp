@@ -13,6 +13,7 @@
 #include "foundation/files/WorkFileNames.h"
 #include "foundation/files/MessageTexts.h"
 #include "relief/ReliefBackups.h"
+#include "relief/ReliefBase.h"
 #include "relief/ReliefGuardedIo.h"
 
 namespace quor {
@@ -123,15 +124,16 @@ enum class THeRewrite : u8 { Done, Refused, ReadShort, WriteShort, Aborted };
 // Makes the new row (newColumns values) of file row i from the old one.
 using THeRowRule = std::function<void(i32 row, const i16* in, i16* out)>;
 
-// Reads the working relief row by row and writes the rows the rule makes
-// beside it, the header with the new width first and with the range of
-// the set values at the end. Only a whole new relief takes the working
-// relief's place (the former one becomes "RELAR0.BAK").
-THeRewrite HeRewrite(i32 newColumns, bool escTest, const THeRowRule& rule) {
-    if (CheckReliefFile(CurrentReliefFile) != TReliefCheck::Ok) return THeRewrite::Refused;
+// Reads the source relief row by row and writes the rows the rule makes
+// beside the target, the header with the new width first and with the
+// range of the set values at the end. Only a whole new relief takes the
+// target's place (the working relief's former one becomes "RELAR0.BAK").
+THeRewrite HeRewriteFile(std::string_view source, std::string_view target, i32 newColumns, bool escTest,
+                         const THeRowRule& rule) {
+    if (CheckReliefFile(source) != TReliefCheck::Ok) return THeRewrite::Refused;
     IOResult();
     TFile in;
-    sys::Assign(in, CurrentReliefFile);
+    sys::Assign(in, source);
     const u8 mode = FileMode;
     FileMode = 0;
     sys::Reset(in, 1);
@@ -146,7 +148,7 @@ THeRewrite HeRewrite(i32 newColumns, bool escTest, const THeRowRule& rule) {
         return THeRewrite::ReadShort;
     }
     const i32 rows = h.rows, columns = h.columns;
-    const std::string beside = BesideName(CurrentReliefFile);
+    const std::string beside = BesideName(target);
     TFile out;
     sys::Assign(out, beside);
     sys::Rewrite(out, 1);
@@ -203,11 +205,31 @@ THeRewrite HeRewrite(i32 newColumns, bool escTest, const THeRowRule& rule) {
         IOResult();
         return result;
     }
-    MoveReliefToBak();
+    if (target == std::string_view(CurrentReliefFile)) MoveReliefToBak();
     IOResult();
-    ReNameFile(beside, CurrentReliefFile);
+    ReNameFile(beside, target);
     IOResult();
     return result;
+}
+
+THeRewrite HeRewrite(i32 newColumns, bool escTest, const THeRowRule& rule) {
+    return HeRewriteFile(CurrentReliefFile, CurrentReliefFile, newColumns, escTest, rule);
+}
+
+// A stagger's row: every second row (the odd ones, or the even ones)
+// moves half a point to the right, the first point repeated before it; the
+// others get the last point again after them.
+THeRowRule HeStaggerRule(i32 columns, bool odd) {
+    return [columns, odd](i32 row, const i16* in, i16* out) {
+        const bool shifted = (row % 2 == 1) == odd;
+        if (shifted) {
+            out[0] = in[0];
+            std::copy(in, in + columns, out + 1);
+        } else {
+            std::copy(in, in + columns, out);
+            out[columns] = in[columns - 1];
+        }
+    };
 }
 
 // Reads every row of the working relief.
@@ -330,19 +352,17 @@ bool StaggerReliefRows(bool odd) {
         return false;
     }
     PushReliefUndo();
-    const THeRewrite r = HeRewrite(columns + 1, true, [columns, odd](i32 row, const i16* in, i16* out) {
-        const bool shifted = (row % 2 == 1) == odd;
-        if (shifted) {
-            out[0] = in[0];
-            std::copy(in, in + columns, out + 1);
-        } else {
-            std::copy(in, in + columns, out);
-            out[columns] = in[columns - 1];
-        }
-    });
+    const THeRewrite r = HeRewrite(columns + 1, true, HeStaggerRule(columns, odd));
     if (r == THeRewrite::ReadShort) ShowError(MessageText(kMsgStaggerRead, -60));
     else if (r == THeRewrite::WriteShort) ShowErrorNumber(kMsgStaggerWrite);
-    return r == THeRewrite::Done;
+    if (r != THeRewrite::Done) return false;
+    RegridReliefBase(h, [odd](std::string_view source, std::string_view target) {
+        TReliefHeader b{};
+        return ReadReliefHeaderFile(source, b) && b.columns + 1 <= kReliefMaxColumns &&
+               HeRewriteFile(source, target, b.columns + 1, false, HeStaggerRule(b.columns, odd)) ==
+                   THeRewrite::Done;
+    });
+    return true;
 }
 
 // ---- The brush --------------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include "ui/Frames.h"
 #include "ui/MenuLists.h"
 #include "ui/OwnButtons.h"
+#include "ui/Pictures.h"
 #include "ui/ScreenWindows.h"
 #include "ui/Steppers.h"
 #include "ui/ViewPads.h"
@@ -172,7 +173,7 @@ struct TLightDialog {
         win.rows = 16;
         OpenScreenWindow(win);
         DrawPlainButton(win.left, win.top, win.right, RsmText(kMsgRenderTitle), win.bottom);
-        DrawNamedBitmap(win.left + 4, win.top + 32, 160, 200, "RenderBild", kSrcCopy);
+        DrawDialogPicture("RenderBild", win.left + 4, win.top + 32, 160, 200);
         for (int k = 0; k < 9; ++k) {
             const i32 x = win.left + 172 + 40 * (k % 3), y = win.top + 80 + 40 * (k / 3);
             pad[k] = ButtonRec(1, x, y, x + 40, y + 40);

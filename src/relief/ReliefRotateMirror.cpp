@@ -14,6 +14,7 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/WorkFileNames.h"
 #include "relief/ReliefBackups.h"
+#include "relief/ReliefBase.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefRasters.h"
@@ -189,12 +190,19 @@ void TransformRelief(std::string_view name, TTransformMode mode) {
 void RotateWorkingRelief(bool plus90) {
     ReliefIoState = 0;
     if (!RrmUsable(CurrentReliefFile)) return;
+    TReliefHeader before{};
+    ReadWorkReliefHeader(before);
     MoveReliefToBak();
     RotateReliefFile(kWorkReliefBakFile, CurrentReliefFile, plus90);
     if (ReliefIoState != 0) {
         const i16 state = ReliefIoState;
         RestoreReliefFromBak();
         ReliefIoState = state;
+    } else {
+        RegridReliefBase(before, [plus90](std::string_view source, std::string_view target) {
+            RotateReliefFile(source, target, plus90);
+            return ReliefIoState == 0;
+        });
     }
     ReliefViewServices.redraw(kModeReliefSet);
 }

@@ -301,14 +301,16 @@ std::string RsmUnitText(i32 unit) {
 
 std::string RsmValueText(f64 v, i32 unit) { return unit == 2 ? std::to_string(Round(v)) : FormatReal(0, 3, f32(v)); }
 
-void RsmInfoLine(const TReliefHeader& h, i32 unit) {
+}  // namespace
+
+std::string ExtractInfoLineText(const TReliefHeader& h, i32 unit) {
     TExtent2D full{};
     full.min.x = h.x0;
     full.min.y = h.y0;
     full.max.x = f32(h.columns) * h.dx + h.x0;
     full.max.y = f32(h.rows) * h.dy + h.y0;
     const std::string suffix = " " + (unit == 2 ? MessageText(kMsgPixelUnit, -39) : std::string("mm"));
-    std::string s = MessageText(kMsgExtractArea, -39);
+    std::string s = MessageText(kMsgExtractRelief, -39);
     const i16 labels[4] = {kMsgExtractX0, kMsgExtractY0, kMsgExtractX1, kMsgExtractY1};
     for (i32 k = 0; k < 4; ++k) {
         f64 v = 0;
@@ -317,8 +319,12 @@ void RsmInfoLine(const TReliefHeader& h, i32 unit) {
         else v = ExtractShownValue(full, h, 0, k + 1);
         s += " " + MessageText(labels[k], -39) + ": " + RsmValueText(v, unit) + suffix;
     }
-    ShowInfoLine(1, s, 0, 0);
+    return s;
 }
+
+namespace {
+
+void RsmInfoLine(const TReliefHeader& h, i32 unit) { ShowInfoLine(1, ExtractInfoLineText(h, unit), 0, 0); }
 
 }  // namespace
 

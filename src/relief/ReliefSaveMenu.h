@@ -19,11 +19,13 @@ namespace quor {
 
 constexpr i16 kReliefSaveMenuCommand = 1752, kReliefExtractCommand = 1767, kReliefExtractContourCommand = 1768;
 // Texts: the extract dialog and its info line; the message of an empty
-// data area.
-constexpr i16 kMsgExtractTitle = 3336, kMsgExtractArea = 959, kMsgExtractX0 = 3328, kMsgExtractY0 = 3329,
-              kMsgExtractX1 = 3330, kMsgExtractY1 = 3331, kMsgExtractMm = 3332, kMsgExtractMmEdges = 3333,
-              kMsgExtractWidth = 3334, kMsgExtractHeight = 3335, kMsgExtractUnit = 3337, kMsgExtractSave = 1108,
-              kMsgExtractRectangle = 1278, kMsgExtractEllipse = 1279;
+// data area. The info line opens with "Relief", the shape entry with
+// "Extract"; the box's edges and size have labels of their own (the
+// plate dialog's margin texts name other things).
+constexpr i16 kMsgExtractTitle = 3336, kMsgExtractRelief = 32030, kMsgExtractArea = 32031, kMsgExtractX0 = 32032,
+              kMsgExtractY0 = 32033, kMsgExtractX1 = 32034, kMsgExtractY1 = 32035, kMsgExtractMm = 3332,
+              kMsgExtractMmEdges = 3333, kMsgExtractWidth = 32036, kMsgExtractHeight = 32037, kMsgExtractUnit = 3337,
+              kMsgExtractSave = 1108, kMsgExtractRectangle = 1278, kMsgExtractEllipse = 1279;
 // An all-zero relief: the text of "no data" (42).
 constexpr i16 kMsgDataAreaEmpty = 42;
 // Parameter record 72: i16 shape (0 rectangle, 1 ellipse), i16 unit (0 mm,
@@ -58,6 +60,8 @@ void ExtractValueLimits(const TExtent2D& box, const TReliefHeader& h, i32 unit, 
 // A value entered in the unit applied to the box (a width or height
 // symmetric about the centre); shown again it reads v.
 void ApplyExtractValue(TExtent2D& box, const TReliefHeader& h, i32 unit, i32 which, f64 v);
+// The info line over the dialog: the whole relief's edges in the unit.
+std::string ExtractInfoLineText(const TReliefHeader& h, i32 unit);
 // The dialog's menu of nine entries at the right screen column.
 void ExtractDialogList(TMenuList& list, const TExtent2D& box, const TReliefHeader& h, const TExtractSettings& s);
 // The dialog over the picked box: true for save.

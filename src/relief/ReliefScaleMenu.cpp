@@ -14,6 +14,7 @@
 #include "foundation/files/WorkFileNames.h"
 #include "foundation/screen/MainWindow.h"
 #include "relief/ReliefBackups.h"
+#include "relief/ReliefBase.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGridReductionCommands.h"
 #include "relief/ReliefGuardedIo.h"
@@ -94,7 +95,8 @@ void ReliefStepsCommand() {
 
 bool DoubleReliefInPlace(std::string_view name) {
     if (!ReliefFileUsable(name)) return false;
-    DeleteRoTmrFiles();
+    TReliefHeader before{};
+    ReadReliefHeaderFile(name, before);
     PushReliefUndo();
     RenameIfExists(name, kWorkReliefBakFile);
     DoubleReliefResolution(kWorkReliefBakFile, name);
@@ -105,6 +107,11 @@ bool DoubleReliefInPlace(std::string_view name) {
         EraseIfExists(name);
         RenameIfExists(kWorkReliefBakFile, name);
         ReliefIoState = state;
+    } else if (name == CurrentReliefFile) {
+        RegridReliefBase(before, [](std::string_view source, std::string_view target) {
+            DoubleReliefResolution(source, target);
+            return ReliefIoState == 0;
+        });
     }
     if (name == CurrentReliefFile) Redraw("", kModeReliefSet);
     return done;

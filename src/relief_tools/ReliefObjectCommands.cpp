@@ -108,6 +108,9 @@ void KeepFirstPickedContour() {
 }
 
 void SwitchReliefModelLayer(i16 layer) {
+    // The other layer's objects go on the base: one left behind by a change
+    // of the grid only on the user's word, else nothing changes.
+    if (!MayRebuildOnBase()) return;
     SwitchCurrentLayer(u16(layer), false);
     // The other layer's objects on the base the relief was brought in with.
     TReliefHeader h{};

@@ -155,6 +155,14 @@ void FlattenReliefNoObjects() {
     RedrawDefault();
 }
 
+bool MayRebuildOnBase() {
+    TReliefHeader h{};
+    if (!ReadWorkReliefHeader(h) || h.rows <= 0 || h.columns <= 0 || !ReliefBaseLeftBehind(h)) return true;
+    if (ReliefHoldsHeights() && !AskQuestion(RrcLines(kMsgRebuildBaseLeft, 4))) return false;
+    DropReliefBase();
+    return true;
+}
+
 void ResetReliefForRebuild() {
     TReliefHeader h{};
     ReadWorkReliefHeader(h);
@@ -204,6 +212,9 @@ void RebuildReliefFromObjects(u8 flatten) {
     }
     ClearSelection();
     const i32 count = CountLayerObjects();
+    // The heights under the objects, kept as the base, go only on the
+    // user's word.
+    if (flatten != 0 && !MayRebuildOnBase()) return;
     if (CheckRebuildDiskSpace(count)) return;
     CamError = 0;
     bool pushed = false;
@@ -239,6 +250,7 @@ void RebuildReliefFromObjects(u8 flatten) {
 void ReplayReliefObjects() {
     if (CamError != 0 || FileSizeOf(ReliefObjectsFile()) < kObjectLayerMinBytes) return;
     ClearSelection();
+    if (!MayRebuildOnBase()) return;
     const i32 count = CountLayerObjects();
     if (CheckRebuildDiskSpace(count)) return;
     CamError = 0;
@@ -278,6 +290,10 @@ void ReplayReliefCommand() {
     HoldReliefBase();
     NewWorkRelief();
     ReturnReliefBase();
+    // A new grid of the user's choosing other than the base's: the replay
+    // goes on a flat relief, as the user asked.
+    TReliefHeader h{};
+    if (CamError == 0 && ReadWorkReliefHeader(h) && ReliefBaseLeftBehind(h)) DropReliefBase();
     ReplayReliefObjects();
 }
 

@@ -61,6 +61,13 @@ void FlattenReliefNoObjects();
 // every height 0 with the header's range 0; without a grid the new relief
 // dialog (CamError 1 when the user cancels it).
 void ResetReliefForRebuild();
+// Whether the objects may be built on the base, or on a flat relief: yes
+// when the base fits the working relief's grid, when there is none, or when
+// the relief holds no height. A base that a change of the grid left behind
+// (ReliefBaseLeftBehind) holds heights a flat relief would lose: the
+// question 32040-32043, whose yes drops it (the objects then go on a flat
+// relief) and whose no leaves everything as it is (false).
+bool MayRebuildOnBase();
 // The rebuild object by object with a redraw and a pause after each.
 void ReplayReliefObjects();
 // RebuildReliefFromObjects(0): the workspace's rebuild hook.
@@ -82,5 +89,6 @@ constexpr i16 kMsgGoOnAnyway = 15, kMsgRebuildNeed = 2266, kMsgRebuildFree = 226
               kMsgRebuildShort2 = 2269, kMsgRebuildShort3 = 2270;
 constexpr i16 kMsgRebuildStopped = 30000, kMsgRebuildRestored = 30001, kMsgObjectsWithoutTool = 30002;
 constexpr i16 kMsgRebuildHeldHeights = 32000;  // and the two lines after it
+constexpr i16 kMsgRebuildBaseLeft = 32040;     // and the three lines after it
 
 }  // namespace quor

@@ -130,7 +130,7 @@ bool KeepReliefForImport(TReliefKept& kept) {
 void PutBackKeptRelief(const TReliefKept& kept) {
     if (kept.pushed) {
         ReliefUndo();
-        EraseIfExists(ReliefRedoSlotName(0));
+        DropNewestReliefRedo();
         return;
     }
     if (!kept.existed) {

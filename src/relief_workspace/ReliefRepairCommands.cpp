@@ -414,7 +414,10 @@ bool ReliefDemouldSlope() {
 
 void DemouldRun(const TDemouldSettings& s) {
     const std::string work = RrcWork();
-    DeleteRoTmrFiles();
+    // The slopes follow the relief's shape: the base cannot follow them.
+    // It stays; where the border widened the grid it is left behind, and
+    // the next rebuild asks before it builds on a flat relief.
+    DeleteRoTmrFilesKeepBase();
     if (CopyReliefFile(work, kSecondReliefBakFile)) return;
     DemouldWork(s.angle, s.depth, s.walls != 0, s.sweep != 0, s.border != 0, s.toolKind);
     RenameIfExists(kSecondReliefBakFile, kWorkReliefBakFile);

@@ -196,6 +196,9 @@ void DrawPicture(const MenuRun& m, i32 x, i32 y) {
         RedrawRequest = redraw;
     } else if (ext == ".hpx") {
         if (FileExistsWild(name)) MenuPictureHook(name, x, y, list.PictureWidth, list.PictureHeight);
+    } else if (name.find('.') == std::string::npos) {
+        // A dialog picture: the icon library's or the program archive's.
+        MenuPictureHook(name, x, y, list.PictureWidth, list.PictureHeight);
     } else {
         DrawNamedBitmap(x, y, list.PictureWidth, list.PictureHeight, name, kSrcCopy);
     }

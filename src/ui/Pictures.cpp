@@ -136,11 +136,19 @@ void DrawPictureByName(const std::string& name, i32 x, i32 y, i32 width, i32 hei
     else if (tail == ".BMP" || tail == ".GIF" || tail == ".JPG")
         DrawArchivePictureSized(ProgramDir + kUserPictureArchive, name, x, y, width, height);
     else
-        DrawNamedBitmap(x, y, width, height, name, kSrcCopy);
+        DrawDialogPicture(name, x, y, width, height);
+}
+
+void DrawDialogPicture(const std::string& name, i32 x, i32 y, i32 width, i32 height) {
+    if (NamedPictureExists(name)) DrawNamedBitmap(x, y, width, height, name, kSrcCopy);
+    // The program's own dialog pictures ship in its archive as GIFs.
+    else if (ProgramArchiveHolds(name + ".GIF"))
+        DrawArchivePictureSized(ProgramDir + kProgramPictureArchive, name + ".GIF", x, y, width, height);
 }
 
 void DrawMenuPicture(const std::string& name, i32 x, i32 y, i32 width, i32 height) {
     if (LastFour(name) == ".hpx") DrawBitmap8(name, kNoTransparency, x, height, width, y, 1.0);
+    else if (PicturesUpperExtension(name).empty()) DrawDialogPicture(name, x, y, width, height);
     // The program's own menu pictures ship in its archive, not as files.
     else if (!FileExistsStr(name) && ProgramArchiveHolds(name))
         DrawArchivePictureSized(ProgramDir + kProgramPictureArchive, name, x, y, width, height);

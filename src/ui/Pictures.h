@@ -23,11 +23,17 @@ void DrawArchivePictureSized(const std::string& archive, const std::string& name
                              i32 height);
 // By the last four characters of the name, compared exactly: ".hpx" an
 // 8-bit bitmap file (transparent index, -1 none); ".BMP", ".GIF", ".JPG" the
-// user's picture archive TKSBild.DAT; anything else a named bitmap.
+// user's picture archive TKSBild.DAT; anything else a dialog picture
+// (DrawDialogPicture).
 void DrawPictureByName(const std::string& name, i32 x, i32 y, i32 width, i32 height, i32 transparent);
-// The picture of a list menu: ".hpx" files as 8-bit bitmaps, other names as
-// picture files, or from the program's picture archive when no such file
-// exists.
+// A dialog's or list menu's picture by a name without an extension: the
+// named bitmap where the icon library holds one, else the GIF of that name
+// from the program's picture archive; a name neither holds leaves the place
+// as it is (no stand-in face with the name's letters).
+void DrawDialogPicture(const std::string& name, i32 x, i32 y, i32 width, i32 height);
+// The picture of a list menu: ".hpx" files as 8-bit bitmaps, names without
+// an extension as dialog pictures, other names as picture files, or
+// from the program's picture archive when no such file exists.
 void DrawMenuPicture(const std::string& name, i32 x, i32 y, i32 width, i32 height);
 
 }  // namespace quor

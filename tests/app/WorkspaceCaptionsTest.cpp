@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dental/DentalJobRecord.h"
+#include "exchange/VolumeViewCommands.h"
 #include "foundation/base/CommandState.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/ScreenAreas.h"
@@ -27,6 +28,7 @@
 #include "platform/Cp1252.h"
 #include "platform/PascalFile.h"
 #include "platform/TextRender.h"
+#include "relief/PathMillingCommands.h"
 #include "relief/ReliefSaveMenu.h"
 #include "relief/ReliefTestFiles.h"
 #include "relief_tools/ReliefObjectBrowserCommands.h"
@@ -473,7 +475,42 @@ TEST_F(WorkspaceCaptionSets, DeeperListsShowEnglishAndTheGermanSetKeepsItsWordin
              ExtractDialogList(l, TExtent2D{}, header, pixels);
              return Caption(l, 8);
          }, ": px", ": Pix."},
+        // The extract's edges and size under labels of their own, not the
+        // plate dialog's margins.
+        {"extract info line", [&] { return Shown(ExtractInfoLineText(header, 2)); },
+         "Relief Left: 0 px Bottom: 0 px Right: 10 px Top: 10 px", "Relief Links: 0 Pix. Unten: 0 Pix. Rechts: 10 Pix. Oben: 10 Pix."},
+        {"extract x1", [&] {
+             TMenuList l;
+             ExtractDialogList(l, TExtent2D{}, header, pixels);
+             return Caption(l, 6);
+         }, "x1 Right: 0", "x1 Rechts: 0"},
+        {"extract width", [&] {
+             TMenuList l;
+             ExtractDialogList(l, TExtent2D{}, header, pixels);
+             return Caption(l, 2) + "|" + Caption(l, 1);
+         }, "Width: 0|Extract: Shape: rectangle", "Breite: 0|Auszug: Form: Rechteck"},
+        // The volume view's settings say what they do: the area the relief
+        // covers, and each resolution's grid, finest first.
+        {"volume area", [] {
+             TMenuList l, m;
+             BuildVolumeSettingsMenu({0, 2, 0}, l);
+             BuildVolumeSettingsMenu({1, 2, 0}, m);
+             return Caption(l, 1) + "|" + Caption(m, 1);
+         }, "Area: paths and layout|Area: paths only", "Bereich: Bahnen und Layout|Bereich: nur Bahnen"},
+        {"volume resolutions", [] {
+             TMenuList l;
+             BuildVolumeResolutionMenu(l);
+             return Caption(l, 1) + "|" + Caption(l, 3) + "|" + Caption(l, 6);
+         }, "Finest (4 cells a pixel)|Medium (1 cell a pixel)|Coarsest (1 cell in 4 pixels)",
+         "Feinste (4 Zellen je Pixel)|Mittel (1 Zelle je Pixel)|Gröbste (1 Zelle je 4 Pixel)"},
     };
+    // The captions' grids are the ones the volume's relief gets: entry k
+    // of the menu is resolution k - 1, whose grid step is the pixel times
+    // the factor.
+    EXPECT_EQ(VolumeResolutionOfChoice(1), 0);
+    EXPECT_EQ(VolumeResolutionOfChoice(6), 5);
+    const f32 factors[6] = {0.25f, 0.5f, 1.0f, 2.0f, 3.0f, 4.0f};
+    for (u8 k = 0; k < 6; ++k) EXPECT_EQ(PathMillResolutionFactor(k), factors[k]) << int(k);
     for (const bool german : {false, true}) {
         UseMessageSet(german ? RunPath("QUOR_DE.TX0") : std::string());
         for (const TRow& r : rows) {

@@ -263,10 +263,10 @@ TEST_F(PlateTilingTest, VolumeSettingsEntries) {
     TMenuList m;
     BuildVolumeSettingsMenu({1, 5, 1}, m);
     EXPECT_NE(m.Captions[0].Str().find(VolumeModeCaption(1)), std::string::npos);
-    EXPECT_NE(m.Captions[1].Str().find(MessageText(1054, -kMessageTextLength)), std::string::npos);
+    EXPECT_NE(m.Captions[1].Str().find(VolumeResolutionCaption(5)), std::string::npos);
     EXPECT_NE(m.Captions[2].Str().find("Relief"), std::string::npos);
     BuildVolumeResolutionMenu(m);
-    EXPECT_EQ(m.Captions[2].Str(), MessageText(270, -8));
+    EXPECT_EQ(m.Captions[2].Str(), VolumeResolutionCaption(2));
     EXPECT_TRUE(m.Captions[6].Empty());  // the screen resolution is not offered
 }
 

@@ -9,6 +9,7 @@
 
 #include "drawing/UndoStore.h"
 #include "foundation/base/CamState.h"
+#include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "relief/ReliefBackups.h"
@@ -168,6 +169,51 @@ TEST_F(ReliefBackups, ShortCopyIntoTheStackIsTakenBack) {
     EXPECT_EQ(Slot("RelSichU0.TMP"), slot0);
     EXPECT_EQ(Slot("RelSichU1.TMP"), slot1);
     EXPECT_FALSE(Exists(RunPath("RelSichU2.TMP")));
+}
+
+// Each copy keeps the base relief that went with it: an undo or a redo
+// brings back the relief and its base together (no base where it had
+// none), so a rebuild after it starts from the base of the relief shown.
+TEST_F(ReliefBackups, UndoAndRedoBringBackTheBaseOfTheRelief) {
+    const auto base = [this](i16 mark) {
+        const std::string bytes = ReliefFileBytes(ReliefSpec{.rows = 2, .columns = 2}, {mark, mark, mark, mark});
+        WriteAll(RunPath(kReliefBaseFile), bytes);
+        return bytes;
+    };
+    const std::string r1 = PutRelief(1), b1 = base(10);
+    ASSERT_TRUE(PushReliefUndo());
+    const std::string r2 = PutRelief(2), b2 = base(20);
+    ASSERT_TRUE(PushReliefUndo());
+    const std::string r3 = PutRelief(3);
+    EraseIfExists(kReliefBaseFile);  // a new relief: no base
+    struct {
+        void (*step)();
+        std::string relief, base;
+    } const steps[] = {{ReliefUndo, r2, b2}, {ReliefUndo, r1, b1}, {ReliefRedo, r2, b2}, {ReliefRedo, r3, "-"},
+                       {ReliefUndo, r2, b2}, {ReliefUndo, r1, b1}};
+    int k = 0;
+    for (const auto& st : steps) {
+        SCOPED_TRACE(k++);
+        st.step();
+        EXPECT_EQ(Slot("RELAR0.TMR"), st.relief);
+        EXPECT_EQ(Slot(kReliefBaseFile), st.base);
+    }
+    // A push drops the redo copies with their bases.
+    ASSERT_EQ(Slot(ReliefRedoBaseName(0)), b2);
+    ASSERT_TRUE(PushReliefUndo());
+    EXPECT_FALSE(Exists(RunPath(ReliefRedoSlotName(0))));
+    EXPECT_FALSE(Exists(RunPath(ReliefRedoBaseName(0))));
+    EXPECT_EQ(Slot(ReliefUndoBaseName(0)), b1);
+    // A base that does not reach its copy takes the push back whole.
+    test::BoxRecorder boxes;
+    faults::FailOperation("RelBasU0.TMP.NEW", 1, ENOSPC, faults::Op::Write);
+    EXPECT_FALSE(PushReliefUndo());
+    faults::ClearFaults();
+    CamError = 0;
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{MessageText(8, -39)}));
+    EXPECT_EQ(Slot(ReliefUndoSlotName(0)), r1);
+    EXPECT_EQ(Slot(ReliefUndoBaseName(0)), b1);
+    EXPECT_FALSE(Exists(RunPath(ReliefUndoSlotName(1))));
 }
 
 TEST_F(ReliefBackups, BackupRenames) {

@@ -4,9 +4,11 @@
 // Grids are checked against numpy and scipy oracles
 // (tests/relief/oracles/whole_edits.py); every command that refuses or
 // fails leaves the working relief as it was, and undo returns each earlier
-// relief byte for byte.
+// relief byte for byte. The base relief of the relief's objects follows
+// every command that changes the grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <sstream>
@@ -21,23 +24,30 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/WorkFileNames.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "relief/ReliefBackups.h"
+#include "relief/ReliefBase.h"
 #include "relief/ReliefBordersMenu.h"
 #include "relief/ReliefExtract.h"
 #include "relief/ReliefFilterMenu.h"
 #include "relief/ReliefGrid.h"
+#include "relief/ReliefGridReduction.h"
 #include "relief/ReliefGridReductionCommands.h"
 #include "relief/ReliefGuardedIo.h"
+#include "relief/ReliefHandEdits.h"
 #include "relief/ReliefPositionMenu.h"
 #include "relief/ReliefRasterInfoWindow.h"
 #include "relief/ReliefReshapeTestSupport.h"
+#include "relief/ReliefRotateMirror.h"
 #include "relief/ReliefSaveMenu.h"
 #include "relief/ReliefScaleMenu.h"
 #include "relief/ReliefScaling.h"
+#include "relief/ReliefTestFiles.h"
 #include "relief/ToolEnvelope.h"
 #include "support/Fixture.h"
 
@@ -703,6 +713,82 @@ TEST_F(ReliefWholeEdits, EmbossKeepsTheHeightRange) {
     const f32 after = f32(h.zmax - h.zmin) * h.dz;
     const f32 dz = EmbossHeightStep(h.dz, before, after);
     EXPECT_NEAR(f32(h.zmax - h.zmin) * dz, before, 0.0005f);
+}
+
+// The base relief of the relief's objects follows every command that
+// changes the working relief's grid: the crop of the borders menu, a border
+// of a level or of the edge heights, the reduction, the doubling, the
+// refining filter, the stagger and the quarter turns, and the scale of the
+// steps. For each the command run on the base alone (as the working relief,
+// without a base) is the oracle: the base after the command on a relief
+// with objects is that relief, cell by cell, on the working relief's datum.
+TEST_F(ReliefWholeEdits, EveryCommandThatChangesTheGridBringsTheBaseAlong) {
+    // The base: a relief opened with a slope and a dip, off the zero datum.
+    test::ReliefSpec spec{.rows = 12, .columns = 16, .zmin = 0, .zmax = 0, .dx = 0.5f, .dy = 0.5f, .dz = 0.01f};
+    spec.z0 = 1.5f;
+    std::vector<i16> base(12 * 16), work(12 * 16);
+    for (i32 r = 0; r < 12; ++r)
+        for (i32 c = 0; c < 16; ++c) {
+            const std::size_t k = std::size_t(r * 16 + c);
+            base[k] = i16(40 + 7 * c + 3 * r - ((r - 6) * (r - 6) + (c - 8) * (c - 8) < 9 ? 30 : 0));
+            // The objects built on it: raised everywhere, a block more.
+            work[k] = i16(base[k] + 200 + (r < 5 && c < 6 ? 90 : 0));
+        }
+    const auto bytes = [&spec](const std::vector<i16>& v) {
+        test::ReliefSpec s = spec;
+        s.zmin = *std::min_element(v.begin(), v.end());
+        s.zmax = *std::max_element(v.begin(), v.end());
+        return test::ReliefFileBytes(s, v);
+    };
+    const std::string baseBytes = bytes(base), workBytes = bytes(work);
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        bool regrids = true;  // else the steps only: a rebuild erases the caches that no longer fit
+    } cases[] = {
+        {"crop", [] { ASSERT_TRUE(CropWorkRelief(TRasterWindow{3, 2, 13, 10})); }},
+        {"border at a level", [] { AddBorderToWorkRelief(kBorderLevel, 1.2f, 0.3f); }},
+        {"border of the edge heights", [] { AddBorderToWorkRelief(kBorderEdge, 1.0f, 0.0f); }},
+        {"reduction", [] { ASSERT_TRUE(ResampleWorkRelief(0.6f)); }},
+        {"doubling", [] { ASSERT_TRUE(DoubleReliefInPlace(CurrentReliefFile)); }},
+        {"refining", [] { ReliefRefineCommand(); }},
+        {"stagger", [] { ASSERT_TRUE(StaggerReliefRows(true)); }},
+        {"quarter turn", [] { RotateWorkingRelief(true); }},
+        {"quarter turn back", [] { RotateWorkingRelief(false); }},
+        {"scale", [] { ASSERT_TRUE(ScaleWorkRelief(kScaleByPercent, 50, 200, 150)); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The oracle: the command on the base alone.
+        EraseIfExists(kReliefBaseFile);
+        WriteAll(RunPath("RELAR0.TMR"), baseBytes);
+        c.run();
+        ASSERT_EQ(ReliefIoState, 0);
+        const std::string want = ReadAll(RunPath("RELAR0.TMR"));
+        // The relief with its objects and its base.
+        WriteAll(RunPath("RELAR0.TMR"), workBytes);
+        WriteAll(RunPath(kReliefBaseFile), baseBytes);
+        WriteAll(RunPath("RO000001.TMR"), workBytes);  // an object's cache of the old grid
+        c.run();
+        ASSERT_EQ(ReliefIoState, 0);
+        ASSERT_TRUE(Exists(RunPath(kReliefBaseFile)));
+        EXPECT_EQ(Exists(RunPath("RO000001.TMR")), !c.regrids);
+        const std::string now = ReadAll(RunPath(kReliefBaseFile));
+        const TReliefHeader w = test::GetLe<TReliefHeader>(ReadAll(RunPath("RELAR0.TMR")), 0),
+                            o = test::GetLe<TReliefHeader>(want, 0), b = test::GetLe<TReliefHeader>(now, 0);
+        ASSERT_EQ(b.rows, o.rows);
+        ASSERT_EQ(b.columns, o.columns);
+        EXPECT_EQ(w.rows, o.rows);
+        EXPECT_EQ(w.columns, o.columns);
+        EXPECT_FALSE(ReliefBaseLeftBehind(w));
+        // The base's heights are read on the working relief's datum: in mm
+        // they are the oracle's.
+        const i32 d = Round((f64(o.z0) - f64(w.z0)) / f64(w.dz));
+        std::vector<i16> shifted = test::ReliefHeights(want);
+        for (i16& v : shifted)
+            if (v >= kReliefUnsetBelow) v = i16(v + d);
+        EXPECT_EQ(test::ReliefHeights(now), shifted) << "datum shift " << d;
+    }
 }
 
 }  // namespace

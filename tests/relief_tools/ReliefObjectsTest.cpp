@@ -28,6 +28,7 @@
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefRasters.h"
 #include "relief_tools/ReliefHeightHelpers.h"
+#include "relief_tools/ReliefObjectCommands.h"
 #include "relief_tools/ReliefObjectTestSupport.h"
 #include "relief_tools/ReliefRebuildCommands.h"
 #include "relief_workspace/ReliefWorkspace.h"
@@ -443,6 +444,69 @@ TEST_F(ReliefRebuild, ALayerWithoutObjectsErasesTheObjectLayersAndFlattensNoHeig
     EXPECT_TRUE(boxes.Texts().empty());
 }
 
+// A base that a change of the grid left behind (its grid no longer the
+// relief's) holds heights a flat relief would lose: the rebuild, and a
+// switch to another object layer, ask first. No leaves the relief, its
+// undo stack, its base and the layer as they were; yes builds the objects
+// on a flat relief and drops the base. A relief without a height, or a
+// base that fits, asks nothing.
+TEST_F(ReliefRebuild, ABaseLeftBehindByAChangeOfTheGridGoesOnlyOnTheUsersWord) {
+    const i32 disc = AddDisc(2, 10, 3, cmAdd);
+    const std::string held = test::ReliefFileBytes(test::ObjectReliefSpec(), std::vector<i16>(1600, 9)),
+                      zero = test::ReliefFileBytes(test::ObjectReliefSpec(), std::vector<i16>(1600, 0)),
+                      behind = test::ReliefFileBytes(test::ReliefSpec{.rows = 30, .columns = 30},
+                                                     std::vector<i16>(900, 4));
+    const struct {
+        const char* name;
+        std::string relief;
+        i32 answer;
+        std::size_t asked;
+        bool rebuilt;
+    } cases[] = {
+        {"held, no", held, kIdNo, 1, false},
+        {"held, yes", held, kIdYes, 1, true},
+        {"nothing held", zero, kIdNo, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearReliefUndo();
+        WriteAll(RunPath("RELAR0.TMR"), c.relief);
+        WriteAll(RunPath(kReliefBaseFile), behind);
+        test::BoxRecorder boxes(c.answer);
+        RebuildReliefFromObjects(1);
+        ASSERT_EQ(boxes.Texts().size(), c.asked);
+        if (c.asked != 0) {
+            EXPECT_NE(boxes.Texts()[0].find(MessageText(kMsgRebuildBaseLeft + 2, -39)), std::string::npos);
+        }
+        if (c.rebuilt) {
+            EXPECT_EQ(Heights(), Model({{disc, cmAdd}}));
+            EXPECT_FALSE(Exists(RunPath(kReliefBaseFile)));
+            EXPECT_TRUE(Exists(RunPath(ReliefUndoSlotName(0))));
+        } else {
+            EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), c.relief);
+            EXPECT_EQ(ReadAll(RunPath(kReliefBaseFile)), behind);
+            EXPECT_FALSE(Exists(RunPath(ReliefUndoSlotName(0))));
+            EXPECT_EQ(test::DiscComputes, 0);
+        }
+    }
+    // A fitting base asks nothing.
+    WriteAll(RunPath("RELAR0.TMR"), held);
+    WriteAll(RunPath(kReliefBaseFile), zero);
+    test::BoxRecorder fits(kIdNo);
+    RebuildReliefFromObjects(1);
+    EXPECT_TRUE(fits.Texts().empty());
+    EXPECT_EQ(Heights(), Model({{disc, cmAdd}}));
+    // The switch to another object layer: no keeps the layer and the relief.
+    WriteAll(RunPath("RELAR0.TMR"), held);
+    WriteAll(RunPath(kReliefBaseFile), behind);
+    const u8 layer = CurrentLayer;
+    test::BoxRecorder boxes(kIdNo);
+    SwitchReliefModelLayer(5);
+    EXPECT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(CurrentLayer, layer);
+    EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), held);
+}
+
 TEST_F(ReliefRebuild, AShortDiskAsksNoCancelsYesRebuildsWithoutCaching) {
     const i32 a = AddDisc(2, 10, 3, cmAdd), b = AddDisc(6, 10, 2, cmAdd);
     const i64 size = FileSizeOf(CurrentReliefFile);
@@ -585,6 +649,17 @@ TEST_F(ReliefRebuild, TheReplayBuildsOnTheBaseItsNewReliefWouldDrop) {
     for (i16& v : want) v = i16(v + 5);
     EXPECT_EQ(Heights(), want);
     EXPECT_EQ(ReadAll(RunPath(kReliefBaseFile)), base);
+    // A base of another grid than the new relief's: the user chose the new
+    // grid, the replay goes on a flat relief without asking.
+    WriteAll(RunPath(kReliefBaseFile), test::ReliefFileBytes(test::ReliefSpec{.rows = 3, .columns = 3}, std::vector<i16>(9, 5)));
+    CamError = 0;
+    test::BoxRecorder boxes(kIdNo);
+    Script(replay);
+    ReplayReliefCommand();
+    test::Drain(Backend());
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_EQ(Heights(), onFlat);
+    EXPECT_FALSE(Exists(RunPath(kReliefBaseFile)));
 }
 
 // ---- Re-edit by type -----------------------------------------------------------------------

@@ -9,9 +9,16 @@
 // panel's z), the STL's surface lies on the saved heights, and its
 // progress bar is gone afterwards. A restart keeps the base: the next
 // run's Relief keeps the picture, and File › New relief still starts flat.
+// The base follows the relief: Undo after an open brings back the base of
+// the relief it shows (a border, an open, Undo, Relief: the relief undone,
+// not the one opened), and a border added under an object borders the base
+// alike (a picture, an object of the test's disc tool, a border, Relief:
+// the picture's heights under the object, every cell).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,10 +29,12 @@
 #include <vector>
 
 #include "../exchange/ExchangeArgv.h"
+#include "drawing/ParkedSelection.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
 #include "platform/ImageFiles.h"
+#include "relief/ProfileSweepMenu.h"
 #include "relief/ReliefBordersMenu.h"
 #include "relief/ReliefFileCommands.h"
 #include "relief/ReliefGrid.h"
@@ -47,7 +56,7 @@ namespace {
 // What each step left, taken inside the run, and the steps' own routines.
 struct TOrbSteps {
     std::string runDir;
-    std::string imported, bordered, saved, opened, rebuilt, renewed;
+    std::string imported, bordered, saved, opened, undone, rebuilt, renewed;
     bool exported = false;
     std::map<TCommandCode, TCommandHandler> original;
 };
@@ -92,25 +101,27 @@ void OrbImport() {
     OrbNow.imported = OrbWorking();
 }
 
+// Milling › Add border: the borders list at the pointer, its add entry,
+// 2 mm typed, OK; then the script next.
+void OrbBorder(const std::string& next) {
+    TMenuList m;
+    ReliefBordersMenuList(m);
+    std::string s = "wait 300\n" + test::TapCentre(LayoutMenuList(m, 21, 2, 0).entries[1]) + "wait 300\nkey End\n";
+    for (int k = 0; k < 12; ++k) s += "key Back\n";
+    OrbScript(s + "text 2\nkey Enter\nwait 50\nkey F1\nwait 600\n");
+    OrbOriginal(1762);
+    OrbNow.bordered = OrbWorking();
+    OrbScript(next);
+}
+
 void OrbFirstRoad() {
     OrbArrange({3306, 1762, 1752, 1751, 1731, kReliefExportMenuCode});
     RegisterReliefWorkspaceCommand(3306, 3306, [] {
         OrbImport();
         OrbScript(test::BarMenuEntry('M', 47, 1762));
     });
-    // Milling › Add border: the borders list at the pointer, its add entry,
-    // 2 mm typed, OK (the grid grows; the picture's grid is the base no
-    // more).
-    RegisterReliefWorkspaceCommand(1762, 1762, [] {
-        TMenuList m;
-        ReliefBordersMenuList(m);
-        std::string s = "wait 300\n" + test::TapCentre(LayoutMenuList(m, 21, 2, 0).entries[1]) + "wait 300\nkey End\n";
-        for (int k = 0; k < 12; ++k) s += "key Back\n";
-        OrbScript(s + "text 2\nkey Enter\nwait 50\nkey F1\nwait 600\n");
-        OrbOriginal(1762);
-        OrbNow.bordered = OrbWorking();
-        OrbScript(test::BarMenuEntry('F', 45, 1752));
-    });
+    // Milling › Add border (the grid grows).
+    RegisterReliefWorkspaceCommand(1762, 1762, [] { OrbBorder(test::BarMenuEntry('F', 45, 1752)); });
     // File › Save relief, the whole area, named iso (packed: .QRP).
     RegisterReliefWorkspaceCommand(1752, 1752, [] {
         OrbNow.saved = OrbWorking();
@@ -159,6 +170,80 @@ void OrbSecondRoad() {
         OrbScript("wait 500\nquit\n");
     });
     OrbScript(OrbEnter() + test::BarMenuEntry('T', 48, 1731));
+}
+
+// The relief the run starts from and the one File › Open relief opens:
+// the same grid, other heights.
+std::string OrbReliefOfGrid(i32 slope) {
+    test::ReliefSpec spec{.rows = 30, .columns = 40, .dx = 0.5f, .dy = 0.5f, .dz = 0.01f};
+    std::vector<i16> h(30 * 40);
+    for (std::size_t k = 0; k < h.size(); ++k) h[k] = i16(20 + slope * i32(k % 40) + i32(k / 40));
+    spec.zmin = *std::min_element(h.begin(), h.end());
+    spec.zmax = *std::max_element(h.begin(), h.end());
+    return test::ReliefFileBytes(spec, h);
+}
+
+// Milling › Add border; File › Open relief other.QRL; File › Undo;
+// Tools › Relief: the relief undone holds heights no object made, and the
+// question before it sets them to 0 is answered No.
+void OrbUndoRoad() {
+    OrbArrange({1762, 1751, 1702, 1731});
+    RegisterReliefWorkspaceCommand(1762, 1762, [] { OrbBorder(test::BarMenuEntry('F', 45, 1751)); });
+    RegisterReliefWorkspaceCommand(1751, 1751, [] {
+        OrbScript(test::FileDialogName("other.QRL"));
+        OrbOriginal(1751);
+        OrbNow.opened = OrbWorking();
+        OrbScript(test::BarMenuEntry('F', 45, 1702));
+    });
+    RegisterReliefWorkspaceCommand(1702, 1702, [] {
+        OrbOriginal(1702);
+        OrbNow.undone = OrbWorking();
+        OrbScript(test::BarMenuEntry('T', 48, 1731) + "answer no\n");
+    });
+    RegisterReliefWorkspaceCommand(1731, 1731, [] {
+        OrbOriginal(1731);
+        OrbNow.rebuilt = OrbWorking();
+        OrbScript("wait 500\nquit\n");
+    });
+    OrbScript(OrbEnter() + test::BarMenuEntry('M', 47, 1762));
+}
+
+// File › Import picture; an object of the relief line tool (1724) on a
+// line across the middle of the picture (framed from the pool, applied);
+// Milling › Add border; Tools › Relief.
+std::pair<f32, f32> OrbAt(f32 u, f32 v) {
+    const TReliefHeader h = OrbHeader(OrbNow.imported);
+    return {h.x0 + u * f32(h.columns - 1) * h.dx, h.y0 + v * f32(h.rows - 1) * h.dy};
+}
+
+void OrbObjectRoad() {
+    OrbArrange({3306, 1724, 1762, 1731});
+    SwitchCurrentLayer(3, false);
+    RegisterReliefWorkspaceCommand(3306, 3306, [] {
+        OrbImport();
+        const auto [x1, y] = OrbAt(0.25f, 0.5f);
+        const f32 x2 = OrbAt(0.75f, 0.5f).first;
+        const TVectorRecord line[2] = {{11, x1, y, 0}, {10, x2, y, 0}};
+        // Into the workspace's contour pool, where the tool's frame picks it.
+        std::ofstream(OrbNow.runDir + kParkedFile, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(line), sizeof line);
+        OrbScript(test::BarMenuEntry('E', 46, 1724));
+    });
+    RegisterReliefWorkspaceCommand(1724, 1724, [] {
+        const auto [x1, y1] = OrbAt(0.15f, 0.35f);
+        const auto [x2, y2] = OrbAt(0.85f, 0.65f);
+        OrbScript(test::WorkspaceFrame(x1, y1, x2, y2) + test::WorkspaceEntry(kSweepEntryApply) + "wait 300\n" +
+                  test::BarMenuEntry('M', 47, 1762));
+        OrbOriginal(1724);
+        OrbNow.opened = OrbWorking();  // the picture with its object
+    });
+    RegisterReliefWorkspaceCommand(1762, 1762, [] { OrbBorder(test::BarMenuEntry('T', 48, 1731)); });
+    RegisterReliefWorkspaceCommand(1731, 1731, [] {
+        OrbOriginal(1731);
+        OrbNow.rebuilt = OrbWorking();
+        OrbScript("wait 500\nquit\n");
+    });
+    OrbScript(OrbEnter() + test::BarMenuEntry('F', 45, 3306));
 }
 
 class ReliefOpenRebuildRun : public test::ProgramRun {
@@ -265,6 +350,37 @@ TEST_F(ReliefOpenRebuildRun, ARestartKeepsTheBaseAndANewReliefStartsFlat) {
     const std::vector<i16> renewed = test::ReliefHeights(OrbNow.renewed);
     EXPECT_EQ(renewed, std::vector<i16>(renewed.size(), 0)) << log;
     EXPECT_FALSE(Exists(RunPath(kReliefBaseFile)));
+}
+
+TEST_F(ReliefOpenRebuildRun, AnUndoAfterAnOpenBringsBackTheBaseOfTheReliefItShows) {
+    const std::string start = OrbReliefOfGrid(3), other = OrbReliefOfGrid(-2);
+    WriteAll(RunPath("RELAR0.TMR"), start);
+    WriteAll(RunPath("other.QRL"), other);
+    EXPECT_EQ(Run("", [] { ShellServices.startWindow = OrbUndoRoad; }, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    ASSERT_GT(OrbHeader(OrbNow.bordered).columns, OrbHeader(start).columns) << log;
+    ASSERT_EQ(test::ReliefHeights(OrbNow.opened), test::ReliefHeights(other)) << log;
+    // Undo gives the relief the border was added to, and with it its base
+    // (none): Relief keeps it as the user said, not the relief opened.
+    ASSERT_EQ(test::ReliefHeights(OrbNow.undone), test::ReliefHeights(start)) << log;
+    EXPECT_EQ(test::ReliefHeights(OrbNow.rebuilt), test::ReliefHeights(start)) << log;
+    EXPECT_EQ(test::ReliefHeights(ReadAll(RunPath(kReliefBaseFile))), test::ReliefHeights(start));
+}
+
+TEST_F(ReliefOpenRebuildRun, ABorderUnderAnObjectBordersTheBaseAlike) {
+    EXPECT_EQ(Run("", [] { ShellServices.startWindow = OrbObjectRoad; }, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    ASSERT_GT(OrbNow.imported.size(), 128u) << log;
+    // The object raised the picture inside its square.
+    const std::vector<i16> picture = test::ReliefHeights(OrbNow.imported), withObject = test::ReliefHeights(OrbNow.opened);
+    ASSERT_EQ(withObject.size(), picture.size()) << log;
+    ASSERT_NE(withObject, picture) << log;
+    ASSERT_GT(OrbHeader(OrbNow.bordered).columns, OrbHeader(OrbNow.imported).columns) << log;
+    // Relief rebuilds the bordered picture under the object: every cell as
+    // the border left it, nothing flat.
+    ASSERT_GT(OrbNow.rebuilt.size(), 128u) << log;
+    EXPECT_EQ(test::ReliefHeights(OrbNow.rebuilt), test::ReliefHeights(OrbNow.bordered)) << log;
+    EXPECT_EQ(OrbHeader(OrbNow.rebuilt).columns, OrbHeader(OrbNow.bordered).columns);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "foundation/base/CamState.h"
 #include "foundation/settings/ParamStore.h"
 #include "platform/PascalFile.h"
+#include "foundation/files/LayerFiles.h"
+#include "relief/ReliefBase.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefRasterInfoWindow.h"
 #include "relief/ReliefLayerTestSupport.h"
@@ -349,6 +351,34 @@ TEST_F(ReliefDemouldTest, LoweredFloorKeepsUnsetCells) {
     TExtent3D e;
     ReliefHeaderExtentOf(RunPath("L.TMR"), e, true);
     EXPECT_NEAR(e.min.value, -5.0, 0.01);
+}
+
+// The slopes follow the relief's shape, which the base of the relief's
+// objects cannot follow: the base stays as it was. With the border the
+// grid grows and the base is left behind (the next rebuild asks before a
+// flat relief); without it the base still fits.
+TEST_F(ReliefDemouldTest, TheBaseStaysLeftBehindWhereTheBorderWidensTheGrid) {
+    const std::string base = ReadAll(RunPath("RELAR0.TMR")), work = base;
+    for (const bool border : {true, false}) {
+        SCOPED_TRACE(border);
+        WriteAll(RunPath("RELAR0.TMR"), work);
+        WriteAll(RunPath(kReliefBaseFile), base);
+        CamError = 0;
+        TDemouldSettings s;
+        s.angle = 30;
+        s.walls = 1;
+        s.depth = 1;
+        s.sweep = 1;
+        s.border = border ? 1 : 0;
+        s.toolKind = 2;
+        DemouldRun(s);
+        ASSERT_LE(CamError, 0);
+        TReliefHeader h{};
+        ASSERT_TRUE(ReadReliefHeaderFile(RunPath("RELAR0.TMR"), h));
+        EXPECT_EQ(h.columns > kColumns, border);
+        EXPECT_EQ(ReadAll(RunPath(kReliefBaseFile)), base);
+        EXPECT_EQ(ReliefBaseLeftBehind(h), border);
+    }
 }
 
 // An envelope that fails (a tool kind the kernel does not handle): CamError

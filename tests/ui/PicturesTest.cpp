@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "foundation/base/ProgramDirs.h"
+#include "foundation/files/PictureArchive.h"
 #include "platform/ImageFiles.h"
 #include "ui/ButtonBox.h"
 #include "ui/HelpPictures.h"
@@ -122,7 +124,7 @@ TEST_F(Pictures, Bitmap8TransparencyLimitsAndRefusals) {
 
 // By the name's last four characters: ".GIF" from TKSBild.DAT scaled into
 // the rectangle, ".hpx" an 8-bit bitmap file as it is, other names (also
-// ".gif" in lower case) a named bitmap.
+// ".gif" in lower case) a named bitmap where the icon library holds one.
 TEST_F(Pictures, PicturesByNameFollowTheirExtension) {
     ClearScreen(kBack);
     DrawPictureByName("_TEKVOLG.GIF", 10, 10, 194, 120, -1);
@@ -134,12 +136,65 @@ TEST_F(Pictures, PicturesByNameFollowTheirExtension) {
     EXPECT_EQ(Pixel(300, 10), kBack);
     EXPECT_EQ(Pixel(301, 11), Greys(Framed(1, 1)));
 
-    for (const char* name : {"_tekvolg.gif", "_PLUSNAECHSTE"}) {
+    ClearScreen(kBack);
+    DrawPictureByName("Abbruch", 400, 100, 32, 32, -1);
+    EXPECT_LT(CountPixels(kBack, 400, 100, 431, 131), 32 * 32);  // the icon library's picture
+    // A name the icon library does not hold, nor the program archive as a
+    // GIF: the place stays as it was (no stand-in face).
+    const Image before = ClearScreen(kBack);
+    DrawPictureByName("_tekvolg.gif", 400, 100, 32, 32, -1);
+    DrawPictureByName("_PLUSNAECHSTE", 400, 100, 32, 32, -1);
+    EXPECT_TRUE(SameScreen(before));
+    EXPECT_TRUE(NoWorkFiles());
+}
+
+// The pictures the relief's dialogs and list menus name without an
+// extension are drawn from the program's archive where the icon library
+// has none, the archive's picture as it is (rows 1 on at their size): the
+// parameter dialogs' (border, wall, lattice, correction filter), the zero
+// point window's and the render settings' (DrawPictureByName), and the
+// borders and scale menus' (a list menu's picture).
+TEST_F(Pictures, DialogPicturesWithoutAnExtensionComeFromTheProgramArchive) {
+    const struct {
+        const char* name;
+        i32 w, h;
+    } pictures[] = {{"RelRandBild", 192, 63},    {"RelMauerBild", 160, 100},   {"RelGitterEing", 160, 100},
+                    {"RelKorrFilter", 180, 80},  {"_RELIEFNULLPUNKT", 101, 85}, {"RenderBild", 160, 200},
+                    {"ReliefGrenzen", 40, 40},   {"ReliefSkalieren", 50, 40}};
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.name);
+        const std::string file = RunPath("want.gif");
+        ASSERT_TRUE(ExtractArchivePicture(ProgramDir + kProgramPictureArchive, std::string(p.name) + ".GIF", file));
+        Image want;
+        ASSERT_TRUE(LoadGif(file, want));
+        ASSERT_EQ(want.w, p.w);
+        ASSERT_EQ(want.h, p.h);
         ClearScreen(kBack);
-        DrawPictureByName(name, 400, 100, 32, 32, -1);
-        EXPECT_EQ(CountPixels(kLogoNavy, 400, 100, 431, 131), 0) << name;
-        EXPECT_LT(CountPixels(kBack, 400, 100, 431, 131), 32 * 32) << name;  // the named bitmap's tile
+        DrawPictureByName(p.name, 100, 50, p.w, p.h, -1);
+        DrawMenuPicture(p.name, 400, 50, p.w, p.h);
+        i32 differ = 0;
+        for (i32 y = 1; y < p.h; ++y)
+            for (i32 x = 0; x < p.w; ++x) {
+                differ += (Pixel(100 + x, 50 + y) & 0xFFFFFF) != (want.At(x, y) & 0xFFFFFF);
+                differ += (Pixel(400 + x, 50 + y) & 0xFFFFFF) != (want.At(x, y) & 0xFFFFFF);
+            }
+        EXPECT_EQ(differ, 0);
     }
+    // Through a list menu, as the relief's borders menu shows it.
+    TMenuList m;
+    InitMenuList(m);
+    m.X = 100;
+    m.Y = 80;
+    m.Title = "Limits";
+    m.Captions[0] = "Entry";
+    m.PictureName = "ReliefGrenzen";
+    m.PictureWidth = 40;
+    m.PictureHeight = 40;
+    Script("polls 20\nkey F9\nkey Esc\n");
+    const Image shot = WhileOpen([&] { RunMenuList(m); });
+    ASSERT_EQ(shot.w, 800);
+    EXPECT_GT(std::count(shot.px.begin(), shot.px.end(), 0xD02828u), 100);  // the limits' red frame
+    EXPECT_TRUE(NoWorkFiles());
 }
 
 // The help picture goes into the bottom right corner within the margins,
