@@ -146,7 +146,7 @@ THeRewrite HeRewrite(i32 newColumns, bool escTest, const THeRowRule& rule) {
         return THeRewrite::ReadShort;
     }
     const i32 rows = h.rows, columns = h.columns;
-    const std::string beside = BesideName(CurrentReliefFile);
+    const std::string beside = sys::BesideName(CurrentReliefFile);
     TFile out;
     sys::Assign(out, beside);
     sys::Rewrite(out, 1);
@@ -199,13 +199,13 @@ THeRewrite HeRewrite(i32 newColumns, bool escTest, const THeRowRule& rule) {
     sys::Close(out);
     if (!HeIoOk() && result == THeRewrite::Done) result = THeRewrite::WriteShort;
     if (result != THeRewrite::Done) {
-        EraseIfExists(beside);
+        sys::PlaceBeside(CurrentReliefFile, false);
         IOResult();
         return result;
     }
     MoveReliefToBak();
     IOResult();
-    ReNameFile(beside, CurrentReliefFile);
+    PlaceBeside(CurrentReliefFile, true, false);
     IOResult();
     return result;
 }
