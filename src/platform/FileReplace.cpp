@@ -27,7 +27,7 @@ void SyncDirOf(const std::string& osPath) {
 int SyncClosedFile(const std::string& osPath) {
     const int fd = ::open(osPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno;
-    int err = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    const int err = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
     ::close(fd);
     return err;
 }
@@ -114,7 +114,7 @@ bool PlaceBeside(std::string_view name, bool whole, bool durable) {
 
 int PlaceBesideAt(const std::string& osPath, bool whole, bool durable) {
     const std::string beside = BesideName(osPath);
-    int err = whole ? ReplaceOsFile(beside, osPath, durable, durable) : -1;
+    const int err = whole ? ReplaceOsFile(beside, osPath, durable, durable) : -1;
     if (err == 0) return 0;
     ::unlink(beside.c_str());
     return err;

@@ -88,7 +88,7 @@ void RefWriteRaster(const TReliefRaster& raster, std::string_view target) {
         if (done != raster.Columns() && ReliefIoState == 0) ReliefIoState = kReliefIoBlock;
     }
     GuardedClose(f);
-    PutBesideInPlace(target, 0);
+    PutBesideInPlace(target, 0, false);
 }
 
 // zmin, zmax and the mm range from the set heights.
@@ -194,7 +194,7 @@ void DoubleReliefResolution(std::string_view source, std::string_view target) {
     }
     GuardedClose(out);
     GuardedClose(in);
-    PutBesideInPlace(target, 0);
+    PutBesideInPlace(target, 0, false);
 }
 
 void SmoothRaster(TReliefRaster& raster, u8 kernel) {
