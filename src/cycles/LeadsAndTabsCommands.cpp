@@ -24,6 +24,7 @@
 #include "foundation/view/View.h"
 #include "foundation/view/ViewDraw.h"
 #include "foundation/screen/DrawLayer.h"
+#include "platform/FileReplace.h"
 #include "shell/DialogFields.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/PathEnds.h"
@@ -462,23 +463,14 @@ bool TabsOnAllContours(const TTabSettings& s, bool pathLayer) {
     (void)pathLayer;
     if (run.badTools > 0) CheckTabTool(TToolRecord{}, s.height);
     if (run.refused > 0) ShowInfo(LeadText(kLeadMsgTabRefused));
-    // The whole file is written under the layer's backup name and then put
-    // in its place, so a failed write leaves the layer as it was. The names
-    // are the system's own (drive and backslash form): only the file
-    // wrappers resolve them.
-    std::string temp;
-    BackupFileName(layer, temp);
+    // The whole file is written beside the layer and then put in its place,
+    // so a failed write leaves the layer as it was. The names are the
+    // system's own (drive and backslash form): only the file wrappers
+    // resolve them.
     const i32 savedError = CamError;
     CamError = 0;
-    if (!SaveRecordList(temp, out, false)) {
-        EraseIfExists(temp);
-        return false;
-    }
-    ReplaceFile(temp, layer);
-    const bool replaced = CamError == 0;
-    if (!replaced) EraseIfExists(temp);
-    else CamError = savedError;
-    if (!replaced) return false;
+    if (!PlaceBeside(layer, SaveRecordList(sys::BesideName(layer), out, false))) return false;
+    CamError = savedError;
     CountCurrentLayerRecords();
     return true;
 }

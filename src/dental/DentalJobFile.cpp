@@ -450,33 +450,12 @@ i32 CheckDentalJobRanges(TDentalJobParams& job, const TDentalJobParams& previous
 bool SaveDentalJobTo(const std::string& fileName, const TDentalJobParams& job) {
     std::vector<u8> table(static_cast<std::size_t>(kToolTableSize));
     ReadParamRecord(kToolTableRecord, table.data(), kToolTableSize);
-    const std::string aside = fileName + ".part";
-    const i32 before = CamError;
-    CamError = 0;
-    TFile out;
-    Assign(out, aside);
-    Rewrite(out, 1);
-    bool whole = out.IsOpen() && CamError <= 0;
-    if (whole) {
+    return WriteBeside(fileName, [&](TFile& out) {
         WriteDentalJobParams(out, job);
         i32 done = 0;
         if (CamError <= 0) BlockWrL(out, table.data(), kDentalToolBlockSize, done);
-        whole = CamError <= 0 && done == kDentalToolBlockSize;
-    }
-    if (out.IsOpen()) Close(out);
-    whole = whole && CamError <= 0;
-    if (whole) {
-        ReplaceFile(aside, fileName);
-        whole = CamError <= 0;
-    }
-    if (!whole) {
-        const i32 failure = CamError > 0 ? CamError : kErrBlock;
-        EraseIfExists(aside);
-        CamError = failure;
-        return false;
-    }
-    CamError = before;
-    return true;
+        return CamError <= 0 && done == kDentalToolBlockSize;
+    });
 }
 
 namespace {

@@ -36,35 +36,18 @@ TDentalProjectTable& Table() {
 
 bool Finite(const TVectorRecord& r) { return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.value); }
 
-// The file written beside its name and put in its place when whole; the
-// failure's code stays in CamError.
-bool WriteBytesInPlace(const std::string& name, const u8* bytes, i64 size) {
-    const std::string aside = name + ".part";
-    const i32 before = CamError;
-    CamError = 0;
-    TFile out;
-    Assign(out, aside);
-    Rewrite(out, 1);
-    bool whole = out.IsOpen() && CamError <= 0;
-    if (whole && size > 0) {
-        i32 done = 0;
-        BlockWrL(out, bytes, i32(size), done);
-        whole = CamError <= 0 && done == i32(size);
-    }
-    if (out.IsOpen()) Close(out);
-    whole = whole && CamError <= 0 && FileSizeOf(aside) == size;
-    if (whole) {
-        ReplaceFile(aside, name);
-        whole = CamError <= 0;
-    }
-    if (!whole) {
-        const i32 failure = CamError > 0 ? CamError : kErrBlock;
-        EraseIfExists(aside);
-        CamError = failure;
-        return false;
-    }
-    CamError = before;
-    return true;
+// The file written beside its name and put in its place when whole (place
+// false: left beside it for PlaceBeside); the failure's code stays in
+// CamError.
+bool WriteBytesInPlace(const std::string& name, const u8* bytes, i64 size, bool place = true) {
+    return WriteBeside(
+        name,
+        [&](TFile& out) {
+            i32 done = 0;
+            if (size > 0) BlockWrL(out, bytes, i32(size), done);
+            return CamError <= 0 && done == i32(size) && FileSize(out) == size;
+        },
+        place);
 }
 
 bool WriteBytesInPlace(const std::string& name, const std::vector<u8>& bytes) {
@@ -113,15 +96,9 @@ bool ObjectsInside(const std::vector<TDentalObject>& objects, std::size_t meshRe
 // The mesh file rewritten (through the backup name) with the table: both
 // change only when the rewritten file is whole.
 bool SwapMeshesAndTable(const std::vector<TVectorRecord>& meshes, std::vector<TDentalObject> objects) {
-    const i32 before = CamError;
-    if (!WriteBytesInPlace(kProjectBackupFile, reinterpret_cast<const u8*>(meshes.data()),
+    if (!WriteBytesInPlace(kProjectMeshFile, reinterpret_cast<const u8*>(meshes.data()),
                            i64(meshes.size()) * kRecordBytes))
         return false;
-    ReplaceFile(kProjectBackupFile, kProjectMeshFile);
-    if (CamError > 0 && CamError != before) {
-        EraseIfExists(kProjectBackupFile);
-        return false;
-    }
     Table().objects = std::move(objects);
     SaveProjectTable();
     return true;
@@ -479,16 +456,16 @@ TDentalProjectResult ReadDentalProjectFile(const std::string& fileName) {
     const i32 before = CamError;
     // Both work files beside their names first: a failure leaves the open
     // project as it was.
-    const std::string meshAside = std::string(kProjectMeshFile) + ".new";
-    if (!WriteBytesInPlace(meshAside, reinterpret_cast<const u8*>(project.meshes.data()),
-                           i64(project.meshes.size()) * kRecordBytes) ||
-        !WriteBytesInPlace(std::string(kProjectTableFile) + ".new", TableBytes(project.header, project.objects))) {
-        EraseIfExists(meshAside);
+    const std::vector<u8> table = TableBytes(project.header, project.objects);
+    if (!WriteBytesInPlace(kProjectMeshFile, reinterpret_cast<const u8*>(project.meshes.data()),
+                           i64(project.meshes.size()) * kRecordBytes, false) ||
+        !WriteBytesInPlace(kProjectTableFile, table.data(), i64(table.size()), false)) {
+        sys::PlaceBeside(kProjectMeshFile, false);
         CamError = before;
         return TDentalProjectResult::NotWritten;
     }
-    ReplaceFile(meshAside, kProjectMeshFile);
-    ReplaceFile(std::string(kProjectTableFile) + ".new", kProjectTableFile);
+    PlaceBeside(kProjectMeshFile, true);
+    PlaceBeside(kProjectTableFile, true);
     if (CamError > 0 && CamError != before) return TDentalProjectResult::NotWritten;
     TDentalProjectTable& t = Table();
     t.header = project.header;

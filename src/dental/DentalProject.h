@@ -24,7 +24,6 @@ namespace quor {
 
 constexpr const char* kProjectMeshFile = "QDProjekt.TM1";
 constexpr const char* kProjectTableFile = "QDProjObj.Dat";
-constexpr const char* kProjectBackupFile = "QDProjekt.BAK";
 // Where a project the workspace cannot use is kept instead of being lost.
 constexpr const char* kProjectMeshKept = "QDProjekt.KEP";
 constexpr const char* kProjectTableKept = "QDProjObj.KEP";

@@ -236,7 +236,7 @@ void StoreLayoutParams() {
 bool WriteDrawingDocument(std::string_view vectorFile, std::string_view documentName, u8 mode) {
     AllocPropertyRenumberTable();
     const std::string target(documentName);
-    const std::string temp = target + ".NEW";
+    const std::string temp = sys::BesideName(target);
     ByteStream doc;
     TTextBlockHeader h = TextBlockHeader;
     if (doc.Open(temp, 1)) {
@@ -286,19 +286,13 @@ bool WriteDrawingDocument(std::string_view vectorFile, std::string_view document
         if (CamError != 0) doc.failed = true;
         if (!doc.failed) {
             IOResult();
-            sys::ReplaceFile(temp, target);
-            if (IOResult() != 0) doc.failed = true;
+            if (!sys::PlaceBeside(target, true)) doc.failed = true;
+            IOResult();
         }
         if (!doc.failed) CamError = before;
     }
     doc.CloseIt();
-    if (doc.failed && FileExistsStr(temp)) {
-        const i32 before = CamError;
-        TFile t;
-        Assign(t, temp);
-        Erase(t);
-        CamError = before;
-    }
+    if (doc.failed) sys::PlaceBeside(target, false);
     FreePropertyRenumberTable();
     if (doc.failed) ShowErrorNumber(kMsgWriteError);
     return !doc.failed;

@@ -198,26 +198,12 @@ std::vector<TVectorRecord> JobToolBlock(const std::vector<TVectorRecord>& job, i
 }
 
 bool ReplaceJobFile(const std::string& jobFile, const std::vector<TVectorRecord>& recs) {
-    std::string temp;
-    ChangeExtension(jobFile, ".NEU", temp);
-    TFile f;
-    Assign(f, temp);
-    Rewrite(f, 13);
-    if (!f.IsOpen()) return false;
-    i32 done = 0;
-    if (!recs.empty()) BlockWrL(f, recs.data(), i32(recs.size()), done);
-    Close(f);
-    if (done != i32(recs.size())) {
-        EraseIfExists(temp);
-        return false;
-    }
-    const i32 before = CamError;
-    CamError = 0;
-    ReplaceFile(temp, jobFile);
-    const bool ok = CamError == 0;
-    if (ok) CamError = before;
-    else EraseIfExists(temp);
-    return ok;
+    const i32 bytes = i32(recs.size() * sizeof(TVectorRecord));
+    return WriteBeside(jobFile, [&](TFile& f) {
+        i32 done = 0;
+        if (bytes > 0) BlockWrL(f, recs.data(), bytes, done);
+        return done == bytes;
+    });
 }
 
 }  // namespace quor

@@ -23,6 +23,7 @@
 #include "foundation/geometry/CurveFlattening.h"
 #include "foundation/settings/ParamStore.h"
 #include "platform/Cp1252.h"
+#include "platform/FileReplace.h"
 #include "toolpath/PathBlocks.h"
 
 namespace quor {
@@ -100,42 +101,27 @@ std::vector<TVectorRecord> ReadAllRecords(const std::string& file) {
     return out;
 }
 
-// Puts the complete copy temp in target's place; a failed copy (ok false)
-// or replace removes temp and leaves target as it was.
-bool PutInPlace(bool ok, const std::string& temp, const std::string& target) {
+// Puts the complete copy written beside target (sys::BesideName) in its
+// place; a failed copy (ok false) or replace removes it and leaves target as
+// it was. CamError stays as it was.
+bool PutInPlace(bool ok, const std::string& target) {
     const i32 before = CamError;
-    if (ok) {
-        CamError = 0;
-        ReplaceFile(temp, target);
-        ok = CamError == 0 && !FileExistsStr(temp);
-    }
-    if (!ok && FileExistsStr(temp)) {
-        CamError = 0;
-        TFile t;
-        Assign(t, temp);
-        Erase(t);
-    }
+    ok = PlaceBeside(target, ok);
     CamError = before;
     return ok;
 }
 
 // Writes records into a new file beside target and puts it in target's
 // place only when every record was written.
-bool WriteReplacing(const std::string& target, const std::string& temp, const std::vector<TVectorRecord>& records) {
+bool WriteReplacing(const std::string& target, const std::vector<TVectorRecord>& records) {
     bool ok;
     {
         TRecordWriter w;
-        ok = w.Open(temp, false, kRecordBlock);
+        ok = w.Open(sys::BesideName(target), false, kRecordBlock);
         for (std::size_t i = 0; ok && i < records.size(); ++i) ok = w.Put(records[i]);
         ok = w.Close() && ok;
     }
-    return PutInPlace(ok, temp, target);
-}
-
-std::string BakName(const std::string& file) {
-    std::string out;
-    ChangeExtension(file, ".BAK", out);
-    return out;
+    return PutInPlace(ok, target);
 }
 
 // ------------------------------------------------------------- the loader
@@ -641,19 +627,18 @@ TPartForm RewriteInPartForm(const std::string& file, bool optionA, f32 optionB) 
         }
         return true;
     });
-    return WriteReplacing(file, BakName(file), out) ? TPartForm::Converted : TPartForm::Failed;
+    return WriteReplacing(file, out) ? TPartForm::Converted : TPartForm::Failed;
 }
 
 bool RemoveLayerMarkers(const std::string& file) {
     std::vector<TVectorRecord> records = ReadAllRecords(file);
     std::erase_if(records, [](const TVectorRecord& r) { return r.kind == 128; });
-    return WriteReplacing(file, BakName(file), records);
+    return WriteReplacing(file, records);
 }
 
 bool CopyWithSpaceCheck(const std::string& source, const std::string& destination) {
     const i32 count = FileRecordCount(source);
     const i64 size = i64(count) * 13;
-    const std::string temp = destination + ".NEW";
     // The space the copy needs beside a file of the same name that it replaces.
     const i64 room = DiskFreeBytes(0);
     if (room >= 0 && room < size) {
@@ -665,7 +650,7 @@ bool CopyWithSpaceCheck(const std::string& source, const std::string& destinatio
     {
         TRecordReader in;
         TRecordWriter out;
-        ok = in.Open(source) && out.Open(temp, false, kRecordBlock);
+        ok = in.Open(source) && out.Open(sys::BesideName(destination), false, kRecordBlock);
         KernelProgressBeginPart(count);
         TVectorRecord r;
         i32 done = 0;
@@ -676,7 +661,7 @@ bool CopyWithSpaceCheck(const std::string& source, const std::string& destinatio
         if (in.Failed()) ok = false;
         ok = out.Close() && ok;
     }
-    ok = PutInPlace(ok, temp, destination);
+    ok = PutInPlace(ok, destination);
     if (!ok) ShowErrorNumber(kMsgWriteError);
     return ok;
 }

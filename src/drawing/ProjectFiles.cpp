@@ -164,9 +164,8 @@ i32 PackProjectFolder() {
 i32 WriteProjectFile(const std::string& target, const TProjectFileHead& head) {
     std::vector<u8> archive;
     if (!ReadProjectBytes(ProjectFolder() + kProjectArchiveName, archive)) return kIoNotFound;
-    const std::string temp = target + "~";
     TFile f;
-    sys::Assign(f, temp);
+    sys::Assign(f, sys::BesideName(target));
     sys::Rewrite(f, 1);
     if (i32 r = IOResult()) return r;
     i64 done = 0, total = 0;
@@ -179,19 +178,12 @@ i32 WriteProjectFile(const std::string& target, const TProjectFileHead& head) {
         KernelProgressShow(i32(std::min<i64>(at + done, 0x7FFFFFFF)));
     }
     i32 r = IOResult();
-    sys::SyncFile(f);
     sys::Close(f);
     if (r == 0) r = IOResult();
     if (r == 0 && total != i64(sizeof head + archive.size())) r = kIoDiskFull;
-    if (r == 0) {
-        sys::ReplaceFile(temp, target);
-        r = IOResult();
-    }
-    if (r != 0) {
-        sys::Erase(f);
-        IOResult();
-    }
-    return r;
+    const bool placed = sys::PlaceBeside(target, r == 0);
+    const i32 failed = IOResult();
+    return placed ? 0 : r != 0 ? r : failed;
 }
 
 TUnpackResult UnpackProject(const std::string& file) {

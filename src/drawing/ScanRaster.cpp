@@ -11,6 +11,7 @@
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/settings/ParamStore.h"
+#include "platform/FileReplace.h"
 
 namespace quor {
 
@@ -138,8 +139,7 @@ bool ScanToPcxFile(const std::string& fileName, i32 width, i32 height) {
     if (!in.IsOpen()) return false;
     // Written beside the target and put in its place when whole, so a failed
     // export leaves an earlier picture of that name as it was.
-    const std::string temp = fileName + ".$$$";
-    Assign(out, temp);
+    Assign(out, sys::BesideName(fileName));
     Rewrite(out, 1);
     if (!out.IsOpen()) {
         Close(in);
@@ -171,15 +171,7 @@ bool ScanToPcxFile(const std::string& fileName, i32 width, i32 height) {
     }
     Close(in);
     Close(out);
-    if (ok) {
-        const i32 pending = CamError;
-        CamError = 0;
-        ReplaceFile(temp, fileName);
-        ok = CamError == 0;
-        if (ok) CamError = pending;
-    }
-    if (!ok) EraseIfExists(temp);
-    return ok;
+    return PlaceBeside(fileName, ok);
 }
 
 }  // namespace quor

@@ -309,9 +309,8 @@ bool WriteDxfFile(const std::string& input, const std::string& output, int decim
     OpenChannel(job, 1, ch, 0);
     // The channel has shown why it could not open the job.
     if (ch == 0) return false;
-    const std::string aside = output + ".$$$";
     TFile file;
-    sys::Assign(file, aside);
+    sys::Assign(file, sys::BesideName(output));
     sys::Rewrite(file, 1);
     if (IOResult() != 0 || !file.IsOpen()) {
         CloseChannel(ch);
@@ -351,23 +350,22 @@ bool WriteDxfFile(const std::string& input, const std::string& output, int decim
     const bool closed = IOResult() == 0;
     gDxfSkipped = writer->skipped;
     if (escaped) {
-        DeleteFileIfExists(aside);
+        sys::PlaceBeside(output, false);
         CamError = 1;
         return false;
     }
     if (readError != 0) {
-        DeleteFileIfExists(aside);
+        sys::PlaceBeside(output, false);
         ShowErrorNumber(u16(kDxfFileErrorBase + std::clamp(readError, 1, 9999)));
         return false;
     }
     if (writer->writeError || !closed) {
-        DeleteFileIfExists(aside);
+        sys::PlaceBeside(output, false);
         ShowErrorNumber(kMsgDxfWriteError);
         return false;
     }
-    sys::ReplaceFile(aside, output);
-    if (IOResult() != 0) {
-        DeleteFileIfExists(aside);
+    if (!sys::PlaceBeside(output, true)) {
+        IOResult();
         ShowErrorNumber(kMsgDxfWriteError);
         return false;
     }

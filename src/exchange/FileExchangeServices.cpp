@@ -188,7 +188,7 @@ void CopyFileBlocks(const std::string& source, const std::string& dest, bool app
 }
 
 AsideFile::AsideFile(std::string target, i32 recordSize)
-    : target_(std::move(target)), file_(target_ + "$", recordSize, CorrIoFamily::Guarded) {}
+    : target_(std::move(target)), file_(sys::BesideName(target_), recordSize, CorrIoFamily::Guarded) {}
 
 AsideFile::~AsideFile() {
     if (open_) Discard();
@@ -217,10 +217,9 @@ bool AsideFile::Commit() {
     }
     open_ = false;
     IOResult();
-    sys::ReplaceFile(file_.Name(), target_, false);
-    if (IOResult() != 0) {
+    if (!sys::PlaceBeside(target_, true, false)) {
+        IOResult();
         CorrIoState = kIoRenameFailed;
-        Discard();
         return false;
     }
     return true;

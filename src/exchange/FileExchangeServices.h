@@ -63,8 +63,8 @@ bool ReadWholeFile(const std::string& name, std::vector<TVectorRecord>& recs);
 // False with CorrIoState set when the target was left as it was.
 bool WriteRecordsAside(const std::string& target, i32 recordSize, const void* records, i64 count, bool append);
 
-// A file written under a second name beside it (the name with "$" added)
-// that replaces the target in one step once everything was written. Until
+// A file written beside the target (sys::BesideName) that replaces the
+// target in one step once everything was written. Until
 // Commit the target keeps its contents; a failure on the way is kept in
 // CorrIoState, and Commit then removes the aside file instead.
 class AsideFile {

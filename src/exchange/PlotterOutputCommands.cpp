@@ -308,8 +308,6 @@ void WalkPlotterJob(TPlotterJobState& st, const std::string& job) {
         LogTimestamped("Plotter output: " + std::to_string(gPlotterSkipped) + " records with invalid numbers skipped");
 }
 
-std::string AsideName(const std::string& name) { return name + ".$$$"; }
-
 // The end of an output that was stopped: a machine on the serial port gets
 // its lift and closing part whenever the port still works, so no tool stays
 // down and no spindle keeps running.
@@ -334,18 +332,11 @@ bool ClosePlotterRoute(TPlotterJobState& st) {
         sys::Close(*st.outputFile);
         if (IOResult() != 0 && CamError <= 0) CamError = kPlotterShortWrite;
         st.outputOpen = false;
-        const std::string aside = AsideName(st.outputName);
         whole = whole && CamError <= 0;
-        if (whole) {
-            sys::ReplaceFile(aside, st.outputName, false);
-            if (IOResult() != 0) {
-                CamError = kPlotterShortWrite;
-                whole = false;
-            }
-        }
-        if (!whole) {
-            // The old file stays; nothing half written goes anywhere.
-            EraseIfExists(aside);
+        // Otherwise the old file stays; nothing half written goes anywhere.
+        if (!sys::PlaceBeside(st.outputName, whole, false)) {
+            if (whole && IOResult() != 0) CamError = kPlotterShortWrite;
+            whole = false;
             if (st.aborted && CamError <= 0) CamError = 1;
         }
         if (whole && st.route == kPlotterRoutePrinter) {
@@ -394,7 +385,7 @@ bool OpenPlotterRoute(TPlotterJobState& st) {
         if (ComError != 0) st.aborted = true;
     } else {
         st.outputFile = std::make_unique<TFile>();
-        sys::Assign(*st.outputFile, AsideName(st.outputName));
+        sys::Assign(*st.outputFile, sys::BesideName(st.outputName));
         sys::Rewrite(*st.outputFile, 1);
         const i32 io = IOResult();
         if (io != 0 || !st.outputFile->IsOpen()) {

@@ -305,13 +305,13 @@ bool ReverseGlyphRecords(const std::vector<TVectorRecord>& in, std::vector<TVect
 }
 
 void ReverseGlyph(const std::string& file) {
-    std::string backup;
-    BackupFileName(file, backup);
     std::vector<TVectorRecord> out;
     if (ReverseGlyphRecords(FrReadRecords(file), out)) {
-        if (FrWriteRecords(backup, out)) ReplaceFile(backup, file);
+        PlaceBeside(file, FrWriteRecords(sys::BesideName(file), out));
         return;
     }
+    std::string backup;
+    BackupFileName(file, backup);
     // Arcs and smoothed curves: flattened, reversed and fitted again.
     if (!FlattenCurves(file, backup, 12, 0)) return;
     ReverseContours(backup, 12);

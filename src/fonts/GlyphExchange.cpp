@@ -12,7 +12,6 @@
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/MessageTexts.h"
-#include "platform/FileReplace.h"
 
 namespace quor {
 
@@ -230,31 +229,11 @@ void VectorsToGlyphOps(const std::string& source, std::vector<u8>& out, int code
 }
 
 bool WriteFontFile(const std::string& font, const std::vector<u8>& image) {
-    std::string temp;
-    ChangeExtension(font, ".NEU", temp);
-    const i32 pending = CamError;
-    CamError = 0;
-    TFile f;
-    Assign(f, temp);
-    Rewrite(f, 1);
-    if (CamError == 0) {
+    return WriteBeside(font, [&](TFile& f) {
         i32 written = 0;
         BlockWrL(f, image.data(), i32(image.size()), written);
-        const bool wrote = CamError == 0 && written == i32(image.size());
-        if (wrote) sys::SyncFile(f);
-        Close(f);
-        if (wrote && CamError == 0) {
-            ReplaceFile(temp, font);
-        } else if (CamError == 0) {
-            CamError = kErrBlock;
-        }
-    }
-    if (CamError != 0) {
-        EraseIfExists(temp);
-        return false;
-    }
-    CamError = pending;
-    return true;
+        return CamError == 0 && written == i32(image.size());
+    });
 }
 
 bool ReplaceGlyph(const std::string& source, int code) {

@@ -41,9 +41,9 @@ int ExportGlyph(const std::string& target, int code);
 // For codes above 31: appends the ops of the records of the source vector
 // file to out and adds their byte count to counter.
 void VectorsToGlyphOps(const std::string& source, std::vector<u8>& out, int code, i32& counter);
-// Writes a whole font file beside the font (extension .NEU) and puts it in
-// the font's place in one step; on failure the font stays as it was, the
-// temporary file is gone and CamError holds the I/O code.
+// Writes a whole font file beside the font (WriteBeside) and puts it in the
+// font's place in one step; on failure the font stays as it was, the
+// beside-file is gone and CamError holds the I/O code.
 bool WriteFontFile(const std::string& font, const std::vector<u8>& image);
 // Replaces the glyph of code (32..255) of the loaded font's file by the ops
 // of the source vector file. False (the font file unchanged) without a font,

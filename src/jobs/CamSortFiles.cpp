@@ -27,7 +27,7 @@ void CsfFail(TIoErrorCode code, const std::string& label) {
 // step, so that a failed write leaves the old file.
 bool CsfWriteBytesAside(const std::string& file, const void* data, i64 bytes) {
     (void)IOResult();
-    const std::string aside = file + ".NEU";
+    const std::string aside = sys::BesideName(file);
     TFile f;
     sys::Assign(f, aside);
     sys::Rewrite(f, 1);
@@ -40,13 +40,11 @@ bool CsfWriteBytesAside(const std::string& file, const void* data, i64 bytes) {
     sys::Close(f);
     if (!written || PendingIOResult() != 0) {
         CsfFail(kErrBlock, "BlockWrite " + aside);
-        sys::Assign(f, aside);
-        sys::Erase(f);
+        sys::PlaceBeside(file, false);
         (void)IOResult();
         return false;
     }
-    sys::ReplaceFile(aside, file, false);
-    if (PendingIOResult() != 0) {
+    if (!sys::PlaceBeside(file, true, false)) {
         CsfFail(kErrRename, "Rename " + aside);
         return false;
     }

@@ -15,6 +15,7 @@
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/GuardedFiles.h"
 #include "machine/MachineReport.h"
+#include "platform/FileReplace.h"
 #include "platform/PascalFile.h"
 
 namespace quor {
@@ -520,7 +521,7 @@ void DinOpenOp(TMachineSetup& setup, const TMachineOpenArgs& args) {
     st.last.kind = 11;
     st.buffer.assign(kDinBufferSize, 0);
     st.finalPath = path;
-    st.partPath = path + kDinPartSuffix;
+    st.partPath = sys::BesideName(path);
     if (!DinFileStep(st, [&] {
             Assign(st.output, st.partPath);
             if (CamError == 0) Rewrite(st.output, 1);

@@ -7,8 +7,8 @@
 // Each dialect is one row of a table (words, start word, line sequences of
 // the program start, the tool change and the end), not code of its own.
 //
-// The program is written as "<output>.part" and takes the output name only
-// when it ends whole: a run that stops (a file error, a full disk, Esc)
+// The program is written beside its output (sys::BesideName, "<output>.part")
+// and takes the output name only when it ends whole: a run that stops (a file error, a full disk, Esc)
 // leaves the ".part" file and no program a controller could take for a
 // finished one. The first file error sets MachineErrorState (kind 20, the
 // file code less 1000 as detail) and nothing more is written.
@@ -34,7 +34,6 @@ constexpr u8 kMachineErrorNcFile = 20;
 constexpr u8 kNcFileBadDialect = 1;
 constexpr u8 kNcFileNoName = 2;
 constexpr u8 kMimakiBadStep = 3;
-constexpr const char* kDinPartSuffix = ".part";
 
 struct DinStreamState {
     u8 machineType = kMachineDinIso;

@@ -8,6 +8,7 @@
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerColors.h"
 #include "foundation/settings/ToolDefaults.h"
+#include "platform/FileReplace.h"
 #include "platform/PascalFile.h"
 #include "toolpath/PathBlocks.h"
 
@@ -281,18 +282,8 @@ void UseDefaultJobTool(TMachineJob& job) {
     }
 }
 
-std::string JobHeaderAsideName(const std::string& jobFile) {
-    const std::size_t slash = jobFile.find_last_of("/\\");
-    const std::size_t dot = jobFile.find_last_of('.');
-    const std::string stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-                                 ? jobFile.substr(0, dot)
-                                 : jobFile;
-    return stem + ".HDR";
-}
-
 bool InsertDefaultPathHeader(const TMachineJob& job) {
     if (job.tools.empty()) return false;
-    const std::string aside = JobHeaderAsideName(job.jobFile);
     const i32 before = CamError;
     CamError = 0;
     TFile in;
@@ -311,7 +302,7 @@ bool InsertDefaultPathHeader(const TMachineJob& job) {
     CompletePathHeader(header, extent, 0, kPathHeaderRecords + std::max<i32>(count, 0));
 
     TFile out;
-    Assign(out, aside);
+    Assign(out, sys::BesideName(job.jobFile));
     Rewrite(out, 13);
     bool whole = out.IsOpen() && CamError <= 0;
     u16 done = 0;
@@ -338,20 +329,9 @@ bool InsertDefaultPathHeader(const TMachineJob& job) {
     }
     Close(in);
     if (out.IsOpen()) Close(out);
-    whole = whole && CamError <= 0;
-    if (whole) {
-        ReplaceFile(aside, job.jobFile, false);
-        whole = CamError <= 0;
-    }
-    if (!whole) {
-        // The job stays as it was; the aside file goes.
-        const i32 failure = CamError > 0 ? CamError : kErrBlock;
-        if (sys::FileExists(aside)) {
-            TFile gone;
-            Assign(gone, aside);
-            Erase(gone);
-        }
-        CamError = failure;
+    // Otherwise the job stays as it was; the beside-file goes.
+    if (!PlaceBeside(job.jobFile, whole && CamError <= 0, false)) {
+        if (CamError <= 0) CamError = kErrBlock;
         return false;
     }
     CamError = before;

@@ -107,12 +107,11 @@ void UseDefaultJobTool(TMachineJob& job);
 
 // Puts a path header for tool entry 0 (block number 0) in front of the job
 // file's records and its kind-9 end record behind them. The new file is
-// written aside (JobHeaderAsideName) and takes the job's place only when it
-// was written whole; on any failure the job file stays as it was and the
+// written beside the job (sys::BesideName) and takes the job's place only
+// when it was written whole; on any failure the job file stays as it was and the
 // result is false (CamError tells the failure). The header's extent and
 // record count are those of the whole block.
 bool InsertDefaultPathHeader(const TMachineJob& job);
-std::string JobHeaderAsideName(const std::string& jobFile);
 
 // After the user confirmed a complete default tool: the cut depths and the
 // extent's Z maximum from it, the header written; status 0 only when the

@@ -10,19 +10,6 @@
 
 namespace quor {
 
-namespace {
-
-void PamRemoveAside(const std::string& aside) {
-    if (!sys::FileExists(aside)) return;
-    const i32 keep = CamError;
-    TFile gone;
-    Assign(gone, aside);
-    Erase(gone);
-    CamError = keep;
-}
-
-}  // namespace
-
 TParamFileLoad LoadMachineParamFile(const std::string& path, TMachineSetup& setup) {
     const i32 before = CamError;
     CamError = 0;
@@ -59,32 +46,11 @@ TParamFileLoad LoadMachineParamFile(const std::string& path, TMachineSetup& setu
 }
 
 bool SaveMachineParamFile(const std::string& path, const TMachineSetup& setup) {
-    const std::string aside = path + ".part";
-    const i32 before = CamError;
-    CamError = 0;
-    TFile out;
-    Assign(out, aside);
-    Rewrite(out, 1);
-    bool whole = out.IsOpen() && CamError <= 0;
-    if (whole) {
+    return WriteBeside(path, [&](TFile& out) {
         i32 done = 0;
         BlockWrL(out, &setup, kMachineParamFileSize, done);
-        whole = CamError <= 0 && done == kMachineParamFileSize;
-    }
-    if (out.IsOpen()) Close(out);
-    whole = whole && CamError <= 0;
-    if (whole) {
-        ReplaceFile(aside, path);
-        whole = CamError <= 0;
-    }
-    if (!whole) {
-        const i32 failure = CamError > 0 ? CamError : kErrBlock;
-        PamRemoveAside(aside);
-        CamError = failure;
-        return false;
-    }
-    CamError = before;
-    return true;
+        return CamError <= 0 && done == kMachineParamFileSize;
+    });
 }
 
 }  // namespace quor

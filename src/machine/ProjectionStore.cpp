@@ -17,6 +17,7 @@
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/VectorRecords.h"
+#include "platform/FileReplace.h"
 
 namespace quor {
 
@@ -25,18 +26,6 @@ namespace {
 constexpr int kProjRecordSize = int(sizeof(TVectorRecord));
 static_assert(kProjRecordSize == 13);
 static_assert(kProjectionNoteSize % kProjRecordSize == 0, "the records start on a record boundary");
-
-// Puts an aside file in its target's place; false (aside removed) when the
-// replacement failed. An error already set stays for the caller.
-bool ProjPutInPlace(const std::string& aside, const std::string& target) {
-    const i32 before = CamError;
-    CamError = 0;
-    ReplaceFile(aside, target);
-    const bool ok = CamError == 0;
-    if (ok) CamError = before;
-    else EraseIfExists(aside);
-    return ok;
-}
 
 // Copies the bytes [from, end) of a file to the end of `target` in whole
 // blocks of records; `check` sees every block before it is written.
@@ -141,14 +130,11 @@ TProjectionStoreEnd StoreProjection(const TProbeAndMillState& state, const TMach
     const i64 size = bytefile::Size(job.jobFile);
     if (size < 0) return TProjectionStoreEnd::Failed;
     const i64 whole = size - size % kProjRecordSize;
-    const std::string aside = std::string(kProjectionStoreName) + "$";
+    const std::string aside = sys::BesideName(kProjectionStoreName);
     const std::string note = ProjectionNote(dateTime, state.ImmersionOffset);
-    bool ok = bytefile::Create(aside, note.data(), kProjectionNoteSize) &&
+    const bool ok = bytefile::Create(aside, note.data(), kProjectionNoteSize) &&
               ProjCopyRecords(job.jobFile, 0, whole, aside, kProjectionNoteSize, nullptr);
-    if (ok) return ProjPutInPlace(aside, kProjectionStoreName) ? TProjectionStoreEnd::Stored
-                                                               : TProjectionStoreEnd::Failed;
-    EraseIfExists(aside);
-    return TProjectionStoreEnd::Failed;
+    return PlaceBeside(kProjectionStoreName, ok) ? TProjectionStoreEnd::Stored : TProjectionStoreEnd::Failed;
 }
 
 bool UpdateProjectionNote(f32 immersionOffset, const std::string& dateTime) {
@@ -177,12 +163,11 @@ TProjectionRestore RestoreProjection(TProbeAndMillState& state, TMachineJob& job
     const std::string note = ReadProjectionNote();
     offsetRefused = !ImmersionOffsetOfNote(note, state.ImmersionOffset);
     const std::string copy = ProjectionCopyName(job.jobFile);
-    const std::string aside = copy + "$";
+    const std::string aside = sys::BesideName(copy);
     gProjBadPosition = false;
     bool ok = bytefile::Create(aside, nullptr, 0) &&
               ProjCopyRecords(kProjectionStoreName, kProjectionNoteSize, size, aside, 0, ProjLastRecordsSound);
-    if (ok) ok = ProjPutInPlace(aside, copy);
-    else EraseIfExists(aside);
+    ok = PlaceBeside(copy, ok);
     if (!ok) return gProjBadPosition ? TProjectionRestore::BadPosition : TProjectionRestore::CopyFailed;
     job.jobFile = copy;
     return TProjectionRestore::Restored;
@@ -201,7 +186,7 @@ bool WriteProjectionDrawing(const std::string& noteText, const std::string& docu
     header.formatVersion = 8;
     header.FileNote[0] = noteText.substr(0, 50);
     header.sectionOffsets[0] = kTextHeaderSize;
-    const std::string aside = documentName + "$";
+    const std::string aside = sys::BesideName(documentName);
     gProjBadPosition = false;
     bool ok = bytefile::Create(aside, &header, kTextHeaderSize) &&
               ProjCopyRecords(kProjectionStoreName, kProjectionNoteSize, size, aside, kTextHeaderSize,
@@ -215,9 +200,7 @@ bool WriteProjectionDrawing(const std::string& noteText, const std::string& docu
         for (std::size_t k = 0; k < std::extent_v<decltype(TTextBlockHeader::words97)>; ++k) header.words97[k] = end;
         ok = bytefile::WriteAt(aside, 0, &header, kTextHeaderSize);
     }
-    if (ok) return ProjPutInPlace(aside, documentName);
-    EraseIfExists(aside);
-    return false;
+    return PlaceBeside(documentName, ok);
 }
 
 }  // namespace quor

@@ -14,6 +14,7 @@
 #include "nc/NcProgramBody.h"
 #include "nc/NcProgramEnd.h"
 #include "nc/NcProgramHeader.h"
+#include "platform/FileReplace.h"
 
 namespace quor {
 
@@ -140,9 +141,8 @@ void WriteDinIsoProgram(const std::string& JobFile, const std::string& NcFileNam
     // The program goes to a second name beside its own and replaces a
     // program of that name only when written whole: a full disk or an Esc
     // leaves the previous program as it was.
-    const std::string aside = DinIsoAsideName(NcFileName);
     if (CamError <= 0) {
-        Assign(ctx.NcFile, aside);
+        Assign(ctx.NcFile, sys::BesideName(NcFileName));
         Rewrite(ctx.NcFile, 1);
     }
     // A job that could not be prepared or a file that cannot be created
@@ -160,20 +160,12 @@ void WriteDinIsoProgram(const std::string& JobFile, const std::string& NcFileNam
         if (ctx.CAxisWarning) ShowInfo(DinIsoWriterText(kMsgNcAxisCWarning));
         ctx.JobTools.reset();
         Close(ctx.NcFile);
-        lastProgramComplete = !ctx.BodyAborted && !ctx.WriteFailed && CamError <= 0;
-        // A failed replace sets CamError 1006 and leaves both files.
-        if (lastProgramComplete) {
-            ReplaceFile(aside, NcFileName);
-            lastProgramComplete = CamError <= 0;
-        }
-        // An unfinished program must not look like one to run, nor one cut
-        // off by a short write: it may stop with the tool in the material
-        // and the spindle running. Box 8 told the user.
-        if (!lastProgramComplete) {
-            const i32 kept = CamError;
-            Erase(ctx.NcFile);
-            CamError = kept;
-        }
+        // A failed replace sets CamError 1006. An unfinished program must
+        // not look like one to run, nor one cut off by a short write: it may
+        // stop with the tool in the material and the spindle running. Box 8
+        // told the user; the beside-file goes.
+        lastProgramComplete =
+            PlaceBeside(NcFileName, !ctx.BodyAborted && !ctx.WriteFailed && CamError <= 0);
         if (ctx.BodyAborted) CamError = 1;
         const bool sister = !ctx.SisterTools.empty();
         if (sister) NcWriterServices.pause(kSisterToolWait);
@@ -188,8 +180,6 @@ void WriteDinIsoProgram(const std::string& JobFile, const std::string& NcFileNam
 }
 
 bool LastDinIsoProgramComplete() { return lastProgramComplete; }
-
-std::string DinIsoAsideName(const std::string& NcFileName) { return NcFileName + "$"; }
 
 i16 ReadStoredDialect(std::string& name) {
     TDinIsoSettings s{};

@@ -17,7 +17,7 @@ constexpr i16 kMsgNcScaleAxesQuestion = 2432;
 constexpr i16 kMsgNcWriteError = 8;
 constexpr i16 kMsgNcAxisCWarning = 20200;
 
-// Writes the program, through DinIsoAsideName beside it: a program of that
+// Writes the program beside its name (sys::BesideName): a program of that
 // name is replaced only by a whole one. QuietExport skips the turret dialog. Failures come
 // as boxes and CamError (1008 an NC file that cannot be created); a
 // confirmed Esc in the body leaves no file and CamError 1.
@@ -26,8 +26,6 @@ void WriteDinIsoProgram(const std::string& JobFile, const std::string& NcFileNam
 // True when the last WriteDinIsoProgram wrote its program whole (a short
 // write shows its box but leaves CamError alone).
 bool LastDinIsoProgramComplete();
-// The name the program is written under until it is whole.
-std::string DinIsoAsideName(const std::string& NcFileName);
 
 // The rotary factor and switches of step two: from the cylinder diameter
 // (settings +8) in the form of the dialect.

@@ -17,6 +17,7 @@
 #include <jerror.h>
 #include <png.h>
 
+#include "platform/FileReplace.h"
 #include "platform/PascalFile.h"
 
 namespace quor {
@@ -220,23 +221,16 @@ bool LoadBmp(const std::string& path, Image& out) {
 
 namespace {
 
-// Pictures are written under a second name (path + "$") and put in place
-// when whole: a failed write leaves no part of a picture, and an older
-// file keeps its bytes.
-std::string AsideName(const std::string& path) { return path + "$"; }
-
-bool PutInPlace(const std::string& aside, const std::string& path, bool written) {
-    if (written) written = std::rename(aside.c_str(), path.c_str()) == 0;
-    if (!written) std::remove(aside.c_str());
-    return written;
-}
+// Pictures are written beside their name (sys::BesideName) and put in
+// place when whole: a failed write leaves no part of a picture, and an
+// older file keeps its bytes.
+bool PutInPlace(const std::string& path, bool written) { return sys::PlaceBesideAt(path, written) == 0; }
 
 bool WriteBytesInPlace(const std::string& path, const std::vector<u8>& d) {
-    const std::string aside = AsideName(path);
-    std::ofstream o(aside, std::ios::binary | std::ios::trunc);
+    std::ofstream o(sys::BesideName(path), std::ios::binary | std::ios::trunc);
     o.write(reinterpret_cast<const char*>(d.data()), std::streamsize(d.size()));
     o.close();
-    return PutInPlace(aside, path, !o.fail());
+    return PutInPlace(path, !o.fail());
 }
 
 }  // namespace
@@ -746,7 +740,7 @@ bool WritePngRows(png_structp png, png_infop info, std::FILE* f, const Image& im
 
 bool SavePng(const std::string& path, const Image& img) {
     if (img.w <= 0 || img.h <= 0) return false;
-    const std::string aside = AsideName(path);
+    const std::string aside = sys::BesideName(path);
     std::FILE* f = std::fopen(aside.c_str(), "wb");
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -757,7 +751,7 @@ bool SavePng(const std::string& path, const Image& img) {
     bool ok = info && WritePngRows(png, info, f, img, row.data());
     png_destroy_write_struct(&png, &info);
     if (std::fclose(f) != 0) ok = false;
-    return PutInPlace(aside, path, ok);
+    return PutInPlace(path, ok);
 }
 
 namespace {
@@ -798,7 +792,7 @@ bool LoadImageFile(const std::string& path, Image& out) {
 
 bool SaveJpeg(const std::string& path, const Image& img, i32 quality) {
     if (img.w <= 0 || img.h <= 0) return false;
-    const std::string aside = AsideName(path);
+    const std::string aside = sys::BesideName(path);
     std::FILE* f = std::fopen(aside.c_str(), "wb");
     if (!f) return false;
     jpeg_compress_struct cinfo;
@@ -812,8 +806,7 @@ bool SaveJpeg(const std::string& path, const Image& img, i32 quality) {
         jpeg_destroy_compress(&cinfo);
         delete row;
         std::fclose(f);
-        std::remove(aside.c_str());
-        return false;
+        return PutInPlace(path, false);
     }
     jpeg_create_compress(&cinfo);
     jpeg_stdio_dest(&cinfo, f);
@@ -838,7 +831,7 @@ bool SaveJpeg(const std::string& path, const Image& img, i32 quality) {
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     delete row;
-    return PutInPlace(aside, path, std::fclose(f) == 0);
+    return PutInPlace(path, std::fclose(f) == 0);
 }
 
 namespace {
@@ -854,14 +847,13 @@ bool WriteGif(const std::string& path, i32 w, i32 h, const std::vector<u8>& indi
     }
     int error = 0;
     // Opened here so that the file gets the usual permissions.
-    const std::string aside = AsideName(path);
+    const std::string aside = sys::BesideName(path);
     const int fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     GifFileType* gif = fd >= 0 ? EGifOpenFileHandle(fd, &error) : nullptr;
     if (!gif) {
         if (fd >= 0) close(fd);
-        std::remove(aside.c_str());
         GifFreeMapObject(cm);
-        return false;
+        return PutInPlace(path, false);
     }
     bool ok = EGifPutScreenDesc(gif, w, h, bits, 0, cm) == GIF_OK &&
               EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr) == GIF_OK;
@@ -872,7 +864,7 @@ bool WriteGif(const std::string& path, i32 w, i32 h, const std::vector<u8>& indi
     }
     GifFreeMapObject(cm);
     if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
-    return PutInPlace(aside, path, ok);
+    return PutInPlace(path, ok);
 }
 
 }  // namespace

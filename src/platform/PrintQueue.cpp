@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/FileReplace.h"
+
 namespace quor::sys {
 
 namespace {
@@ -22,8 +24,8 @@ const char* FormatMime(TPrintFormat f) {
                                                                                         : CUPS_FORMAT_RAW;
 }
 
-// Copies src to dst completely or not at all (a partial copy is removed).
-bool CopyWhole(const std::string& src, const fs::path& dst) {
+// Copies src to dst; false when not all of it arrived.
+bool CopyAll(const std::string& src, const std::string& dst) {
     std::FILE* in = std::fopen(src.c_str(), "rb");
     if (!in) return false;
     std::FILE* out = std::fopen(dst.c_str(), "wb");
@@ -39,10 +41,6 @@ bool CopyWhole(const std::string& src, const fs::path& dst) {
     }
     std::fclose(in);
     if (out && std::fclose(out) != 0) ok = false;
-    if (!ok) {
-        std::error_code ec;
-        fs::remove(dst, ec);
-    }
     return ok;
 }
 
@@ -84,13 +82,9 @@ public:
             if (!fs::exists(fs::path(folder_) / (std::string(stem) + ".txt"), ec)) break;
         }
         const fs::path data = fs::path(folder_) / (std::string(stem) + FormatExtension(format));
-        const fs::path part = fs::path(folder_) / (std::string(stem) + ".part");
-        if (!CopyWhole(osPath, part)) return false;
-        fs::rename(part, data, ec);
-        if (ec) {
-            fs::remove(part, ec);
-            return false;
-        }
+        // The queue's reader takes a job by its .txt; its data file stands
+        // whole under its name before that is written.
+        if (PlaceBesideAt(data.string(), CopyAll(osPath, BesideName(data.string()))) != 0) return false;
         std::ofstream t(fs::path(folder_) / (std::string(stem) + ".txt"), std::ios::binary);
         t << "printer=" << printer << "\ntitle=" << title << "\nformat=" << FormatMime(format)
           << "\ncopies=" << copies << "\n";

@@ -8,6 +8,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
+#include "platform/FileReplace.h"
 #include "projection/ProjectionServices.h"
 
 namespace quor {
@@ -192,17 +193,8 @@ TUnrollResult UnrollForCylinder(const TProjectionSettings& s, void (*draw)(u8 ki
         return TUnrollResult::Failed;
     // The copy goes beside the source and takes its place when whole: a
     // copy that fails leaves the source as it was.
-    const std::string beside = std::string(kGraphicSourceFile) + ".NEW";
-    if (!CopyRecordFile(kProjectionExportFile, beside)) {
-        EraseIfExists(beside);
-        return TUnrollResult::Failed;
-    }
-    ReplaceFile(beside, kGraphicSourceFile);
-    if (CamError != 0) {
-        EraseIfExists(beside);
-        return TUnrollResult::Failed;
-    }
-    return TUnrollResult::Done;
+    const bool copied = CopyRecordFile(kProjectionExportFile, sys::BesideName(kGraphicSourceFile));
+    return PlaceBeside(kGraphicSourceFile, copied) ? TUnrollResult::Done : TUnrollResult::Failed;
 }
 
 }  // namespace quor

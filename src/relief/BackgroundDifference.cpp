@@ -29,7 +29,7 @@ struct TBdRun {
     explicit TBdRun(std::string_view name) : target(name), stateBefore(ReliefIoState) {}
     ~TBdRun() {
         CloseAll();
-        if (!placed) EraseIfExists(BesideName(target));
+        if (!placed) sys::PlaceBeside(target, false);
     }
     void CloseAll() {
         if (in.IsOpen()) GuardedClose(in);
@@ -48,7 +48,7 @@ struct TBdRun {
     bool Finish(const TReliefHeader& h) {
         CloseAll();
         if (ReliefIoState != stateBefore) return false;
-        WriteReliefHeaderFile(BesideName(target), h);
+        WriteReliefHeaderFile(sys::BesideName(target), h);
         PutBesideInPlace(target, stateBefore);
         placed = ReliefIoState == stateBefore;
         return placed;
@@ -94,7 +94,7 @@ bool CombineWithBackground(std::string_view background, TBackgroundOp op) {
     if (!BdSameGrid(ha, hb)) return false;
     TBdRun run(relief);
     if (!BdOpenRead(run.in, relief) || !BdOpenRead(run.second, background)) return false;
-    GuardedRewrite(run.out, BesideName(relief), 2);
+    GuardedRewrite(run.out, sys::BesideName(relief), 2);
     if (!run.out.IsOpen() || !run.WriteHeader(ha)) return false;
     const f32 z0A = ha.z0, dzA = ha.dz, z0B = hb.z0, dzB = hb.dz;
     const i32 rows = ha.rows, columns = ha.columns;
@@ -139,7 +139,7 @@ bool ShiftReliefCopy(std::string_view source, std::string_view target, i32 c, i3
     if (!BdOpenRead(run.in, source)) return false;
     sys::Seek(run.in, kReliefHeaderRecords + i64(r) * columns);
     if (IOResult() != 0) return false;
-    GuardedRewrite(run.out, BesideName(target), 2);
+    GuardedRewrite(run.out, sys::BesideName(target), 2);
     if (!run.out.IsOpen() || !run.WriteHeader(h)) return false;
     std::vector<i16> row(static_cast<std::size_t>(columns));
     ReliefProgressBegin(rows);

@@ -51,14 +51,14 @@ bool PtrReadAll(const std::string& name, std::vector<u8>& bytes) {
     return bytes.empty() || in.Bytes(bytes.data(), i64(bytes.size()));
 }
 
-// The scratch file of a converter is checked and then replaces the target
-// (MoveCheckedReliefIn).
-bool PtrMoveFileIn(const std::string& scratch, const std::string& target) {
-    if (CheckReliefFile(scratch) != TReliefCheck::Ok) {
-        EraseIfExists(scratch);
+// The file a converter wrote beside the target is checked and then takes
+// its place (MoveCheckedReliefIn).
+bool PtrMoveFileIn(const std::string& target) {
+    if (CheckReliefFile(sys::BesideName(target)) != TReliefCheck::Ok) {
+        sys::PlaceBeside(target, false);
         return false;
     }
-    return MoveCheckedReliefIn(scratch, target);
+    return MoveCheckedReliefIn(target);
 }
 
 bool PtrMoveIn(TReliefOutStream& out, const std::string& target) {
@@ -66,7 +66,7 @@ bool PtrMoveIn(TReliefOutStream& out, const std::string& target) {
         ShowErrorNumber(u16(kMsgPtrWriteError));
         return false;
     }
-    return PtrMoveFileIn(out.ScratchName(), target);
+    return PtrMoveFileIn(target);
 }
 
 std::string PtrExtension(const std::string& picture) {
@@ -514,12 +514,11 @@ TPictureRelief PictureToRelief(const std::string& picture, const std::string& ta
     if (ext == ".PNG") return GreyPictureToRelief(picture, 3, target);
     if (ext == ".TIF" || ext == ".TIFF") {
         if (!FileExistsWild(picture)) return TPictureRelief::Missing;
-        // The TIFF reader writes a scratch file; it replaces the target
-        // only when whole.
-        const std::string scratch = target + ".NEW";
-        const i16 result = ExchangeServices.importTiffAsRelief(picture, scratch, 0);
+        // The TIFF reader writes beside the target; its file replaces the
+        // target only when whole.
+        const i16 result = ExchangeServices.importTiffAsRelief(picture, sys::BesideName(target), 0);
         if (result != 0) {
-            EraseIfExists(scratch);
+            sys::PlaceBeside(target, false);
             i64 width = 0, height = 0;
             if (result == kTiffReliefTooLarge && TiffPictureSize(picture, width, height))
                 PtrTellTooLarge(picture, width, height);
@@ -527,7 +526,7 @@ TPictureRelief PictureToRelief(const std::string& picture, const std::string& ta
                                                                                               : kMsgPtrPictureRefused);
             return TPictureRelief::Refused;
         }
-        if (!PtrMoveFileIn(scratch, target)) {
+        if (!PtrMoveFileIn(target)) {
             PtrRefuse(kMsgPtrPictureRefused);
             return TPictureRelief::Refused;
         }

@@ -13,6 +13,7 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/WorkFileNames.h"
+#include "platform/FileReplace.h"
 #include "relief/ReliefGrid.h"
 
 namespace quor {
@@ -28,9 +29,9 @@ struct RbakCopy {
 
 // Copies source to destination in 200000-byte blocks until a block reads
 // short, through the checked wrappers; with stopAtShortWrite the copy ends
-// at the first block written short. The blocks go to a file beside the
-// destination (destination + ".NEW") that takes the destination's place
-// only when it holds every byte: a copy that fails on the way (a full disk)
+// at the first block written short. The blocks go to the file beside the
+// destination (sys::BesideName) that takes the destination's place only
+// when it holds every byte: a copy that fails on the way (a full disk)
 // leaves the old destination as it was.
 RbakCopy RbakBlockCopy(std::string_view source, std::string_view destination, bool stopAtShortWrite) {
     RbakCopy c;
@@ -39,8 +40,7 @@ RbakCopy RbakBlockCopy(std::string_view source, std::string_view destination, bo
     Reset(in, 1, 0);
     if (!in.IsOpen()) return c;
     c.sourceBytes = FileSize(in);
-    const std::string scratch = std::string(destination) + kReliefCopyScratch;
-    Assign(out, scratch);
+    Assign(out, sys::BesideName(destination));
     Rewrite(out, 1);
     if (!out.IsOpen()) {
         Close(in);
@@ -64,17 +64,9 @@ RbakCopy RbakBlockCopy(std::string_view source, std::string_view destination, bo
     }
     Close(out);
     Close(in);
-    if (!c.shortWrite && c.written == c.sourceBytes) {
-        const i32 pending = CamError;
-        CamError = 0;
-        ReplaceFile(scratch, destination, false);
-        if (CamError == 0) {
-            CamError = pending;
-            return c;
-        }
-        c.shortWrite = true;  // not put in place: the copy did not arrive
-    }
-    EraseIfExists(scratch);
+    const bool whole = !c.shortWrite && c.written == c.sourceBytes;
+    // Not put in place: the copy did not arrive.
+    if (!PlaceBeside(destination, whole, false) && whole) c.shortWrite = true;
     return c;
 }
 

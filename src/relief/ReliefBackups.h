@@ -22,9 +22,6 @@ constexpr const char* kSecondReliefFile = "RELAR1.TMR";
 constexpr const char* kSecondReliefBakFile = "RELAR1.BAK";
 constexpr const char* kReliefBackgroundFile = "Hintergr.TMH";
 constexpr i32 kReliefCopyBlock = 200000;
-// A copy is written under the destination's name with this added and takes
-// the destination's place when whole.
-constexpr const char* kReliefCopyScratch = ".NEW";
 
 // Texts: nothing to undo or no usable relief; a failed relief write; the
 // question whether to take back a relief load; a full disk stops a push.

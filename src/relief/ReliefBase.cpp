@@ -69,20 +69,12 @@ void TakeReliefAsBase() {
     KeepReliefAsBase();
 }
 
-bool MoveCheckedReliefIn(const std::string& scratch, std::string_view target) {
+bool MoveCheckedReliefIn(std::string_view target) {
     const bool working = target == std::string_view(CurrentReliefFile);
     if (working) RenameReliefToBak();
-    const i32 pending = CamError;
-    CamError = 0;
-    ReplaceFile(scratch, target, !working);
-    const bool moved = CamError == 0;
-    if (moved) {
-        CamError = pending;
-        if (working) TakeReliefAsBase();
-    } else {
-        EraseIfExists(scratch);
-        if (working) RestoreReliefFromBak();
-    }
+    const bool moved = PlaceBeside(target, true, !working);
+    if (moved && working) TakeReliefAsBase();
+    if (!moved && working) RestoreReliefFromBak();
     return moved;
 }
 

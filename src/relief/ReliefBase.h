@@ -25,11 +25,11 @@ bool KeepReliefAsBase();
 // The working relief was just brought in from outside: the object caches of
 // the relief it replaced go, and it becomes the base.
 void TakeReliefAsBase();
-// Moves a checked scratch file into target. The working relief keeps its
-// predecessor as "RELAR0.BAK" and, once the new one is in, takes it as the
-// base (TakeReliefAsBase). False, the scratch file erased and everything as
-// it was, when the move failed.
-bool MoveCheckedReliefIn(const std::string& scratch, std::string_view target);
+// Moves the checked file beside target (sys::BesideName) into target. The
+// working relief keeps its predecessor as "RELAR0.BAK" and, once the new
+// one is in, takes it as the base (TakeReliefAsBase). False, the
+// beside-file gone and everything as it was, when the move failed.
+bool MoveCheckedReliefIn(std::string_view target);
 // No base: rebuilds start from a flat relief.
 void DropReliefBase();
 // A command that changes the working relief's grid (its rows, columns or

@@ -254,17 +254,16 @@ bool RfcReliefTop(std::string_view reliefFile, const TReliefHeader& h, f32& top)
 
 // ---- Moving imports in ---------------------------------------------------------------
 
-std::string ReliefImportScratch(std::string_view target) { return std::string(target) + ".IMP"; }
-
-bool MoveReliefImportIn(const std::string& scratch, std::string_view target) {
-    const TReliefCheck check = CheckReliefFile(scratch);
+bool MoveReliefImportIn(std::string_view target) {
+    const std::string beside = sys::BesideName(target);
+    const TReliefCheck check = CheckReliefFile(beside);
     if (check != TReliefCheck::Ok) {
-        LogCommand(0, "Relief refused: " + scratch + " (" + ReliefCheckName(check) + ")");
-        EraseIfExists(scratch);
+        LogCommand(0, "Relief refused: " + beside + " (" + ReliefCheckName(check) + ")");
+        sys::PlaceBeside(target, false);
         ReliefIoState = kReliefIoRefused;
         return false;
     }
-    return MoveCheckedReliefIn(scratch, target);
+    return MoveCheckedReliefIn(target);
 }
 
 // ---- Conversions -------------------------------------------------------------------
@@ -388,7 +387,7 @@ bool ImportRlfRelief(std::string_view rlfFile, std::string_view reliefFile) {
         out.Drop();
         return refuse();
     }
-    return MoveReliefImportIn(out.ScratchName(), reliefFile);
+    return MoveReliefImportIn(reliefFile);
 }
 
 bool ImportBffRelief(std::string_view bffFile, std::string_view reliefName) {
@@ -459,7 +458,7 @@ bool ImportBffRelief(std::string_view bffFile, std::string_view reliefName) {
         out.Drop();
         return refuse();
     }
-    return MoveReliefImportIn(out.ScratchName(), CurrentReliefFile);
+    return MoveReliefImportIn(CurrentReliefFile);
 }
 
 f32 ReliefIsoFeed() {
@@ -550,7 +549,7 @@ void OpenReliefCommand() {
     SelectFile(RfcFolder(kReliefFolderRecord), ".QRL", TFileKind(13), TFileDialogMode(0), name);
     if (name.empty()) return;
     RfcStoreFolder(kReliefFolderRecord, name);
-    const std::string scratch = ReliefImportScratch(CurrentReliefFile);
+    const std::string scratch = sys::BesideName(CurrentReliefFile);
     bool converted = true;
     if (RfcExtensionIs(name, ".QRP")) {
         const TQrpUnpack result = UnpackReliefFileResult(name, scratch);
@@ -561,8 +560,8 @@ void OpenReliefCommand() {
     } else {
         converted = RfcCopyBeside(name, scratch);
     }
-    if (!converted || !MoveReliefImportIn(scratch, CurrentReliefFile)) {
-        EraseIfExists(scratch);
+    if (!converted || !MoveReliefImportIn(CurrentReliefFile)) {
+        sys::PlaceBeside(CurrentReliefFile, false);
         RfcRefused();
         return;
     }

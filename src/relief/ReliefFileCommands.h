@@ -70,12 +70,10 @@ bool ImportBffRelief(std::string_view bffFile, std::string_view reliefName);
 // there and a plunge by feed onto the next row's first point.
 bool ExportReliefIso(std::string_view reliefFile, std::string_view isoFile, f32 feed);
 
-// Moves a converted scratch file into the target once CheckReliefFile
-// accepts it (with the backup, the object layers and the base for the
-// working relief: MoveCheckedReliefIn); a refused scratch file is erased.
-// True when moved in.
-bool MoveReliefImportIn(const std::string& scratch, std::string_view target);
-// The scratch file an import into target converts into.
-std::string ReliefImportScratch(std::string_view target);
+// Moves the file an import converted beside the target (sys::BesideName)
+// into the target once CheckReliefFile accepts it (with the backup, the
+// object layers and the base for the working relief: MoveCheckedReliefIn);
+// a refused one is erased. True when moved in.
+bool MoveReliefImportIn(std::string_view target);
 
 }  // namespace quor

@@ -383,15 +383,15 @@ void ReliefEmbossCommand() {
 
 namespace {
 
-// The difference written beside the working relief; its scratch name, or
-// empty with ReliefIoState set. The readers are closed on return.
-std::string RfmDifference() {
+// The difference written beside the working relief (sys::BesideName);
+// false with ReliefIoState set. The readers are closed on return.
+bool RfmDifference() {
     TReliefHeader ha{}, hb{};
     TReliefInStream a(kWorkReliefBakFile, 1 << 18), b(CurrentReliefFile, 1 << 18);
     if (!a.Ok() || !b.Ok() || !a.Bytes(&ha, kReliefHeaderSize) || !b.Bytes(&hb, kReliefHeaderSize) ||
         ha.rows != hb.rows || ha.columns != hb.columns) {
         ReliefIoState = kReliefIoRefused;
-        return {};
+        return false;
     }
     ValidateReliefHeader(ha);
     std::memset(ha.rowTable, 0, sizeof ha.rowTable);
@@ -399,7 +399,7 @@ std::string RfmDifference() {
     TReliefOutStream out(CurrentReliefFile, 1 << 18);
     if (!out.Ok()) {
         ReliefIoState = kReliefIoRewrite;
-        return {};
+        return false;
     }
     u8 head[kReliefHeaderSize];
     ReliefHeaderFileBytes(ha, head);
@@ -410,7 +410,7 @@ std::string RfmDifference() {
         if (!a.Bytes(ra.data(), 2 * i64(n)) || !b.Bytes(rb.data(), 2 * i64(n))) {
             out.Drop();
             ReliefIoState = kReliefIoRefused;
-            return {};
+            return false;
         }
         for (std::size_t k = 0; k < n; ++k) {
             if (ra[k] < kReliefUnsetBelow || rb[k] < kReliefUnsetBelow) d[k] = kReliefUnset;
@@ -420,9 +420,9 @@ std::string RfmDifference() {
     }
     if (!out.Finish()) {
         ReliefIoState = kReliefIoRewrite;
-        return {};
+        return false;
     }
-    return out.ScratchName();
+    return true;
 }
 
 }  // namespace
@@ -431,17 +431,14 @@ void SubtractReliefFiles() {
     ReliefIoState = ReliefSourceState(kWorkReliefBakFile);
     if (ReliefIoState == 0) ReliefIoState = ReliefSourceState(CurrentReliefFile);
     if (ReliefIoState != 0) return;
-    const std::string scratch = RfmDifference();
-    if (scratch.empty()) return;
+    if (!RfmDifference()) return;
     // The background stays beside the result.
     EraseIfExists(kEmbossBackgroundFile);
     RenameIfExists(CurrentReliefFile, kEmbossBackgroundFile);
     CamError = 0;
-    ReNameFile(scratch, CurrentReliefFile);
-    if (CamError != 0) {
+    if (!PlaceBeside(CurrentReliefFile, true, false)) {
         ReliefIoState = kReliefIoRename;
         RenameIfExists(kEmbossBackgroundFile, CurrentReliefFile);
-        EraseIfExists(scratch);
         return;
     }
     RescanReliefRange(CurrentReliefFile);

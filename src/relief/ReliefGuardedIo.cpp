@@ -152,20 +152,14 @@ bool GuardedDeleteFile(std::string_view name) {
     return false;
 }
 
-std::string BesideName(std::string_view name) { return std::string(name) + ".part"; }
-
-void PutBesideInPlace(std::string_view name, i16 stateBefore) {
-    const std::string part = BesideName(name);
-    bool placed = false;
-    if (ReliefIoState == stateBefore) {
-        const i32 pending = CamError;
-        CamError = 0;
-        ReplaceFile(part, name);
-        placed = CamError == 0;
-        CamError = pending;
-        if (!placed) RgioRaise(kReliefIoRename);
-    }
-    if (!placed) EraseIfExists(part);
+bool PutBesideInPlace(std::string_view name, i16 stateBefore, bool durable) {
+    const bool whole = ReliefIoState == stateBefore;
+    const i32 pending = CamError;
+    CamError = 0;
+    const bool placed = PlaceBeside(name, whole, durable);
+    CamError = pending;
+    if (whole && !placed) RgioRaise(kReliefIoRename);
+    return placed;
 }
 
 bool WriteFileBeside(std::string_view name, const void* bytes, i32 count) {
@@ -173,7 +167,7 @@ bool WriteFileBeside(std::string_view name, const void* bytes, i32 count) {
     const i16 outer = ReliefIoState;
     ReliefIoState = 0;
     TFile f;
-    GuardedRewrite(f, BesideName(name), 1);
+    GuardedRewrite(f, sys::BesideName(name), 1);
     if (f.IsOpen()) {
         i32 done = 0;
         GuardedBlockWrite(f, bytes, count, done);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "foundation/base/StandIns.h"
+#include "platform/FileReplace.h"
 #include "platform/Pascal.h"
 #include "platform/PascalFile.h"
 #include "toolpath/CorrFiles.h"
@@ -62,12 +63,13 @@ bool GuardedDeleteFile(std::string_view name);
 // Replaces newName by oldName. The rename runs when erasing newName worked,
 // whatever state earlier calls left; a failed rename raises 1006.
 void GuardedRename(std::string_view oldName, std::string_view newName);
-// A file for the user is written beside its name (BesideName) and takes
-// the name's place (PutBesideInPlace) only when the writing left
-// ReliefIoState as it was before it began; otherwise the scratch goes and
-// a file of that name stays as it was. A failed replace raises 1006.
-std::string BesideName(std::string_view name);
-void PutBesideInPlace(std::string_view name, i16 stateBefore);
+// A file for the user is written beside its name (sys::BesideName) and
+// takes the name's place (PutBesideInPlace) only when the writing left
+// ReliefIoState as it was before it began; otherwise the beside-file goes
+// and a file of that name stays as it was. A failed replace raises 1006.
+// True when name holds the new file. durable false: a work file, not
+// flushed to the disk (sys::PlaceBeside).
+bool PutBesideInPlace(std::string_view name, i16 stateBefore, bool durable = true);
 // The whole of bytes written beside the name and put in its place: true
 // when the name now holds them. Otherwise ReliefIoState is raised (1008,
 // 1011, 1004 or 1006) and a file of that name stays as it was.

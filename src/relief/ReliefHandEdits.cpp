@@ -148,7 +148,7 @@ THeRewrite HeRewriteFile(std::string_view source, std::string_view target, i32 n
         return THeRewrite::ReadShort;
     }
     const i32 rows = h.rows, columns = h.columns;
-    const std::string beside = BesideName(target);
+    const std::string beside = sys::BesideName(target);
     TFile out;
     sys::Assign(out, beside);
     sys::Rewrite(out, 1);
@@ -201,13 +201,13 @@ THeRewrite HeRewriteFile(std::string_view source, std::string_view target, i32 n
     sys::Close(out);
     if (!HeIoOk() && result == THeRewrite::Done) result = THeRewrite::WriteShort;
     if (result != THeRewrite::Done) {
-        EraseIfExists(beside);
+        sys::PlaceBeside(target, false);
         IOResult();
         return result;
     }
     if (target == std::string_view(CurrentReliefFile)) MoveReliefToBak();
     IOResult();
-    ReNameFile(beside, target);
+    PlaceBeside(target, true, false);
     IOResult();
     return result;
 }

@@ -243,8 +243,7 @@ bool MergeLayer(TReliefRaster& raster, TCombineMode mode) {
         ReliefIoState = kReliefIoRefused;
         return false;
     }
-    std::string mergeName;
-    ChangeExtension(CurrentReliefFile, kReliefMergeExtension, mergeName);
+    const std::string mergeName = sys::BesideName(CurrentReliefFile);
     TReliefRowScope buffer;
     i32 source = 0, target = 0;
     OpenChannel(CurrentReliefFile, kRlayWordRead, source, 0);
@@ -296,15 +295,7 @@ bool MergeLayer(TReliefRaster& raster, TCombineMode mode) {
     }
     CloseChannel(target);
     CloseChannel(source);
-    if (whole) {
-        const i32 pending = CamError;
-        CamError = 0;
-        ReplaceFile(mergeName, CurrentReliefFile);
-        whole = CamError == 0;
-        if (whole) CamError = pending;
-    }
-    EraseIfExists(mergeName);
-    return whole;
+    return PlaceBeside(CurrentReliefFile, whole);
 }
 
 void SaveLayerBackup(const TReliefRaster& raster) {

@@ -50,9 +50,6 @@ struct TReliefRaster {
 // when the user accepts object backups with little free disk space.
 extern i32 ObjectBackupLimit;
 
-// The merge is written beside the working relief under this extension and
-// then put in its place.
-constexpr const char* kReliefMergeExtension = ".MRG";
 // ReliefIoState of a refused file or layer (damaged, or too large).
 constexpr i16 kReliefIoRefused = 2;
 // Rasters of this many bytes or more are refused.

@@ -21,8 +21,6 @@ namespace quor {
 
 namespace {
 
-constexpr const char* kRefineNewSuffix = ".NEW";
-
 inline bool RefSet(i16 v) { return v >= kReliefUnsetBelow; }
 inline i16 RefMid(i32 a, i32 b) { return i16((a + b) / 2); }
 
@@ -43,17 +41,6 @@ void RefBetweenRow(const i16* p, const i16* d, i32 n, i16* b) {
     }
 }
 
-// Replaces the target by the file written beside it, or removes that file
-// when the run failed.
-void RefFinish(const std::string& scratch, std::string_view target) {
-    if (ReliefIoState == 0) {
-        GuardedRename(scratch, target);
-        return;
-    }
-    const i16 state = ReliefIoState;
-    GuardedDeleteFile(scratch);
-    ReliefIoState = state;
-}
 
 i16 RefSourceState(std::string_view name) {
     switch (CheckReliefFile(name)) {
@@ -87,7 +74,7 @@ constexpr f64 kRefWeights7[49] = {
 constexpr f64 kRefDivisor5 = 7.188, kRefDivisor7 = 12.96;
 
 void RefWriteRaster(const TReliefRaster& raster, std::string_view target) {
-    const std::string scratch = std::string(target) + kRefineNewSuffix;
+    const std::string scratch = sys::BesideName(target);
     TFile f;
     GuardedRewrite(f, scratch, 2);
     if (ReliefIoState != 0) return;
@@ -101,7 +88,7 @@ void RefWriteRaster(const TReliefRaster& raster, std::string_view target) {
         if (done != raster.Columns() && ReliefIoState == 0) ReliefIoState = kReliefIoBlock;
     }
     GuardedClose(f);
-    RefFinish(scratch, target);
+    PutBesideInPlace(target, 0, false);
 }
 
 // zmin, zmax and the mm range from the set heights.
@@ -175,7 +162,7 @@ void DoubleReliefResolution(std::string_view source, std::string_view target) {
     GuardedReset(in, source, 2, 0);
     if (ReliefIoState != 0) return;
     Seek(in, kReliefHeaderRecords);
-    const std::string scratch = std::string(target) + kRefineNewSuffix;
+    const std::string scratch = sys::BesideName(target);
     TFile out;
     GuardedRewrite(out, scratch, 2);
     if (ReliefIoState != 0) {
@@ -207,7 +194,7 @@ void DoubleReliefResolution(std::string_view source, std::string_view target) {
     }
     GuardedClose(out);
     GuardedClose(in);
-    RefFinish(scratch, target);
+    PutBesideInPlace(target, 0, false);
 }
 
 void SmoothRaster(TReliefRaster& raster, u8 kernel) {

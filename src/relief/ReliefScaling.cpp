@@ -68,11 +68,12 @@ bool ScaleWorkRelief(TScaleMode mode, f32 x, f32 y, f32 z) {
 
 namespace {
 
-// The requantised relief into a scratch file beside it; empty on failure.
-std::string RscQuantisedScratch(const std::string& working, i32 n) {
+// The requantised relief into the file beside it (sys::BesideName); false
+// on failure.
+bool RscQuantiseBeside(const std::string& working, i32 n) {
     TReliefInStream in(working);
     TReliefHeader h{};
-    if (!in.Ok() || !in.Bytes(&h, kReliefHeaderSize)) return {};
+    if (!in.Ok() || !in.Bytes(&h, kReliefHeaderSize)) return false;
     ValidateReliefHeader(h);
     n = std::max(n, 1);
     const i32 base = h.zmin;
@@ -85,7 +86,7 @@ std::string RscQuantisedScratch(const std::string& working, i32 n) {
     out.Put(bytes, kReliefHeaderSize);
     std::vector<i16> row(h.columns);
     for (i32 r = 0; r < h.rows; ++r) {
-        if (!in.Bytes(row.data(), 2 * i64(h.columns))) return {};
+        if (!in.Bytes(row.data(), 2 * i64(h.columns))) return false;
         for (i16& v : row) {
             if (v < kReliefUnsetBelow) continue;
             // A flat relief has no steps: every height is zmin.
@@ -94,7 +95,7 @@ std::string RscQuantisedScratch(const std::string& working, i32 n) {
         }
         out.Put(row.data(), 2 * i64(h.columns));
     }
-    return out.Finish() ? out.ScratchName() : std::string();
+    return out.Finish();
 }
 
 }  // namespace
@@ -102,13 +103,10 @@ std::string RscQuantisedScratch(const std::string& working, i32 n) {
 bool QuantiseReliefHeights(i32 n) {
     const std::string working = CurrentReliefFile;
     if (CheckReliefFile(working) != TReliefCheck::Ok) return false;
-    const std::string scratch = RscQuantisedScratch(working, n);
-    if (scratch.empty()) return false;
+    if (!RscQuantiseBeside(working, n)) return false;
     MoveReliefToBak();
     CamError = 0;
-    ReplaceFile(scratch, working, false);
-    if (CamError != 0) {
-        EraseIfExists(scratch);
+    if (!PlaceBeside(working, true, false)) {
         ReplaceFile(kWorkReliefBakFile, working, false);
         return false;
     }

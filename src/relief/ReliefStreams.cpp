@@ -102,7 +102,7 @@ void TReliefInStream::Unget() {
 }
 
 TReliefOutStream::TReliefOutStream(std::string_view target, i32 bufferBytes)
-    : target_(target), scratch_(std::string(target) + ".NEW"), buffer_(new u8[std::size_t(bufferBytes)]), capacity_(bufferBytes) {
+    : target_(target), scratch_(sys::BesideName(target)), buffer_(new u8[std::size_t(bufferBytes)]), capacity_(bufferBytes) {
     if (target.empty()) return;
     ok_ = RstreamQuiet([&] {
               sys::Assign(file_, scratch_);
@@ -147,19 +147,13 @@ void TReliefOutStream::PutAt(i64 offset, const void* from, i64 n) {
     if (failed != 0 || done != n) ok_ = false;
 }
 
-bool TReliefOutStream::Finish() { return Close(false); }
+bool TReliefOutStream::Finish() { return Close(); }
 
-bool TReliefOutStream::Close(bool durable) {
+bool TReliefOutStream::Close() {
     if (done_) return false;
     done_ = true;
     bool whole = Flush();
-    if (file_.IsOpen()) {
-        if (RstreamQuiet([&] {
-                if (whole && durable) sys::SyncFile(file_);
-                sys::Close(file_);
-            }) != 0)
-            whole = false;
-    }
+    if (file_.IsOpen() && RstreamQuiet([&] { sys::Close(file_); }) != 0) whole = false;
     if (!whole) RstreamQuiet([&] { sys::Erase(file_); });
     ok_ = false;
     return whole;
@@ -167,11 +161,9 @@ bool TReliefOutStream::Close(bool durable) {
 
 bool TReliefOutStream::Commit() {
     if (done_) return false;
-    bool whole = Close(true);
-    if (whole) whole = RstreamQuiet([&] { sys::ReplaceFile(scratch_, target_); }) == 0;
-    if (!whole) RstreamQuiet([&] { sys::Erase(file_); });
-    ok_ = false;
-    return whole;
+    const bool whole = Close();
+    bool placed = false;
+    return RstreamQuiet([&] { placed = sys::PlaceBeside(target_, whole); }) == 0 && placed;
 }
 
 void TReliefOutStream::Drop() {

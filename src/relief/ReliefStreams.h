@@ -1,7 +1,7 @@
 // Buffered byte streams over the plain file runtime for the relief
 // converters (packed files, foreign height grids, line programs): a reader
 // that hands out bytes and little-endian values and says when the data end,
-// and a writer that creates its output beside the target (target + ".NEW")
+// and a writer that creates its output beside the target (sys::BesideName)
 // and puts it in the target's place only when everything arrived. Neither
 // logs, shows a box or sets CamError: the converters decide what a failure
 // means.
@@ -51,7 +51,8 @@ private:
 
 class TReliefOutStream {
 public:
-    // Creates target + ".NEW"; Ok() tells whether it was created.
+    // Creates the file beside target (sys::BesideName); Ok() tells whether
+    // it was created.
     explicit TReliefOutStream(std::string_view target, i32 bufferBytes = 1 << 16);
     // A stream neither committed nor dropped is dropped.
     ~TReliefOutStream();
@@ -73,8 +74,8 @@ public:
     // check before the caller moves it in (work files: not flushed to the
     // disk). False when anything failed.
     bool Finish();
-    // Flushes, closes and replaces the target in one step. False (and the
-    // target as it was) when anything failed on the way.
+    // Flushes, closes and replaces the target in one step (sys::PlaceBeside).
+    // False (and the target as it was) when anything failed on the way.
     bool Commit();
     // Closes and removes the partial file; the target stays as it was.
     void Drop();
@@ -82,7 +83,7 @@ public:
 
 private:
     bool Flush();
-    bool Close(bool durable);
+    bool Close();
     TFile file_;
     std::string target_, scratch_;
     bool ok_ = false, done_ = false;

@@ -201,13 +201,12 @@ bool ReplaceTaggedRecords(const std::string& parked, const std::string& selectio
     out.insert(out.end(), old.begin(), old.begin() + std::ptrdiff_t(from));
     out.insert(out.end(), fresh.begin(), fresh.end());
     out.insert(out.end(), old.begin() + std::ptrdiff_t(to), old.end());
-    const std::string scratch = parked + ".NEW";
-    if (!WriteRecordFile(scratch, out.data(), i32(out.size()))) {
-        GuardedDeleteFile(scratch);
+    const i16 stateBefore = ReliefIoState;
+    if (!WriteRecordFile(sys::BesideName(parked), out.data(), i32(out.size()))) {
+        sys::PlaceBeside(parked, false);
         return false;
     }
-    GuardedRename(scratch, parked);
-    return ReliefFileExists(parked) && !ReliefFileExists(scratch);
+    return PutBesideInPlace(parked, stateBefore, false);
 }
 
 // ---- Progress -----------------------------------------------------------------

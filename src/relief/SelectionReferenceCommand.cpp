@@ -19,6 +19,7 @@
 #include "foundation/view/View.h"
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewDraw.h"
+#include "platform/FileReplace.h"
 #include "relief/ReliefToolKit.h"
 #include "ui/FileSelection.h"
 #include "ui/InputLine.h"
@@ -202,10 +203,8 @@ void SaveSelectionWithReference() {
             WriteParamRecord(kReferenceFolderRecord, &folder, 256);
             // Beside the chosen file first: a short write leaves the user's
             // old file as it was.
-            const std::string scratch = name + ".NEW";
-            if (TransferVectorFile(kReferenceCopy, scratch, u8(kTransferReplace | (contour ? kTransferDropHeader : 0)), -1))
-                ReplaceFile(scratch, name);
-            EraseIfExists(scratch);
+            PlaceBeside(name, TransferVectorFile(kReferenceCopy, sys::BesideName(name),
+                                                 u8(kTransferReplace | (contour ? kTransferDropHeader : 0)), -1));
         }
     }
     DrawReferenceRaster(7);

@@ -265,12 +265,12 @@ bool CleanGradientContour(std::vector<TVectorRecord>* kept) {
     if (!(gap < kGvSamePoint)) return false;  // several contours or an open one: unchanged
     const bool usable = CleanGradientRecords(records);
     // The contour is replaced only when written whole.
-    const std::string scratch = BesideName(kObjectSelectionFile);
-    if (!WriteRecordFile(scratch, records.data(), i32(records.size()))) {
-        EraseIfExists(scratch);
+    const i16 stateBefore = ReliefIoState;
+    if (!WriteRecordFile(sys::BesideName(kObjectSelectionFile), records.data(), i32(records.size()))) {
+        sys::PlaceBeside(kObjectSelectionFile, false);
         return false;
     }
-    GuardedRename(scratch, kObjectSelectionFile);
+    PutBesideInPlace(kObjectSelectionFile, stateBefore, false);
     if (kept) *kept = std::move(records);
     return usable;
 }

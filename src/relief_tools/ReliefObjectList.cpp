@@ -45,14 +45,10 @@ bool RolValidContour(const TRolRecords& all, i32 position) {
 
 // The layer file replaced by the records, written beside it first.
 bool RolWriteLayer(const std::string& layerFile, const TRolRecords& records) {
-    const std::string beside = BesideName(layerFile);
-    if (!WriteRecordFile(beside, records.data(), i32(records.size())) ||
-        FileSizeOf(beside) != i64(records.size()) * i64(sizeof(TVectorRecord))) {
-        EraseIfExists(beside);
-        return false;
-    }
-    ReplaceFile(beside, layerFile);
-    return FileSizeOf(layerFile) == i64(records.size()) * i64(sizeof(TVectorRecord));
+    const std::string beside = sys::BesideName(layerFile);
+    const i64 size = i64(records.size()) * i64(sizeof(TVectorRecord));
+    const bool whole = WriteRecordFile(beside, records.data(), i32(records.size())) && FileSizeOf(beside) == size;
+    return PlaceBeside(layerFile, whole) && FileSizeOf(layerFile) == size;
 }
 
 void RolAppend(TRolRecords& out, const TRolRecords& all, std::size_t from, std::size_t to) {

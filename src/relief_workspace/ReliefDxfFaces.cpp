@@ -268,7 +268,7 @@ bool WriteReliefDxf3DFace(std::string_view reliefName, std::string_view dxfName,
     const i16 lowest = low == 32768 ? i16(0) : i16(low);
     TFile out;
     const i16 stateBefore = ReliefIoState;
-    GuardedRewrite(out, BesideName(dxfName), 1);
+    GuardedRewrite(out, sys::BesideName(dxfName), 1);
     std::string text;
     auto flush = [&] {
         i32 done = 0;

@@ -624,7 +624,7 @@ u32 WriteReliefFacetFile(const TReliefRaster& raster, std::string_view outputNam
     const i32 rows = raster.Rows(), cols = raster.Columns();
     GuardedRewrite(run.blocks, kFacetBlockFile, kMeshBlockRecord);
     const i16 stateBefore = ReliefIoState;
-    GuardedRewrite(run.out, BesideName(outputName), 1);
+    GuardedRewrite(run.out, sys::BesideName(outputName), 1);
     const bool stl = format != kMeshDxfFaces;
     if (stl) {
         std::string head = "TKS: " + OsFormPath(h.name.Str());

@@ -329,7 +329,7 @@ u32 WriteReliefPatchFile(const TReliefRaster& raster, std::string_view name, i32
     run.lowest = LowestSetHeight(raster);
     const TReliefHeader& h = raster.header;
     const i16 stateBefore = ReliefIoState;
-    GuardedRewrite(run.out, BesideName(name), 1);
+    GuardedRewrite(run.out, sys::BesideName(name), 1);
     if (!sender.firm.empty()) {
         PatchLine(run, "VDADAT    = HEADER / 12");
         PatchLine(run, kVdaStars);

@@ -264,7 +264,7 @@ void OutputScanPointFile(const std::string& reliefName, const std::string& fileN
 
     TFile out;
     const i16 stateBefore = ReliefIoState;
-    GuardedRewrite(out, BesideName(fileName), 1);
+    GuardedRewrite(out, sys::BesideName(fileName), 1);
     const f64 scale = dz / (range / 1000) * kScanValueMax;
     ReliefProgressBegin(rows);
     sys::Seek(in, kReliefHeaderSize);

@@ -14,6 +14,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/WindowTitle.h"
+#include "platform/FileReplace.h"
 #include "shell/DialogFields.h"
 #include "shell/MenuFile.h"
 #include "shell/ScreenLayout.h"
@@ -67,7 +68,6 @@ bool LanguageSetPresent(const std::string& code) {
 bool CopyLanguageFile(const std::string& source, const std::string& target) {
     const i32 savedError = CamError;
     CamError = 0;
-    const std::string partial = target + ".new";
     TFile in, out;
     Assign(in, source);
     Reset(in, 1, 0);
@@ -75,7 +75,7 @@ bool CopyLanguageFile(const std::string& source, const std::string& target) {
         CamError = savedError;
         return false;
     }
-    Assign(out, partial);
+    Assign(out, sys::BesideName(target));
     Rewrite(out, 1);
     bool ok = CamError == 0;
     std::vector<u8> block(static_cast<std::size_t>(kLanguageCopyBlock));
@@ -93,16 +93,7 @@ bool CopyLanguageFile(const std::string& source, const std::string& target) {
     }
     Close(in);
     Close(out);
-    ok = ok && CamError == 0;
-    if (ok) {
-        ReplaceFile(partial, target);
-        ok = CamError == 0;
-    }
-    if (!ok) {
-        std::string os;
-        std::error_code ec;
-        if (sys::ToOsPath(partial, false, os) == 0) std::filesystem::remove(os, ec);
-    }
+    ok = PlaceBeside(target, ok && CamError == 0) && CamError == 0;
     if (CamError == 0) CamError = savedError;
     return ok;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Cp1252.h"
+#include "platform/FileReplace.h"
 #include "platform/Pascal.h"
 #include <string_view>
 
@@ -84,7 +85,7 @@ bool DirectoryWritable(const std::string& dir) {
 // arrived: a copy cut short (a full disk) never stands under the data
 // file's name. False with a reason; the partial copy is removed.
 bool CopyWhole(const fs::path& from, const fs::path& to, std::string& error) {
-    const std::string part = to.string() + ".part";
+    const std::string part = sys::BesideName(to.string());
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         error = "cannot read " + from.string() + ": " + std::strerror(errno);
@@ -114,16 +115,12 @@ bool CopyWhole(const fs::path& from, const fs::path& to, std::string& error) {
         copied += n;
     }
     ::close(in);
-    if (::fsync(out) != 0 && failure == 0) failure = errno;
     if (::close(out) != 0 && failure == 0) failure = errno;
     std::error_code ec;
     const i64 size = i64(fs::file_size(from, ec));
-    if (failure == 0 && !ec && copied == size) {
-        fs::rename(part, to, ec);
-        if (!ec) return true;
-        failure = ec.value();
-    }
-    fs::remove(part, ec);
+    const int placed = sys::PlaceBesideAt(to.string(), failure == 0 && !ec && copied == size);
+    if (placed == 0) return true;
+    if (failure == 0 && placed > 0) failure = placed;
     error = "cannot copy " + from.filename().string() + " into " + to.parent_path().string() + " (" +
             std::to_string(copied) + " of " + std::to_string(size) + " bytes: " +
             std::strerror(failure ? failure : EIO) + "); the incomplete copy is removed";

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "dental/DentalJobFile.h"
 #include "drawing/CamEditData.h"
 #include "drawing/FontCatalogue.h"
 #include "drawing/LayerQueries.h"
@@ -30,6 +31,7 @@
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/WindowTitle.h"
 #include "platform/Cp1252.h"
+#include "platform/FileReplace.h"
 #include "platform/PascalFile.h"
 #include "platform/TextRender.h"
 #include "shell/CommandTable.h"
@@ -37,6 +39,7 @@
 #include "shell/MainLoop.h"
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
+#include "shell/ProgramOptions.h"
 #include "shell/ReadCommand.h"
 #include "shell/ScreenLayout.h"
 #include "shell/SessionLog.h"
@@ -297,6 +300,15 @@ void ClearReadOnlyInFolder(const std::string& folder) {
     FindCloseEntry(search);
 }
 
+void ClearKilledSaves() {
+    const auto any = [](std::string_view) { return true; };
+    sys::ClearBesideFiles(WorkDir, [](std::string_view name) {
+        return sys::WildMatch("*.TM?", name) || IsShippedRunData(name);
+    });
+    sys::ClearBesideFiles(WorkDir + "PROJECT\\", any);
+    sys::ClearBesideFiles(DentalModuleFolder(), any);
+}
+
 void EnsureProjectFolder() {
     const std::string folder = WorkDir + "PROJECT";
     if (DirExists(folder)) return;
@@ -482,6 +494,7 @@ void ProgramInit(u8 flags, i16 show) {
     ScreenLayout();
     ClearReadOnlyInFolder(WorkDir);
     ClearReadOnlyInFolder(WorkDir + "PROJECT\\");
+    ClearKilledSaves();
 
     gPreviousExit = GetExitProcedure();
     SetExitProcedure(ExitCleanup);

@@ -72,6 +72,12 @@ struct TDataFileCheck {
 const std::vector<TDataFileCheck>& DataFileChecks();
 void CreateSessionWorkFiles();
 void ClearReadOnlyInFolder(const std::string& folder);
+// Removes the beside-files that saves killed in their midst left
+// (sys::ClearBesideFiles) in the folders that hold the program's own files:
+// all of them in the project folder and the dental folder; in the run
+// directory, which may be a folder of the user's (--workdir), only those of
+// the work files (*.TM?) and of the shipped run-time data.
+void ClearKilledSaves();
 void EnsureProjectFolder();
 void ReportDataErrors();
 // The text of the start-warning box; empty for bits 0.

@@ -1,7 +1,6 @@
 #include "shell/StartWindow.h"
 
 #include <cstring>
-#include <filesystem>
 
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/MessageTexts.h"
@@ -11,6 +10,7 @@
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/ViewFurniture.h"
+#include "platform/FileReplace.h"
 #include "platform/ImageFiles.h"
 #include "platform/PascalFile.h"
 #include "shell/DialogFields.h"
@@ -59,18 +59,12 @@ bool FetchAdvertPicture(i32 n) {
     const std::string base = AdvertServerFolder();
     if (base.empty()) return false;
     sys::CreateDir(ProgramDir + "QMedia");
-    const std::string fresh = ProgramDir + "QMedia\\TekvolW.new";
+    const std::string local = AdvertPictureFile();
+    const std::string fresh = sys::BesideName(local);
     if (!DownloadFile(base + "bilder/" + UrlEscapeName(AdvertPictureName(n)), fresh)) return false;
-    std::string osFresh, osLocal;
-    std::error_code ec;
-    if (sys::ToOsPath(fresh, false, osFresh) != 0) return false;
-    const bool good = AdvertPictureDecodes(fresh) && sys::ToOsPath(AdvertPictureFile(), true, osLocal) == 0;
-    if (good) std::filesystem::rename(osFresh, osLocal, ec);
-    if (!good || ec) {
-        std::filesystem::remove(osFresh, ec);
-        return false;
-    }
-    return true;
+    const bool placed = sys::PlaceBeside(local, AdvertPictureDecodes(fresh));
+    IOResult();
+    return placed;
 }
 
 }  // namespace

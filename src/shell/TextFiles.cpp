@@ -58,10 +58,9 @@ bool WriteTextFileSafely(const std::string& fileName, const std::string& text) {
         if (c == '\n') data += '\r';
         data += c;
     }
-    const std::string temp = fileName + ".NEW";
     IOResult();
     TFile f;
-    sys::Assign(f, temp);
+    sys::Assign(f, sys::BesideName(fileName));
     sys::Rewrite(f, 1);
     bool ok = IOResult() == 0;
     if (ok) {
@@ -70,16 +69,8 @@ bool WriteTextFileSafely(const std::string& fileName, const std::string& text) {
         sys::Close(f);
         ok = IOResult() == 0 && ok;
     }
-    if (ok) {
-        sys::ReplaceFile(temp, fileName);
-        ok = IOResult() == 0;
-    }
-    if (!ok && sys::FileExists(temp)) {
-        TFile t;
-        sys::Assign(t, temp);
-        sys::Erase(t);
-        IOResult();
-    }
+    ok = sys::PlaceBeside(fileName, ok);
+    IOResult();
     return ok;
 }
 

@@ -19,9 +19,9 @@ i32 ReplaceAllText(std::string& text, const std::string& what, const std::string
 // The whole file (system path) with CR LF turned into LF; false when it
 // cannot be read.
 bool ReadTextFileAll(const std::string& fileName, std::string& text);
-// Writes text (LF written as CR LF) to fileName + ".NEW" and replaces
-// fileName by it; on any failure the old file stays as it was and the
-// temporary file is removed.
+// Writes text (LF written as CR LF) beside fileName (sys::BesideName) and
+// replaces fileName by it; on any failure the old file stays as it was and
+// the beside-file is removed.
 bool WriteTextFileSafely(const std::string& fileName, const std::string& text);
 
 // At most 41 parts of up to 255 characters, the part after the last

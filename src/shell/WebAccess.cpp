@@ -3,10 +3,10 @@
 #include <curl/curl.h>
 
 #include <cstdio>
-#include <filesystem>
 
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/files/ProgramSettings.h"
+#include "platform/FileReplace.h"
 #include "platform/PascalFile.h"
 
 namespace quor {
@@ -106,7 +106,7 @@ bool DownloadFile(const std::string& url, const std::string& target, i64 expecte
     if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return false;
     std::string osTarget;
     if (sys::ToOsPath(target, true, osTarget) != 0) return false;
-    const std::string partial = osTarget + ".part";
+    const std::string partial = sys::BesideName(osTarget);
     TDownloadSink sink;
     sink.total = expectedSize;
     sink.progress = progress;
@@ -134,14 +134,8 @@ bool DownloadFile(const std::string& url, const std::string& target, i64 expecte
         curl_easy_cleanup(h);
     }
     const bool flushed = std::fclose(sink.file) == 0;
-    std::error_code ec;
     const bool complete = rc == CURLE_OK && flushed && (expectedSize < 0 || sink.received == expectedSize);
-    if (complete) std::filesystem::rename(partial, osTarget, ec);
-    if (!complete || ec) {
-        std::filesystem::remove(partial, ec);
-        return false;
-    }
-    return true;
+    return sys::PlaceBesideAt(osTarget, complete) == 0;
 }
 
 bool DownloadPatternFile(const std::string& name, const std::string& target, i64 expectedSize,

@@ -14,6 +14,7 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/geometry/CurveFlattening.h"
 #include "foundation/geometry/Geometry2D.h"
+#include "platform/FileReplace.h"
 
 namespace quor {
 
@@ -246,7 +247,7 @@ bool ReadWriteScaleWorkFile(u8 flag, TScale& scale) {
 bool CopyScaleFile(std::string_view source, std::string_view target) {
     // Written beside the target and put in its place only when whole, so a
     // failed save never leaves a cut scale file under the user's name.
-    const std::string aside = std::string(target) + "$";
+    const std::string aside = sys::BesideName(target);
     const i64 size = bytefile::Size(source);
     bool whole = size >= 0 && bytefile::Create(aside, nullptr, 0);
     char block[1000];
@@ -254,15 +255,7 @@ bool CopyScaleFile(std::string_view source, std::string_view target) {
         const int n = int(std::min<i64>(sizeof block, size - at));
         whole = bytefile::ReadAt(source, at, block, n) == n && bytefile::WriteAt(aside, at, block, n);
     }
-    if (whole) {
-        const i32 before = CamError;
-        CamError = 0;
-        ReplaceFile(aside, target);
-        whole = CamError == 0;
-        if (whole) CamError = before;
-    }
-    if (!whole) EraseIfExists(aside);
-    return whole;
+    return PlaceBeside(target, whole);
 }
 
 void BuildTickShape(u8 shape, f32 width, f32 length, TVectorRecord* out, i32& count) {

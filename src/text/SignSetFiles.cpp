@@ -303,24 +303,11 @@ bool ReadSignSetBytes(const std::string& name, std::vector<u8>& bytes) {
 }
 
 bool WriteSignSetBytes(const std::string& name, const std::vector<u8>& bytes) {
-    const std::string side = name + "~";
-    TFile f;
-    Assign(f, side);
-    Rewrite(f, 1);
-    if (!f.IsOpen()) return false;
-    i32 done = 0;
-    BlockWrL(f, bytes.data(), i32(bytes.size()), done);
-    Close(f);
-    if (done != i32(bytes.size())) {
-        Erase(f);
-        return false;
-    }
-    const i32 before = CamError;
-    CamError = 0;
-    ReplaceFile(side, name);
-    const bool replaced = CamError == 0;
-    if (replaced) CamError = before;
-    return replaced;
+    return WriteBeside(name, [&](TFile& f) {
+        i32 done = 0;
+        BlockWrL(f, bytes.data(), i32(bytes.size()), done);
+        return done == i32(bytes.size());
+    });
 }
 
 }  // namespace quor

@@ -10,7 +10,6 @@
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/settings/ToolDefaults.h"
-#include "platform/FileReplace.h"
 
 namespace quor {
 
@@ -18,40 +17,15 @@ namespace {
 
 constexpr i16 kCorrectionEmptyToolColour = 12;
 
-std::string SetsTempName(const std::string& name) { return name + "~"; }
-
-void DropSetsFile(TFile& f) {
-    if (f.IsOpen()) Close(f);
-    if (sys::FileExists(f.name)) Erase(f);
-}
-
-// Writes the bytes under a temporary name and renames it when whole.
+// The bytes written beside the file and put in its place when whole; a
+// failure already pending writes nothing.
 bool WriteSetsFileWhole(const std::string& name, const void* data, i32 count) {
-    TFile out;
-    Assign(out, SetsTempName(name));
-    Rewrite(out, 1);
-    if (CamError != 0 || CheckIOResult() != 0) {
-        DropSetsFile(out);
-        return false;
-    }
-    i32 done = 0;
-    BlockWrL(out, data, count, done);
-    bool ok = done == count && CamError == 0;
-    if (ok) {
-        sys::SyncFile(out);
-        ok = CheckIOResult() == 0;
-    }
-    if (!ok) {
-        DropSetsFile(out);
-        return false;
-    }
-    Close(out);
-    ReplaceFile(SetsTempName(name), name);
-    if (CamError != 0) {
-        DropSetsFile(out);
-        return false;
-    }
-    return true;
+    if (CamError != 0) return false;
+    return WriteBeside(name, [&](TFile& out) {
+        i32 done = 0;
+        BlockWrL(out, data, count, done);
+        return done == count && CamError == 0;
+    });
 }
 
 // Reads up to count bytes from the file's start; -1 when it cannot be opened.

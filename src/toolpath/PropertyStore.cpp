@@ -7,6 +7,7 @@
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
+#include "platform/FileReplace.h"
 
 namespace quor {
 
@@ -107,18 +108,6 @@ bool WriteWholeFile(std::string_view name, std::string_view bytes) {
     }
     if (f.IsOpen()) Close(f);
     return run.Finish(ok);
-}
-
-// Removes a left-over file without touching the pending error.
-void PropertyStoreEraseQuietly(std::string_view name) {
-    const i32 before = CamError;
-    if (sys::FileExists(name)) {
-        TFile f;
-        sys::Assign(f, name);
-        sys::Erase(f);
-        IOResult();
-    }
-    CamError = before;
 }
 
 }  // namespace
@@ -309,14 +298,14 @@ std::string PropertyStoreImage::Text() const {
 }
 
 bool PropertyStoreImage::CommitText(std::string_view text) const {
-    const bool ok = WriteWholeFile(kPropertyBackupFile, original_) && WriteWholeFile(kPropertyNewFile, text);
-    if (ok) {
-        IoRun run;
-        ReplaceFile(kPropertyNewFile, kPropertyStoreFile, false);
-        if (run.Finish(true)) return true;
+    const bool ok = WriteWholeFile(kPropertyBackupFile, original_) &&
+                    WriteWholeFile(sys::BesideName(kPropertyStoreFile), text);
+    if (!ok) {
+        sys::PlaceBeside(kPropertyStoreFile, false);
+        return false;
     }
-    PropertyStoreEraseQuietly(kPropertyNewFile);
-    return false;
+    IoRun run;
+    return run.Finish(PlaceBeside(kPropertyStoreFile, true, false));
 }
 
 }  // namespace quor

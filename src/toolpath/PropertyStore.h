@@ -7,9 +7,9 @@
 // The first block of a number counts. A contour links block n through the z
 // of its start record (kind 11): z = -(n + 1000), n from 1 to 31999.
 //
-// Every change builds the new store in EIGENSCH.NEW from the current one,
-// keeps the current one as EIGENSCH.BAK and then puts EIGENSCH.NEW in the
-// place of EIGENSCH.TMP in one step: a failure leaves EIGENSCH.TMP as it was
+// Every change builds the new store beside EIGENSCH.TMP (sys::BesideName)
+// from the current one, keeps the current one as EIGENSCH.BAK and then puts
+// the new store in the place of EIGENSCH.TMP in one step: a failure leaves EIGENSCH.TMP as it was
 // and the I/O code in CamError. A missing store reads as empty.
 //
 // Sections: type codes; block lines and links; the store on disk; the store
@@ -28,8 +28,6 @@ namespace quor {
 
 constexpr const char* kPropertyStoreFile = "EIGENSCH.TMP";
 constexpr const char* kPropertyBackupFile = "EIGENSCH.BAK";
-// The new store while it is written, before it replaces EIGENSCH.TMP.
-constexpr const char* kPropertyNewFile = "EIGENSCH.NEW";
 constexpr std::size_t kPropertyLineMax = 255;
 // The largest number a contour can link (PropertyBlockOfZ).
 constexpr i32 kMaxPropertyNumber = 31999;
@@ -137,8 +135,8 @@ public:
     // Puts this image in the place of the store it was loaded from.
     bool Commit() const { return CommitText(Text()); }
     // Puts text in the place of the store: the loaded bytes become
-    // EIGENSCH.BAK, text is written to EIGENSCH.NEW, which then replaces
-    // EIGENSCH.TMP. False (CamError set, EIGENSCH.TMP unchanged) on failure.
+    // EIGENSCH.BAK, text is written beside EIGENSCH.TMP and then replaces
+    // it. False (CamError set, EIGENSCH.TMP unchanged) on failure.
     bool CommitText(std::string_view text) const;
 
 private:

@@ -123,14 +123,11 @@ void StartContourAtTop(const std::string& vectorName) {
         total += got;
         if (got < kChannelBlock || CamError != 0) break;
     }
-    bool done = false, written = false;
-    std::string backup;
-    BackupFileName(vectorName, backup);
+    bool done = false;
     if (top > 0 && CamError == 0) {
         i32 out = 0;
-        OpenChannel(backup, 2, out, 2);
+        OpenChannel(sys::BesideName(vectorName), 2, out, 2);
         if (out != 0) {
-            written = true;
             // From the top to the end, then records 1 .. top: the top record
             // opens and closes the contour, the old first record is dropped.
             done = CopyChannelRange(in, out, top, total, true) && CopyChannelRange(in, out, 1, top + 1, false);
@@ -147,14 +144,13 @@ void StartContourAtTop(const std::string& vectorName) {
     if (!done) {
         // The file keeps its contents; the failure stays in CamError.
         if (CamError == 0) CamError = kErrBlock;
-        if (written) DeleteFileIfExists(backup);
+        sys::PlaceBeside(vectorName, false);
         return;
     }
     IOResult();
-    sys::ReplaceFile(backup, vectorName, false);
-    if (IOResult() != 0) {
+    if (!sys::PlaceBeside(vectorName, true, false)) {
+        IOResult();
         CamError = kErrRename;
-        DeleteFileIfExists(backup);
         return;
     }
     CamError = savedError;

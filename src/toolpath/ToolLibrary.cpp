@@ -22,12 +22,6 @@ constexpr i16 kMsgToolLibraryNoPaths = 2625, kMsgOnePath = 2626, kMsgStationAtte
 constexpr i32 kBlockChunk = 5000;
 constexpr int kHeaderLead = 4;
 
-std::string LibraryTempName(const std::string& name) { return name + "~"; }
-
-void DropLibraryFile(TFile& f) {
-    if (f.IsOpen()) Close(f);
-    if (sys::FileExists(f.name)) Erase(f);
-}
 
 // Writes all of count bytes; false on a short write or an error.
 bool WriteAll(TFile& f, const void* data, i32 count) {
@@ -82,29 +76,11 @@ bool CopyRecords(TFile& in, TFile& out, i32 from, i32 to, std::vector<TVectorRec
 }  // namespace
 
 bool WriteToolLibraryFile(const std::string& name, const TToolLibraryNote& note, const TToolTable& table) {
-    TFile out;
-    Assign(out, LibraryTempName(name));
-    Rewrite(out, 1);
-    if (CamError != 0 || CheckIOResult() != 0) {
-        DropLibraryFile(out);
-        return false;
-    }
-    bool ok = WriteAll(out, note.data(), kToolLibraryNoteSize) && WriteAll(out, &table, kToolTableSize);
-    if (ok) {
-        sys::SyncFile(out);
-        ok = CheckIOResult() == 0;
-    }
-    if (!ok) {
-        DropLibraryFile(out);
-        return false;
-    }
-    Close(out);
-    ReplaceFile(LibraryTempName(name), name);
-    if (CamError != 0) {
-        DropLibraryFile(out);
-        return false;
-    }
-    return true;
+    // A failure already pending writes nothing.
+    if (CamError != 0) return false;
+    return WriteBeside(name, [&](TFile& out) {
+        return WriteAll(out, note.data(), kToolLibraryNoteSize) && WriteAll(out, &table, kToolTableSize);
+    });
 }
 
 TToolLibraryLoad ReadToolLibraryFile(const std::string& name, TToolTable& table) {
@@ -288,41 +264,23 @@ void SortPathBlocksByTool(const std::string& fileName, int criterion) {
     for (const TPathBlock& b : scan.blocks) tools.push_back(b.tool);
     WarnStationConflicts(tools);
 
-    std::string outName;
-    BackupFileName(fileName, outName);
     TFile in, out;
     Assign(in, fileName);
     Reset(in, i32(sizeof(TVectorRecord)), 0);
     if (CamError != 0) return;
-    Assign(out, outName);
+    Assign(out, sys::BesideName(fileName));
     Rewrite(out, i32(sizeof(TVectorRecord)));
-    if (CamError != 0) {
-        Close(in);
-        DropLibraryFile(out);
-        return;
-    }
+    bool ok = CamError == 0;
     std::vector<TVectorRecord> buffer(kBlockChunk);
-    bool ok = CopyRecords(in, out, 0, scan.blocks.front().start, buffer);
+    if (ok) ok = CopyRecords(in, out, 0, scan.blocks.front().start, buffer);
     for (const int k : PathBlockOrder(scan.blocks, criterion)) {
         if (!ok) break;
         const TPathBlock& b = scan.blocks[std::size_t(k)];
         ok = CopyRecords(in, out, b.start, b.end, buffer);
     }
     Close(in);
-    if (ok) {
-        sys::SyncFile(out);
-        ok = CheckIOResult() == 0 && CamError == 0;
-    }
-    if (!ok) {
-        DropLibraryFile(out);
-        return;
-    }
-    Close(out);
-    if (CamError != 0) {
-        DropLibraryFile(out);
-        return;
-    }
-    ReplaceFile(outName, fileName);
+    if (out.IsOpen()) Close(out);
+    PlaceBeside(fileName, ok && CamError == 0);
 }
 
 }  // namespace quor

@@ -9,6 +9,7 @@
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "platform/Cp1252.h"
+#include "platform/FileReplace.h"
 #include "platform/PascalFile.h"
 
 namespace quor {
@@ -119,11 +120,10 @@ std::vector<std::string> FolderFileNames(const std::string& folder, const std::s
 }
 
 bool WriteListBeside(const std::string& path, const std::function<bool(TFile&)>& write) {
-    const std::string part = path + ".part";
     const i32 before = CamError;
     CamError = 0;
     TTextFile f;
-    Assign(f, part);
+    Assign(f, sys::BesideName(path));
     RewriteT(f);
     bool whole = CamError == 0;
     if (whole) {
@@ -132,12 +132,7 @@ bool WriteListBeside(const std::string& path, const std::function<bool(TFile&)>&
         sys::Close(f);
         whole = CheckIOResult() == 0 && whole;
     }
-    if (whole) {
-        ReplaceFile(part, path);
-        whole = CamError == 0;
-    }
-    if (!whole) {
-        EraseIfExists(part);
+    if (!PlaceBeside(path, whole)) {
         ShowInfo(MessageText(kMsgWriteError, -kMessageTextLength));
         return false;
     }

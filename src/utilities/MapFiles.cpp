@@ -13,6 +13,7 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/PictureRasters.h"
 #include "foundation/files/VectorRecords.h"
+#include "platform/FileReplace.h"
 #include "platform/ImageFiles.h"
 #include "platform/PascalFile.h"
 #include "toolpath/PathOutput.h"
@@ -57,23 +58,13 @@ bool MapWrite(TFile& f, const void* data, std::size_t n) {
     return CheckIOResult() == 0;
 }
 
-// A map goes into a file beside its name (output + ".part") and takes the
+// A map goes into a file beside its name (sys::BesideName) and takes the
 // name's place by a rename once it is whole: a failure leaves the map that
 // was there, drops the new file and shows the write error.
-std::string MapBeside(const std::string& output) { return output + ".part"; }
-
 TMapResult FinishMapFile(TFile& f, const std::string& output, bool ok) {
     sys::Close(f);
     ok = CheckIOResult() == 0 && ok;
-    if (ok) {
-        const i32 before = CamError;
-        CamError = 0;
-        ReplaceFile(MapBeside(output), output);
-        ok = CamError == 0;
-        if (ok) CamError = before;
-    }
-    if (ok) return TMapResult::Written;
-    sys::Erase(f);
+    if (PlaceBeside(output, ok)) return TMapResult::Written;
     IOResult();
     ShowInfo(MessageText(kMsgWriteError, -kMessageTextLength));
     return TMapResult::WriteFailed;
@@ -183,7 +174,7 @@ TMapResult BuildRunLengthMap(const std::string& bitmap, const std::string& outpu
         return TMapResult::BadBitmap;
     }
     TFile out;
-    if (!OpenMapFile(out, MapBeside(output), true)) {
+    if (!OpenMapFile(out, sys::BesideName(output), true)) {
         ShowInfo(MessageText(kMsgWriteError, -kMessageTextLength));
         return TMapResult::WriteFailed;
     }
@@ -259,7 +250,7 @@ TMapResult BuildTileMapFile(const std::string& bitmap, const std::string& output
     const TTileLayout t = TileLayoutOf(pw, ph);
     if (i64(t.across) * t.down > kMaxTiles) return TMapResult::TooManyTiles;
     TFile out;
-    if (!OpenMapFile(out, MapBeside(output), true)) {
+    if (!OpenMapFile(out, sys::BesideName(output), true)) {
         ShowInfo(MessageText(kMsgWriteError, -kMessageTextLength));
         return TMapResult::WriteFailed;
     }

@@ -314,8 +314,8 @@ TEST_F(ContourFileTest, ReversalsKeepTheFileOnFailures) {
     const Case cases[] = {
         {"open", "F.TMP", faults::Op::Open, 1001},
         {"read", "F.TMP", faults::Op::Read, 1011},
-        {"aside file", "F.TMP$", faults::Op::Open, 1008},
-        {"write", "F.TMP$", faults::Op::Write, 1011},
+        {"aside file", "F.TMP.part", faults::Op::Open, 1008},
+        {"write", "F.TMP.part", faults::Op::Write, 1011},
     };
     for (void (*reverse)(const std::string&) :
          {+[](const std::string& n) { ReverseContours(n, -1); }, +[](const std::string& n) { ReversePathFile(n); }}) {
@@ -328,7 +328,7 @@ TEST_F(ContourFileTest, ReversalsKeepTheFileOnFailures) {
             EXPECT_EQ(CorrIoState, c.state);
             EXPECT_EQ(Read("F.TMP").size(), in.size());
             EXPECT_EQ(ReadAll(RunPath("F.TMP")), std::string(reinterpret_cast<const char*>(in.data()), in.size() * 13));
-            EXPECT_FALSE(Exists(RunPath("F.TMP$")));
+            EXPECT_FALSE(Exists(RunPath("F.TMP.part")));
         }
         reverse("MISSING.TMP");
         EXPECT_EQ(CorrIoState, 1001);

@@ -454,7 +454,7 @@ TEST_F(ContourMillingTest, LayerMillingDepthPassesOrTheSingleDepthBlock) {
 
     // A stale VekAR2.TMP, and passes whose result cannot be written.
     WriteRecordFile(RunPath("VekAR2.TMP"), RingsToRecords({Rect(90, 90, 99, 99)}));
-    faults::FailOperation("VekAR2.TMP$", 1, 28, faults::Op::Write);
+    faults::FailOperation("VekAR2.TMP.part", 1, 28, faults::Op::Write);
     EXPECT_TRUE(BuildLayerPocket());
     faults::ClearFaults();
     const Recs out = LayerRecs(17);

@@ -294,8 +294,8 @@ TEST_F(ThinningTest, FileFailuresGiveTheirCodes) {
     const Case cases[] = {
         {"source open", "SRC.TMP", faults::Op::Open, 1001, true},
         {"source read", "SRC.TMP", faults::Op::Read, 1011, false},
-        {"destination rewrite", "DST.TMP$", faults::Op::Open, 1008, true},
-        {"destination write", "DST.TMP$", faults::Op::Write, 1011, true},
+        {"destination rewrite", "DST.TMP.part", faults::Op::Open, 1008, true},
+        {"destination write", "DST.TMP.part", faults::Op::Write, 1011, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,7 +307,7 @@ TEST_F(ThinningTest, FileFailuresGiveTheirCodes) {
         faults::ClearFaults();
         EXPECT_EQ(CorrIoState, c.state);
         EXPECT_EQ(ReadAll(RunPath("DST.TMP")) == before, c.destinationKept);
-        EXPECT_FALSE(Exists(RunPath("DST.TMP$")));
+        EXPECT_FALSE(Exists(RunPath("DST.TMP.part")));
     }
 }
 

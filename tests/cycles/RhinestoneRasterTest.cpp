@@ -315,7 +315,7 @@ TEST_F(RhinestoneRaster, UserReliefSurvivesAFullDiskAndAFailedGiveBack) {
     EXPECT_EQ(ReadAll(RunPath(kRasterUserReliefBak)), user);
     WriteAll(RunPath("RELAR0.TMR"), picture);  // the run's relief
     // A full disk: no block can be written; the relief goes back all the same.
-    faults::FailOperation("RELAR0.TMR.NEW", 1, ENOSPC, faults::Op::Write, 100);
+    faults::FailOperation("RELAR0.TMR.part", 1, ENOSPC, faults::Op::Write, 100);
     EXPECT_TRUE(GiveBackRasterUserRelief(true));
     faults::ClearFaults();
     EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), user);
@@ -327,7 +327,7 @@ TEST_F(RhinestoneRaster, UserReliefSurvivesAFullDiskAndAFailedGiveBack) {
     {
         test::BoxRecorder boxes;
         faults::FailOperation(kRasterUserReliefBak, 1, EIO, faults::Op::Rename);
-        faults::FailOperation("RELAR0.TMR.NEW", 1, ENOSPC, faults::Op::Write, 100);
+        faults::FailOperation("RELAR0.TMR.part", 1, ENOSPC, faults::Op::Write, 100);
         EXPECT_FALSE(GiveBackRasterUserRelief(true));
         faults::ClearFaults();
         EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{MessageText(8, -39)}));

@@ -24,6 +24,7 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamDefaults.h"
 #include "foundation/settings/ParamStore.h"
+#include "platform/FileReplace.h"
 #include "support/Fixture.h"
 #include "toolpath/ToolTable.h"
 
@@ -185,7 +186,7 @@ TEST_F(DentalProject, DamagedFilesAreRefusedByNameAndLeaveTheProjectAsItWas) {
         WriteAll(RunPath("bad.QPR"), c.bytes);
         EXPECT_EQ(ReadDentalProjectFile(WorkDir + "bad.QPR"), c.result) << c.what;
         EXPECT_EQ(State(), before) << c.what;
-        EXPECT_FALSE(Exists(RunPath(std::string(kProjectMeshFile) + ".new"))) << c.what;
+        EXPECT_FALSE(Exists(RunPath(sys::BesideName(kProjectMeshFile)))) << c.what;
     }
 }
 
@@ -273,7 +274,7 @@ TEST_F(DentalProject, TableOperations) {
     EXPECT_EQ(+DentalProjectTable->objects[1].firstRecord, 14);
     EXPECT_EQ(ReadAll(RunPath(kProjectMeshFile)), meshes.substr(8 * 13));
     EXPECT_EQ(ReadAll(RunPath(kProjectTableFile)).size(), 261u + 2 * 263);
-    EXPECT_FALSE(Exists(RunPath(kProjectBackupFile)));
+    EXPECT_FALSE(Exists(RunPath(sys::BesideName(kProjectMeshFile))));
     EXPECT_FALSE(DeleteProjectObject(2));
     // Deleting the only object empties both files.
     ASSERT_TRUE(DeleteProjectObject(1));

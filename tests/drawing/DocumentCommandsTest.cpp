@@ -150,14 +150,14 @@ TEST_F(DocumentCommandsTest, FailedSaveKeepsTheOldDocumentAndOpensNothing) {
     test::BoxRecorder boxes(kIdYes);
     for (int k = 1; k <= 3; ++k) {
         faults::ClearFaults();
-        faults::FailOperation("KEEP.SLD.NEW", k, ENOSPC, faults::Op::Write);
+        faults::FailOperation("KEEP.SLD.part", k, ENOSPC, faults::Op::Write);
         EXPECT_FALSE(SaveDocument(0)) << k;
         EXPECT_EQ(ReadAll(RunPath("KEEP.SLD")), before) << k;
     }
     // Open: the save question answered yes, the save as fails: the open
     // dialog never comes and the drawing stays.
     faults::ClearFaults();
-    faults::FailOperation("OTHER.SLD.NEW", 1, ENOSPC, faults::Op::Write);
+    faults::FailOperation("OTHER.SLD.part", 1, ENOSPC, faults::Op::Write);
     gDocAnswers = {Path("OTHER.SLD"), Path("KEEP.SLD")};
     OpenDocumentCommand();
     ASSERT_EQ(gDocAsked.size(), 1u);

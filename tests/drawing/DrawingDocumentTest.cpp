@@ -423,13 +423,13 @@ TEST_F(DrawingDocumentTest, AFailedSaveLeavesTheOldDocumentAsItWas) {
     BoxRecorder boxes;
     for (int k = 1; k <= 8; ++k) {
         SCOPED_TRACE(k);
-        faults::FailOperation("KEEP.SLD.NEW", k, ENOSPC, faults::Op::Write);
+        faults::FailOperation("KEEP.SLD.part", k, ENOSPC, faults::Op::Write);
         EXPECT_FALSE(WriteDrawingDocument("", "KEEP.SLD", kDocumentAll));
         faults::ClearFaults();
         EXPECT_EQ(ReadAll(RunPath("KEEP.SLD")), "the old document");
-        EXPECT_FALSE(Exists(RunPath("KEEP.SLD.NEW")));
+        EXPECT_FALSE(Exists(RunPath("KEEP.SLD.part")));
     }
-    faults::FailOperation("KEEP.SLD.NEW", 1, EIO, faults::Op::Rename);
+    faults::FailOperation("KEEP.SLD.part", 1, EIO, faults::Op::Rename);
     EXPECT_FALSE(WriteDrawingDocument("", "KEEP.SLD", kDocumentAll));
     faults::ClearFaults();
     EXPECT_EQ(ReadAll(RunPath("KEEP.SLD")), "the old document");

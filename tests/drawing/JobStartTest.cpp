@@ -118,7 +118,7 @@ TEST_F(JobStart, OneToolBlockAndTheSafeRewrite) {
     WriteRecords("JOB.TMP", job_);
     ASSERT_TRUE(ReplaceJobFile("JOB.TMP", kept));
     EXPECT_EQ(Pack(ReadRecords("JOB.TMP")), Pack(kept));
-    EXPECT_FALSE(Exists(RunPath("JOB.NEU")));
+    EXPECT_FALSE(Exists(RunPath("JOB.TMP.part")));
 }
 
 }  // namespace

@@ -345,7 +345,7 @@ TEST_F(PartFilesTest, PartFormWithAndWithoutSafeMoves) {
         WriteRecords("FORM.TMP", head + path);
         EXPECT_EQ(RewriteInPartForm("FORM.TMP", c.a, 2.0f), TPartForm::Converted);
         EXPECT_EQ(Pack(ReadRecords("FORM.TMP")), Pack(c.want)) << c.a;
-        EXPECT_FALSE(Exists(RunPath("FORM.BAK")));
+        EXPECT_FALSE(Exists(RunPath("FORM.TMP.part")));
     }
 
     // Headers without points stay; a drawing without paths is left for the
@@ -384,12 +384,12 @@ TEST_F(PartFilesTest, CopyNeverLeavesACutDestination) {
         WriteAll(RunPath("PART.TM1"), old);
         faults::ClearFaults();
         faults::SetFakeDiskFree(c.freeBytes);
-        if (c.failWrite) faults::FailOperation("PART.TM1.NEW", c.failWrite, ENOSPC, faults::Op::Write);
+        if (c.failWrite) faults::FailOperation("PART.TM1.part", c.failWrite, ENOSPC, faults::Op::Write);
         BoxRecorder boxes;
         EXPECT_EQ(CopyWithSpaceCheck("SRC.TMP", "PART.TM1"), c.copied) << c.what;
         const std::string want = c.copied ? Pack(part) : old;
         EXPECT_EQ(ReadAll(RunPath("PART.TM1")), want) << c.what;
-        EXPECT_FALSE(Exists(RunPath("PART.TM1.NEW"))) << c.what;
+        EXPECT_FALSE(Exists(RunPath("PART.TM1.part"))) << c.what;
         EXPECT_EQ(boxes.Texts(), c.boxes) << c.what;
     }
     faults::ClearFaults();

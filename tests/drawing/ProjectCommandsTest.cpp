@@ -122,7 +122,7 @@ TEST_F(ProjectCommandsTest, EmptyFolderAndNoDrawingChangeNothing) {
     EXPECT_TRUE(ProjectNames().empty());
 }
 
-// The .PRO goes through job.PRO~: whichever step of the new file fails,
+// The .PRO goes through job.PRO.part: whichever step of the new file fails,
 // the earlier job.PRO stays as it was, the failure is shown with its I/O
 // result and the part written is gone.
 TEST_F(ProjectCommandsTest, AFailedSaveLeavesTheEarlierProjectFileWhole) {
@@ -152,13 +152,13 @@ TEST_F(ProjectCommandsTest, AFailedSaveLeavesTheEarlierProjectFileWhole) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         test::BoxRecorder boxes;
-        faults::FailOperation("job.PRO~", c.k, c.err, c.op);
+        faults::FailOperation("job.PRO.part", c.k, c.err, c.op);
         gProjectAnswers = {WorkDir + "out\\job.PRO"};
         SaveProject();
         faults::ClearFaults();
         // Compared as a whole: the bytes are too many to print.
         EXPECT_TRUE(ReadAll(RunPath("out/job.PRO")) == earlier);
-        EXPECT_FALSE(Exists(RunPath("out/job.PRO~")));
+        EXPECT_FALSE(Exists(RunPath("out/job.PRO.part")));
         EXPECT_FALSE(Exists(RunPath("PROJECT/ERG.LZH")));
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{Msg(kMsgArchiveError) + " " + std::to_string(c.code) + "!"});
     }
@@ -168,7 +168,7 @@ TEST_F(ProjectCommandsTest, AFailedSaveLeavesTheEarlierProjectFileWhole) {
     SaveProject();
     EXPECT_TRUE(boxes.Texts().empty());
     EXPECT_FALSE(ReadAll(RunPath("out/job.PRO")) == earlier);
-    EXPECT_FALSE(Exists(RunPath("out/job.PRO~")));
+    EXPECT_FALSE(Exists(RunPath("out/job.PRO.part")));
 }
 
 TEST_F(ProjectCommandsTest, SavedProjectReopensAndTheBoxAnswers) {

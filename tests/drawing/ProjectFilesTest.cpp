@@ -129,7 +129,7 @@ TEST_F(ProjectFilesTest, RoundTripGivesTheSameBytesAndOtherArchiversAcceptOurs) 
     EXPECT_EQ(ReadAll(RunPath("bsd/RELAR0.TMR")), relief);
 
     ASSERT_EQ(WriteProjectFile(WorkDir + "job.PRO", MakeProjectHead("Ver.: 1", {"A", "", "", "B"})), 0);
-    EXPECT_FALSE(Exists(RunPath("job.PRO~")));
+    EXPECT_FALSE(Exists(RunPath("job.PRO.part")));
     fs::remove(RunPath("PROJECT/ERG.LZH"));
     const std::string pro = ReadAll(RunPath("job.PRO"));
     WriteAll(RunPath("erg.lzh"), pro.substr(280));

@@ -130,7 +130,7 @@ TEST_F(AptFileTest, TargetUnchangedAfterEscAndFailedWrite) {
     EXPECT_FALSE(ReadAptFile(RunPath("LONG.APT"), RunPath("T.TMP")));
     EXPECT_EQ(ReadAll(RunPath("T.TMP")), before);
     KernelSignals.escPressed = [] { return false; };
-    faults::FailOperation("T.TMP$", 1, ENOSPC, faults::Op::Write, 1000);
+    faults::FailOperation("T.TMP.part", 1, ENOSPC, faults::Op::Write, 1000);
     EXPECT_FALSE(ReadAptFile(RunPath("LONG.APT"), RunPath("T.TMP")));
     EXPECT_EQ(ReadAll(RunPath("T.TMP")), before);
     faults::ClearFaults();

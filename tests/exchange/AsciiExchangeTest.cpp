@@ -173,7 +173,7 @@ TEST_F(AsciiFileTest, JobWrittenAndReadBack) {
 TEST_F(AsciiFileTest, FailedWriteKeepsTheOldFile) {
     test::WriteRecordFile(RunPath("JOB.TMP"), AsciiJob());
     WriteAll(RunPath("OUT.TXT"), "old");
-    faults::FailOperation("OUT.TXT$", 1, ENOSPC, faults::Op::Write, 1000);
+    faults::FailOperation("OUT.TXT.part", 1, ENOSPC, faults::Op::Write, 1000);
     EXPECT_FALSE(WriteAsciiFile(RunPath("JOB.TMP"), RunPath("OUT.TXT")));
     EXPECT_EQ(ReadAll(RunPath("OUT.TXT")), "old");
     faults::ClearFaults();
@@ -199,7 +199,7 @@ TEST_F(AsciiFileTest, ImportFlattensIntoTheLayer) {
     EXPECT_NEAR(f32(layer.back().y), 0.0f, 1e-4);
     // A failed write of the scratch file: message 28, the layer as it was.
     const std::string before = ReadAll(RunPath("L.TMP"));
-    faults::FailOperation("VekAR2.TMP$", 1, ENOSPC, faults::Op::Write, 1000);
+    faults::FailOperation("VekAR2.TMP.part", 1, ENOSPC, faults::Op::Write, 1000);
     EXPECT_FALSE(ReadAsciiFile(RunPath("IN.TXT"), RunPath("L.TMP")));
     faults::ClearFaults();
     EXPECT_EQ(ReadAll(RunPath("L.TMP")), before);

@@ -153,7 +153,7 @@ TEST_F(CaddMcrTest, FailedWriteAndAbort) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteAll(RunPath("OLD.MCR"), earlier);
-        if (c.k > 0) faults::FailOperation("OLD.MCR$", c.k, c.op == faults::Op::Close ? EIO : ENOSPC, c.op, 1000);
+        if (c.k > 0) faults::FailOperation("OLD.MCR.part", c.k, c.op == faults::Op::Close ? EIO : ENOSPC, c.op, 1000);
         McrExportAborted = c.esc ? +[] { return true; } : +[] { return false; };
         test::BoxRecorder boxes;
         EXPECT_FALSE(WriteCaddMcrFile("OLD.MCR", "VekAR1.TMP"));
@@ -165,7 +165,7 @@ TEST_F(CaddMcrTest, FailedWriteAndAbort) {
             EXPECT_NE(boxes.Texts()[0].find(MessageText(8, -kMessageTextLength)), std::string::npos);
         }
         EXPECT_EQ(ReadAll(RunPath("OLD.MCR")), earlier);
-        EXPECT_FALSE(Exists(RunPath("OLD.MCR$")));
+        EXPECT_FALSE(Exists(RunPath("OLD.MCR.part")));
     }
     // Whole: the earlier file is replaced.
     McrExportAborted = [] { return false; };
@@ -175,7 +175,7 @@ TEST_F(CaddMcrTest, FailedWriteAndAbort) {
     std::size_t lines = 0;
     for (std::size_t at = whole.find("LI,"); at != std::string::npos; at = whole.find("LI,", at + 1)) ++lines;
     EXPECT_EQ(lines, 5999u);
-    EXPECT_FALSE(Exists(RunPath("OLD.MCR$")));
+    EXPECT_FALSE(Exists(RunPath("OLD.MCR.part")));
     // A job of one record writes nothing.
     WriteAll(RunPath("VekAR1.TMP"), test::EpsRecordBytes({EpsRec(11, 0, 0)}));
     EXPECT_FALSE(ExportCaddMcr("VekAR1.TMP"));

@@ -212,7 +212,7 @@ TEST_F(DatronExportTest, EscKeepsTheOldProgram) {
     i32 skipped = 0;
     EXPECT_FALSE(WriteDatronFile("VekAR1.TMP", "USER.MCR", DatronPlainSettings(), TDatronView{}, skipped));
     EXPECT_EQ(ReadAll(RunPath("USER.MCR")), "OLD PROGRAM");
-    EXPECT_FALSE(Exists(RunPath("USER.MCR$")));
+    EXPECT_FALSE(Exists(RunPath("USER.MCR.part")));
     EXPECT_TRUE(boxes.Texts().empty());
 
     TDatronSettings s;

@@ -185,7 +185,7 @@ TEST_F(DxfExportTest, OldFileKeptUnlessComplete) {
         std::remove(RunPath("VekAR1.TMP").c_str());
         if (!c.missingJob) PutJob(test::DxfFixtureJob());
         DxfEscPressed = c.esc ? +[] { return true; } : +[] { return false; };
-        if (c.writeFails) faults::FailOperation("USER.DXF.$$$", 1, ENOSPC, faults::Op::Write, 1000);
+        if (c.writeFails) faults::FailOperation("USER.DXF.part", 1, ENOSPC, faults::Op::Write, 1000);
         CamError = 0;
         test::BoxRecorder boxes;
         EXPECT_FALSE(WriteDxfFile("VekAR1.TMP", "USER.DXF", 3, 1.0, 1));
@@ -195,7 +195,7 @@ TEST_F(DxfExportTest, OldFileKeptUnlessComplete) {
             EXPECT_NE(boxes.Texts()[0].find(c.box), std::string::npos) << boxes.Texts()[0];
         }
         EXPECT_EQ(ReadAll(RunPath("USER.DXF")), "OLD DRAWING");
-        EXPECT_FALSE(Exists(RunPath("USER.DXF.$$$")));
+        EXPECT_FALSE(Exists(RunPath("USER.DXF.part")));
         faults::ClearFaults();
     }
 }

@@ -201,7 +201,7 @@ TEST_F(EpsExportTest, EmptyEscAndFailedWrite) {
         SCOPED_TRACE(c.name);
         WriteAll(RunPath("OLD.EPS"), "%!PS earlier\n");
         EpsEscPressed = c.esc ? +[] { return true; } : +[] { return false; };
-        if (c.k > 0) faults::FailOperation("OLD.EPS$", c.k, c.op == faults::Op::Close ? EIO : ENOSPC, c.op, 1000);
+        if (c.k > 0) faults::FailOperation("OLD.EPS.part", c.k, c.op == faults::Op::Close ? EIO : ENOSPC, c.op, 1000);
         test::BoxRecorder boxes;
         EXPECT_FALSE(WriteEpsFile("VekAR1.TMP", "OLD.EPS", 1));
         faults::ClearFaults();
@@ -212,7 +212,7 @@ TEST_F(EpsExportTest, EmptyEscAndFailedWrite) {
             EXPECT_NE(boxes.Texts()[0].find(MessageText(8, -kMessageTextLength)), std::string::npos);
         }
         EXPECT_EQ(ReadAll(RunPath("OLD.EPS")), "%!PS earlier\n");
-        EXPECT_FALSE(Exists(RunPath("OLD.EPS$")));
+        EXPECT_FALSE(Exists(RunPath("OLD.EPS.part")));
     }
     // Whole: the earlier file is replaced by all paths and the trailer.
     EpsEscPressed = [] { return false; };
@@ -222,7 +222,7 @@ TEST_F(EpsExportTest, EmptyEscAndFailedWrite) {
     std::size_t lines = 0;
     for (std::size_t at = 0; (at = whole.find(" L\r\n", at)) != std::string::npos; ++at) ++lines;
     EXPECT_EQ(lines, 5999u);
-    EXPECT_FALSE(Exists(RunPath("OLD.EPS$")));
+    EXPECT_FALSE(Exists(RunPath("OLD.EPS.part")));
 }
 
 // The job's segments sampled every 0.1 mm.

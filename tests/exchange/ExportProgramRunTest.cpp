@@ -52,6 +52,7 @@
 #include "nc/DinIsoSettings.h"
 #include "nc/DinIsoWriter.h"
 #include "nc/NcFileNames.h"
+#include "platform/FileReplace.h"
 #include "platform/PascalFile.h"
 #include "shell/MainLoop.h"
 #include "shell/MenuBar.h"
@@ -373,7 +374,7 @@ void FillTheDiskUnderFull() {
     const std::string path = Found(gShots, "FULL");
     std::ifstream in(path, std::ios::binary);
     gFullBefore.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    faults::FailOperation(DinIsoAsideName(fs::path(path).filename().string()), 1, ENOSPC, faults::Op::Write);
+    faults::FailOperation(sys::BesideName(fs::path(path).filename().string()), 1, ENOSPC, faults::Op::Write);
 }
 
 TEST_F(ExportRun, FullDiskKeepsThePreviousProgram) {
@@ -398,7 +399,7 @@ TEST_F(ExportRun, FullDiskKeepsThePreviousProgram) {
     const std::string path = Found(RunDir(), "FULL");
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(ReadAll(path), gFullBefore);
-    EXPECT_FALSE(Exists(DinIsoAsideName(path)));
+    EXPECT_FALSE(Exists(sys::BesideName(path)));
     EXPECT_TRUE(LogHas("#", MessageText(kMsgNcWriteError, -kMessageTextLength).substr(0, 12))) << log;
 }
 
@@ -679,7 +680,7 @@ TEST_F(ExportRun, DirectMillingHandsTheJobToTheControlProgram) {
         EXPECT_TRUE(LogHas("#3189")) << ReadAll(RunPath("MENUREC.TXT"));
         const std::string nc = RunPath(r.ncName);
         ASSERT_TRUE(Exists(nc)) << ReadAll(RunPath("MENUREC.TXT"));
-        EXPECT_FALSE(Exists(nc + "$"));
+        EXPECT_FALSE(Exists(nc + ".part"));
         EXPECT_EQ(SavedI16(kDinIsoSettingsRecord, 37), r.dialect);
         // A program with the square in it (its far corner at 20).
         const std::string program = ReadAll(nc);

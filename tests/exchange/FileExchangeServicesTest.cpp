@@ -96,18 +96,18 @@ TEST_F(FileServicesTest, AsideFileReplacesOnlyOnSuccess) {
         EXPECT_TRUE(f.Commit());
     }
     EXPECT_EQ(ReadAll(RunPath("T.BIN")), "new!");
-    EXPECT_FALSE(Exists(RunPath("T.BIN$")));
+    EXPECT_FALSE(Exists(RunPath("T.BIN.part")));
     {
         AsideFile f("T.BIN", 1);
         ASSERT_TRUE(f.Open());
-        faults::FailOperation("T.BIN$", 1, ENOSPC, faults::Op::Write);
+        faults::FailOperation("T.BIN.part", 1, ENOSPC, faults::Op::Write);
         f.Write("lost", 4);
         EXPECT_TRUE(f.Failed());
         EXPECT_FALSE(f.Commit());
     }
     EXPECT_EQ(CorrIoState, 1011);
     EXPECT_EQ(ReadAll(RunPath("T.BIN")), "new!");
-    EXPECT_FALSE(Exists(RunPath("T.BIN$")));
+    EXPECT_FALSE(Exists(RunPath("T.BIN.part")));
     // Left without a commit: nothing changes, nothing is left over.
     {
         AsideFile f("T.BIN", 1);
@@ -115,9 +115,9 @@ TEST_F(FileServicesTest, AsideFileReplacesOnlyOnSuccess) {
         f.Write("half", 4);
     }
     EXPECT_EQ(ReadAll(RunPath("T.BIN")), "new!");
-    EXPECT_FALSE(Exists(RunPath("T.BIN$")));
+    EXPECT_FALSE(Exists(RunPath("T.BIN.part")));
     EXPECT_TRUE(SameFileName("T.BIN", "t.bin"));
-    EXPECT_FALSE(SameFileName("T.BIN", "T.BIN$"));
+    EXPECT_FALSE(SameFileName("T.BIN", "T.BIN.part"));
 }
 
 // Sizes and erasing by name; the record count of a vector file.
@@ -195,9 +195,9 @@ TEST_F(FileServicesTest, WholeReadsAndAsideWrites) {
         i16 state;
     };
     const Case cases[] = {
-        {"aside write", "T.BIN$", faults::Op::Write, false, 1011},
-        {"aside write, append", "T.BIN$", faults::Op::Write, true, 1011},
-        {"aside create", "T.BIN$", faults::Op::Open, false, 1008},
+        {"aside write", "T.BIN.part", faults::Op::Write, false, 1011},
+        {"aside write, append", "T.BIN.part", faults::Op::Write, true, 1011},
+        {"aside create", "T.BIN.part", faults::Op::Open, false, 1008},
         {"reading the target", "T.BIN", faults::Op::Read, true, 1011},
         {"appending to no file", "", faults::Op::Any, true, 1001},
     };
@@ -211,7 +211,7 @@ TEST_F(FileServicesTest, WholeReadsAndAsideWrites) {
         faults::ClearFaults();
         EXPECT_EQ(CorrIoState, c.state);
         EXPECT_EQ(ReadAll(RunPath("T.BIN")), old);
-        EXPECT_FALSE(Exists(RunPath("T.BIN$")));
+        EXPECT_FALSE(Exists(RunPath("T.BIN.part")));
         EXPECT_FALSE(Exists(RunPath("NOFILE.BIN")));
     }
 }

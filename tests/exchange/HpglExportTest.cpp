@@ -140,7 +140,7 @@ TEST_F(HpglExportTest, EscStopsWithoutEndLines) {
     WriteAll(RunPath("OUT.PLT"), "old plot\r\n");
     EXPECT_EQ(Written(job, false), "old plot\r\n");
     EXPECT_EQ(polls, 2);
-    EXPECT_FALSE(Exists(RunPath("OUT.PLT$")));
+    EXPECT_FALSE(Exists(RunPath("OUT.PLT.part")));
     std::remove(RunPath("OUT.PLT").c_str());
     polls = -100;
     EXPECT_EQ(Written(job, true).substr(0, 12), "IN;\r\nVS38;\r\n");

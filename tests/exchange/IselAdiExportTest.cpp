@@ -102,15 +102,15 @@ TEST_F(IselAdiExportTest, EscAndFailedWritesLeaveNoEndLine) {
         SCOPED_TRACE(c.name);
         WriteAll(RunPath("JOB.OUT"), "3072,0,0\r\n2,0,0\r\n");
         polls = c.esc ? 0 : -1000000;
-        if (c.failedWrite > 0) faults::FailOperation("JOB.OUT$", c.failedWrite, ENOSPC, faults::Op::Write, 1000);
-        if (c.failedClose) faults::FailOperation("JOB.OUT$", 1, EIO, faults::Op::Close);
+        if (c.failedWrite > 0) faults::FailOperation("JOB.OUT.part", c.failedWrite, ENOSPC, faults::Op::Write, 1000);
+        if (c.failedClose) faults::FailOperation("JOB.OUT.part", 1, EIO, faults::Op::Close);
         test::BoxRecorder boxes;
         EXPECT_FALSE(WriteIselAdi("VekAR1.TMP", "JOB.OUT"));
         faults::ClearFaults();
         ASSERT_EQ(boxes.Texts().size(), 1u);
         EXPECT_NE(boxes.Texts()[0].find(MessageText(kMsgIselStopped, -kMessageTextLength)), std::string::npos);
         EXPECT_EQ(ReadAll(RunPath("JOB.OUT")), "3072,0,0\r\n2,0,0\r\n");
-        EXPECT_FALSE(Exists(RunPath("JOB.OUT$")));
+        EXPECT_FALSE(Exists(RunPath("JOB.OUT.part")));
     }
     // A name that cannot be made, and no file at all: nothing claims to be whole.
     IselEscPressed = [] { return false; };
@@ -128,7 +128,7 @@ TEST_F(IselAdiExportTest, EscAndFailedWritesLeaveNoEndLine) {
     WriteAll(RunPath("JOB.OUT"), "old");
     EXPECT_TRUE(WriteIselAdi("VekAR1.TMP", "JOB.OUT"));
     EXPECT_EQ(ReadAll(RunPath("JOB.OUT")).substr(0, 10), "3072,0,0\r\n");
-    EXPECT_FALSE(Exists(RunPath("JOB.OUT$")));
+    EXPECT_FALSE(Exists(RunPath("JOB.OUT.part")));
 }
 
 }  // namespace

@@ -267,7 +267,7 @@ TEST_F(LaserOutputTest, EscIntoAFileKeepsTheEarlierFile) {
     EXPECT_FALSE(LaserOutput("VekAR1.TMP", kLaserSpeedy, "OUT.LAS"));
     EXPECT_EQ(CamError, 1);
     EXPECT_EQ(ReadAll(RunPath("OUT.LAS")), earlier);
-    EXPECT_FALSE(std::filesystem::exists(RunPath("OUT.LAS$")));
+    EXPECT_FALSE(std::filesystem::exists(RunPath("OUT.LAS.part")));
 }
 
 TEST_F(LaserOutputTest, PortThatDoesNotOpenSendsNothing) {

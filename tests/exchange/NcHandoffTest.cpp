@@ -171,7 +171,7 @@ TEST_F(HandoffTest, EveryRoute) {
         FileNamePart(Sys(r.ncFile), 'N', name);
         WriteDinIsoProgram(kJob, "DIRECT.NC", name, true, r.dialect);
         EXPECT_EQ(ReadAll(r.ncFile), ReadAll(RunPath("DIRECT.NC")));
-        EXPECT_FALSE(Exists(r.ncFile + "$"));
+        EXPECT_FALSE(Exists(r.ncFile + ".part"));
     }
 }
 
@@ -234,11 +234,11 @@ TEST_F(HandoffTest, FailedWriteKeepsTheOldFile) {
     s.HandoffNcFile = Sys(nc);
     s.CharlyRobotPath = Sys(program_);
     test::StoreRecord14(s);
-    faults::FailOperation("old.NC$", 1, ENOSPC, faults::Op::Write, 1000);
+    faults::FailOperation("old.NC.part", 1, ENOSPC, faults::Op::Write, 1000);
     std::remove(RunPath("calls.log").c_str());
     EXPECT_FALSE(HandOffNcFile(kJob));
     EXPECT_EQ(ReadAll(nc), "OLD PROGRAM\n");
-    EXPECT_FALSE(Exists(nc + "$"));
+    EXPECT_FALSE(Exists(nc + ".part"));
     EXPECT_FALSE(Exists(RunPath("calls.log")));
     EXPECT_EQ(+test::StoredRecord14().CurrentDialect, 3);
     faults::ClearFaults();
@@ -288,14 +288,14 @@ TEST_F(HandoffTest, PlotterAndDxfRoutesWriteTheFileOrNothing) {
         WriteAll(target, "OLD JOB\n");
         std::remove(RunPath("calls.log").c_str());
         setenv("FAKE_NC", target.c_str(), 1);
-        if (r.writeFails) faults::FailOperation(fs::path(target).filename().string() + ".$$$", 1, ENOSPC, faults::Op::Write, 1000);
+        if (r.writeFails) faults::FailOperation(fs::path(target).filename().string() + ".part", 1, ENOSPC, faults::Op::Write, 1000);
         test::BoxRecorder boxes;
         CamError = 0;
         const bool wrote = HandOffNcFile(kJob);
         faults::ClearFaults();
         EXPECT_EQ(wrote, !r.writeFails);
         EXPECT_EQ(+test::StoredRecord14().CurrentDialect, 3);
-        EXPECT_FALSE(Exists(target + ".$$$"));
+        EXPECT_FALSE(Exists(target + ".part"));
         const std::string log = Exists(RunPath("calls.log")) ? ReadAll(RunPath("calls.log")) : std::string();
         const std::string body = ReadAll(target);
         if (r.writeFails) {

@@ -102,7 +102,7 @@ TEST_F(NciFileTest, EscKeepsTheOldFileAndAWholeWalkReplacesIt) {
     NciEscPressed = [] { return ++calls == 20; };
     EXPECT_FALSE(WriteNciJob(RunPath("VekAR1.TMP"), out, {0, 0, 0}));
     EXPECT_EQ(ReadAll(out), "old");
-    EXPECT_FALSE(Exists(out + "$"));
+    EXPECT_FALSE(Exists(out + ".part"));
     NciEscPressed = [] { return false; };
     EXPECT_TRUE(WriteNciJob(RunPath("VekAR1.TMP"), out, {0, 0, 0}));
     const std::string text = ReadAll(out);

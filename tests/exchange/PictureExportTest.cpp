@@ -172,7 +172,7 @@ TEST_F(PictureExport, UnknownExtensionFailedWritesAndMemory) {
     EXPECT_FALSE(DrawPictureFile("VekAR1.TMP", "DIR.GIF", Settings('N')));
     EXPECT_EQ(CamError, kErrBitmapSave);
     EXPECT_TRUE(std::filesystem::is_directory(RunPath("DIR.GIF")));
-    EXPECT_FALSE(Exists(RunPath("DIR.GIF$")));
+    EXPECT_FALSE(Exists(RunPath("DIR.GIF.part")));
     // Not enough memory for the picture: refused, nothing written, no code.
     CamError = 0;
     faults::SetFakeFreeMemory(1000);

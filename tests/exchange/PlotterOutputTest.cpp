@@ -281,7 +281,7 @@ TEST_F(PlotterOutputTest, EscKeepsTheOldFileAndWritesNothing) {
     test::WritePlotterJobFile(RunPath("VekAR1.TMP"), test::PlotterFixtureJob());
     EXPECT_FALSE(WritePlotterJob("VekAR1.TMP", "OUT.PLT", -1));
     EXPECT_EQ(ReadAll(RunPath("OUT.PLT")), "old");
-    EXPECT_FALSE(Exists(RunPath("OUT.PLT.$$$")));
+    EXPECT_FALSE(Exists(RunPath("OUT.PLT.part")));
 }
 
 TEST_F(PlotterOutputTest, FailedArcFittingStopsTheOutput) {

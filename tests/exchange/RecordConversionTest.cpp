@@ -106,7 +106,7 @@ TEST_F(RecordConversionTest, ConvertByClassesAndModes) {
         ConvertVectorFile(c.source, c.target, c.mode);
         EXPECT_EQ(CorrIoState, 0);
         EXPECT_TRUE(ReadAll(RunPath(c.target)) == expected);
-        EXPECT_FALSE(Exists(RunPath(std::string(c.target) + "$")));
+        EXPECT_FALSE(Exists(RunPath(std::string(c.target) + ".part")));
     }
     // A byte copy of exactly one copy block.
     const std::string block(65535, '\x5a');
@@ -152,7 +152,7 @@ TEST_F(RecordConversionTest, RefusalsLeaveBothFiles) {
         WriteAll(RunPath("S.DXF"), src);
         for (const char* t : {"T.Q2R", "T.DXF", "T.TMP", "T.TM1"}) WriteAll(RunPath(t), tgt);
         if (c.fault == faults::Op::Read) faults::FailOperation("S.TMP", 2, EIO, c.fault);
-        if (c.fault == faults::Op::Write) faults::FailOperation("T.Q2R$", 2, ENOSPC, c.fault);
+        if (c.fault == faults::Op::Write) faults::FailOperation("T.Q2R.part", 2, ENOSPC, c.fault);
         ConvertVectorFile(c.source, c.target, c.mode);
         faults::ClearFaults();
         EXPECT_EQ(CorrIoState, c.state);
@@ -160,7 +160,7 @@ TEST_F(RecordConversionTest, RefusalsLeaveBothFiles) {
         if (!SameFileName(c.source, c.target) && Exists(RunPath(c.target))) {
             EXPECT_TRUE(ReadAll(RunPath(c.target)) == tgt);
         }
-        EXPECT_FALSE(Exists(RunPath("T.Q2R$")));
+        EXPECT_FALSE(Exists(RunPath("T.Q2R.part")));
     }
     // The width conversions refuse a target that reaches the source on
     // their own too.

@@ -151,7 +151,7 @@ TEST_F(SorExportTest, OldProgramKeptUnlessComplete) {
         WriteAll(RunPath("USER.SOR"), "OLD PROGRAM");
         PutJob(job);
         SorEscPressed = c.esc ? +[] { return true; } : +[] { return false; };
-        if (c.writeFails) faults::FailOperation("USER.SOR$", 1, ENOSPC, faults::Op::Write, 1000);
+        if (c.writeFails) faults::FailOperation("USER.SOR.part", 1, ENOSPC, faults::Op::Write, 1000);
         test::BoxRecorder boxes;
         bool mode = false;
         EXPECT_FALSE(WriteSorProgram("VekAR1.TMP", "USER.SOR", false, 1, mode));
@@ -161,7 +161,7 @@ TEST_F(SorExportTest, OldProgramKeptUnlessComplete) {
             EXPECT_NE(boxes.Texts()[0].find(MessageText(8, -kMessageTextLength)), std::string::npos);
         }
         EXPECT_EQ(ReadAll(RunPath("USER.SOR")), "OLD PROGRAM");
-        EXPECT_FALSE(Exists(RunPath("USER.SOR$")));
+        EXPECT_FALSE(Exists(RunPath("USER.SOR.part")));
         faults::ClearFaults();
     }
 }

@@ -179,7 +179,7 @@ TEST_F(FontRework, ReverseGlyphRewritesTheFileAndTakesArcsThroughFitting) {
     const Recs turned = FwtRead("G.TMP");
     ASSERT_EQ(turned.size(), 5u);
     EXPECT_EQ(ShapelyVerdicts(FwtContours(turned)), std::vector<std::string>{"wrong 0"}) << "now clockwise";
-    EXPECT_FALSE(std::filesystem::exists("G.BAK"));
+    EXPECT_FALSE(std::filesystem::exists("G.TMP.part"));
 
     // A full circle drawn counter-clockwise from (10, 5) around (5, 5).
     FwtWrite("G.TMP", {MakeRecord(11, 10, 5), MakeRecord(13, 5, 0, f32(kTwoPi))});

@@ -226,7 +226,7 @@ TEST_F(GlyphExchangeTest, LastCodeWritesNothingAfterIt) {
 TEST_F(GlyphExchangeTest, FailedWriteLeavesTheFont) {
     const std::string before = LetterFont() + KernMatrixBytes();
     const std::pair<const char*, faults::Op> cases[] = {
-        {"T.NEU", faults::Op::Write}, {"T.NEU", faults::Op::Open}, {"T.NEU", faults::Op::Rename}};
+        {"T.QZE.part", faults::Op::Write}, {"T.QZE.part", faults::Op::Open}, {"T.QZE.part", faults::Op::Rename}};
     for (auto [name, op] : cases) {
         Font(before);
         CamError = 0;
@@ -237,7 +237,7 @@ TEST_F(GlyphExchangeTest, FailedWriteLeavesTheFont) {
         EXPECT_GE(CamError, 1001);
         EXPECT_LE(CamError, 1011);
         EXPECT_EQ(FontBytes(), before);
-        EXPECT_FALSE(std::filesystem::exists(RunPath("T.NEU")));
+        EXPECT_FALSE(std::filesystem::exists(RunPath("T.QZE.part")));
         CamError = 0;
     }
 }
@@ -358,7 +358,7 @@ TEST_F(GlyphExchangeTest, ShiftAllCharacters) {
     const std::string after = ReadAll(RunPath("T.QZE"));
     EXPECT_EQ(after.size(), std::size_t(kQzeHeaderSize + GlyphDataSize(FontHeader) + kKernMatrixSize));
     EXPECT_EQ(after.substr(after.size() - kKernMatrixSize), KernMatrixBytes());
-    EXPECT_FALSE(std::filesystem::exists(RunPath("T.NEU")));
+    EXPECT_FALSE(std::filesystem::exists(RunPath("T.QZE.part")));
 
     EXPECT_EQ(ShiftSource(97, 32), 65);
     EXPECT_EQ(ShiftSource(32, 1), 255);

@@ -243,14 +243,14 @@ TEST_F(OldFontImportTest, ExistingFontIsReplacedOnlyAfterAYes) {
     ASSERT_EQ(BoxesWith("OLDPACK.QZE"), 1);
     // A conversion that cannot write keeps the old font and leaves no temporary file.
     AnswerYes();
-    std::filesystem::create_directory(RunPath("OLDPACK.NEU"));
+    std::filesystem::create_directory(RunPath("OLDPACK.QZE.part"));
     EXPECT_FALSE(ConvertPackedFont(source, false));
     EXPECT_EQ(ReadAll(RunPath("OLDPACK.QZE")), "the old font");
-    std::filesystem::remove(RunPath("OLDPACK.NEU"));
+    std::filesystem::remove(RunPath("OLDPACK.QZE.part"));
     CamError = 0;
     EXPECT_TRUE(ConvertPackedFont(source, false));
     EXPECT_GT(ReadAll(RunPath("OLDPACK.QZE")).size(), std::size_t(kQzeHeaderSize));
-    EXPECT_FALSE(Exists(RunPath("OLDPACK.NEU")));
+    EXPECT_FALSE(Exists(RunPath("OLDPACK.QZE.part")));
     // The record converter asks the same way.
     WriteAll(RunPath("OLDREC.LZ1"), Lz1Font({}));
     WriteAll(RunPath("OLDREC.QZE"), "kept");

@@ -222,7 +222,7 @@ TEST_F(CamSortRun, DamagedArrangementLeavesTheLoadedOne) {
         s += test::MenuListEntry(kCamSortMenuSet, 3414) + "wait 500\n" + CsrOpen("AGAIN") +
              test::MenuListEntry(kCamSortMenuSet, 3414) + "wait 500\n" + CsrOpen("FULL") + "answer ok\nwait 300\n";
         s += test::MenuListEntry(kCamSortMenuSet, 9900) + "wait 500\nquit\n";
-        faults::FailOperation("FULL.FPR.NEU", 1, ENOSPC, faults::Op::Write);
+        faults::FailOperation("FULL.FPR.part", 1, ENOSPC, faults::Op::Write);
         EXPECT_TRUE(test::RunningBackend->AddScript(s));
     };
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
@@ -233,7 +233,7 @@ TEST_F(CamSortRun, DamagedArrangementLeavesTheLoadedOne) {
     EXPECT_EQ(ReadAll(RunPath("AGAIN.FPR")), good);
     EXPECT_TRUE(LogHas("#0000", "IOFehler 1011")) << ReadAll(RunPath("MENUREC.TXT"));
     EXPECT_FALSE(Exists(RunPath("FULL.FPR")));
-    EXPECT_FALSE(Exists(RunPath("FULL.FPR.NEU")));
+    EXPECT_FALSE(Exists(RunPath("FULL.FPR.part")));
 }
 
 // More distinct tools than the tool dialog holds: refused with a box, the

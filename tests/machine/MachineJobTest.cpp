@@ -264,7 +264,7 @@ TEST_F(MachineJobTest, FailedHeaderWriteKeepsTheJob) {
     const std::vector<TVectorRecord> plain = Square(3, 4, 10);
     WriteRecordFile(RunPath(kJobName), plain);
     const std::string before = ReadAll(RunPath(kJobName));
-    faults::FailOperation("JOB.HDR", 2, ENOSPC, faults::Op::Write);
+    faults::FailOperation("JOB.TMP.part", 2, ENOSPC, faults::Op::Write);
     Script("answer yes\nwait 300\nkey F1\n");
     TMachineJob job;
     job.jobFile = kJobName;
@@ -272,7 +272,7 @@ TEST_F(MachineJobTest, FailedHeaderWriteKeepsTheJob) {
     EXPECT_EQ(job.status, kMachineJobNoHeader);
     EXPECT_GT(CamError, 0);
     EXPECT_EQ(ReadAll(RunPath(kJobName)), before);
-    EXPECT_FALSE(Exists(RunPath("JOB.HDR")));
+    EXPECT_FALSE(Exists(RunPath("JOB.TMP.part")));
 }
 
 // Declining the question leaves the job as it is; an empty job asks nothing.

@@ -75,7 +75,7 @@ TEST_F(ProjectionStoreTest, StoredBytesAndTheNoteRewrittenAlone) {
     const std::string records = PamRecords({MakeRecord(11, 10.5f, 20.25f), MakeRecord(10, 30, 20.25f)});
     EXPECT_EQ(Store(), note + records);
     EXPECT_EQ(ReadProjectionNote(), note);
-    EXPECT_FALSE(Exists(RunPath(std::string(kProjectionStoreName) + "$")));
+    EXPECT_FALSE(Exists(RunPath(std::string(kProjectionStoreName) + ".part")));
 
     ASSERT_TRUE(UpdateProjectionNote(-1.5f, "16.12.2026 08:30:00"));
     const std::string after = Store();
@@ -198,7 +198,7 @@ TEST_F(ProjectionStoreTest, RestoreTakesOnlyAWholeSoundStore) {
             EXPECT_EQ(RestoreProjection(s, j, refused), TProjectionRestore::BadPosition) << bad << " " << field;
             EXPECT_EQ(j.jobFile, "JOB.TMP");
             EXPECT_FALSE(Exists(RunPath("JOB.BAK")));
-            EXPECT_FALSE(Exists(RunPath("JOB.BAK$")));
+            EXPECT_FALSE(Exists(RunPath("JOB.BAK.part")));
         }
     }
     // A damaged offset is 0 with the projection restored; a job that is

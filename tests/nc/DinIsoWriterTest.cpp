@@ -16,6 +16,7 @@
 #include "nc/DinIsoWriter.h"
 #include "nc/NcProgramBody.h"
 #include "nc/TurretDialog.h"
+#include "platform/FileReplace.h"
 #include "platform/PascalFile.h"
 #include "shell/ShellServices.h"
 #include "DinIsoJob.h"
@@ -234,23 +235,23 @@ TEST_F(DinIsoWriter, FullDiskKeepsThePreviousProgram) {
         SCOPED_TRACE("short write at flush " + std::to_string(flush));
         test::BoxRecorder boxes;
         CamError = 0;
-        faults::FailOperation(DinIsoAsideName(kProgram), flush, ENOSPC, faults::Op::Write);
+        faults::FailOperation(sys::BesideName(kProgram), flush, ENOSPC, faults::Op::Write);
         EXPECT_FALSE(ExportDinIsoToFile(kJob, kProgram, 1));
         faults::ClearFaults();
         ASSERT_FALSE(boxes.Texts().empty());
         EXPECT_NE(boxes.Texts().front().find(MessageText(kMsgNcWriteError, -kMessageTextLength)), std::string::npos);
         EXPECT_EQ(ReadAll(RunPath(kProgram)), previous);
-        EXPECT_FALSE(std::filesystem::exists(RunPath(DinIsoAsideName(kProgram))));
+        EXPECT_FALSE(std::filesystem::exists(RunPath(sys::BesideName(kProgram))));
         EXPECT_FALSE(LastDinIsoProgramComplete());
     }
     // A replace that fails keeps the previous program too.
     CamError = 0;
-    faults::FailOperation(DinIsoAsideName(kProgram), 1, EACCES, faults::Op::Rename);
+    faults::FailOperation(sys::BesideName(kProgram), 1, EACCES, faults::Op::Rename);
     EXPECT_FALSE(ExportDinIsoToFile(kJob, kProgram, 1));
     faults::ClearFaults();
     EXPECT_EQ(CamError, 1006);
     EXPECT_EQ(ReadAll(RunPath(kProgram)), previous);
-    EXPECT_FALSE(std::filesystem::exists(RunPath(DinIsoAsideName(kProgram))));
+    EXPECT_FALSE(std::filesystem::exists(RunPath(sys::BesideName(kProgram))));
     CamError = 0;
 }
 

@@ -20,6 +20,7 @@
 #include "nc/DinIsoWriter.h"
 #include "nc/NcProgramBody.h"
 #include "nc/NcWords.h"
+#include "platform/FileReplace.h"
 #include "platform/PascalFile.h"
 #include "DinIsoJob.h"
 #include "NcSafety.h"
@@ -241,7 +242,7 @@ TEST_F(NcSafetyTable, EscOrAShortWriteInTheBodyLeavesNoUnsafeProgram) {
             SCOPED_TRACE("short write at flush " + std::to_string(flush));
             test::BoxRecorder boxes;
             CamError = 0;
-            faults::FailOperation(DinIsoAsideName("PROG.NC"), flush, ENOSPC, faults::Op::Write);
+            faults::FailOperation(sys::BesideName("PROG.NC"), flush, ENOSPC, faults::Op::Write);
             WriteDinIsoProgram("VekAR1.TMP", "PROG.NC", "PROG", true, d);
             faults::ClearFaults();
             EXPECT_FALSE(std::filesystem::exists(RunPath("PROG.NC")));

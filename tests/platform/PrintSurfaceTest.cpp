@@ -89,7 +89,7 @@ TEST_F(PrintSurface, TheFolderQueueTakesWholeFilesForItsPrinters) {
     EXPECT_FALSE(q->Submit("Nobody", RunPath("plot.plt"), "t", sys::TPrintFormat::Raw, 1));
     EXPECT_FALSE(q->Submit("Office", RunPath("missing.plt"), "t", sys::TPrintFormat::Raw, 1));
     EXPECT_FALSE(Exists(folder + "job-0001.txt"));
-    EXPECT_FALSE(Exists(folder + "job-0001.part"));
+    EXPECT_FALSE(Exists(folder + "job-0001.raw.part"));
     ASSERT_TRUE(q->Submit("Office", RunPath("plot.plt"), "plot", sys::TPrintFormat::Raw, 1));
     ASSERT_TRUE(q->Submit("Plotter", RunPath("plot.plt"), "plot", sys::TPrintFormat::Pdf, 2));
     EXPECT_EQ(ReadAll(folder + "job-0001.raw"), std::string("IN;\0PD;\r\n", 9));

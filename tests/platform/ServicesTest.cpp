@@ -241,11 +241,11 @@ TEST(PictureFiles, PicturesPutInPlaceWhole) {
     Image back;
     ASSERT_TRUE(LoadImageFile(dir + "ok.png", back));
     EXPECT_EQ(back.px, img.px);
-    EXPECT_FALSE(fs::exists(dir + "ok.png$"));
+    EXPECT_FALSE(fs::exists(dir + "ok.png.part"));
     // A folder holds the name: refused, and the folder stays as it was.
     EXPECT_FALSE(SavePng(dir + "taken.png", img));
     EXPECT_TRUE(fs::is_directory(dir + "taken.png"));
-    EXPECT_FALSE(fs::exists(dir + "taken.png$"));
+    EXPECT_FALSE(fs::exists(dir + "taken.png.part"));
     // Every picture writer over an older picture: a write that cannot be
     // made (its second name is held by a folder) leaves the older bytes.
     const std::vector<std::pair<const char*, std::function<bool(const std::string&)>>> savers = {
@@ -263,12 +263,12 @@ TEST(PictureFiles, PicturesPutInPlaceWhole) {
             std::fputs("older picture", f);
             std::fclose(f);
         }
-        fs::create_directories(path + "$");
+        fs::create_directories(path + ".part");
         EXPECT_FALSE(save(path)) << name;
         EXPECT_EQ(fs::file_size(path), 13u) << name;
-        fs::remove_all(path + "$");
+        fs::remove_all(path + ".part");
         EXPECT_TRUE(save(path)) << name;
-        EXPECT_FALSE(fs::exists(path + "$")) << name;
+        EXPECT_FALSE(fs::exists(path + ".part")) << name;
         Image again;
         EXPECT_TRUE(LoadImageFile(path, again)) << name;
     }

@@ -229,7 +229,7 @@ TEST_F(PicturesToReliefTest, ImportIntoTheWorkingReliefKeepsTheOldOneAsBackup) {
     EXPECT_EQ(ReadAll(RunPath("RELAR0.BAK")), old);
     EXPECT_FALSE(Exists(RunPath("RO1.TMR")));
     EXPECT_EQ(Header("RELAR0.TMR").columns, 7);
-    EXPECT_FALSE(Exists(RunPath("RELAR0.TMR.NEW")));
+    EXPECT_FALSE(Exists(RunPath("RELAR0.TMR.part")));
 }
 
 // A valid 8-bit BMP of w x h, bottom-up unless topDown; row r of the
@@ -334,7 +334,7 @@ TEST_F(PicturesToReliefTest, DamagedPicturesLeaveTheWorkingReliefAsItWas) {
         EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), working);
         EXPECT_EQ(ReadAll(RunPath("RELAR0.BAK")), backup);
         EXPECT_TRUE(Exists(RunPath("RO1.TMR")));
-        EXPECT_FALSE(Exists(RunPath("RELAR0.TMR.NEW")));
+        EXPECT_FALSE(Exists(RunPath("RELAR0.TMR.part")));
         ASSERT_FALSE(boxes.Boxes().empty());
         if (c.message[0] != 0) {
             bool found = false;

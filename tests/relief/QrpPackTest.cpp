@@ -240,7 +240,7 @@ TEST_F(QrpPack, DamagedStreamsLeaveTheTargetAsItWas) {
         EXPECT_EQ(UnpackReliefFileResult(RunPath("bad.QRP"), RunPath("t.QRL")), c.want) << c.what;
         EXPECT_EQ(ReliefIoState, 2) << c.what;
         EXPECT_EQ(ReadAll(RunPath("t.QRL")), before) << c.what;
-        EXPECT_FALSE(Exists(RunPath("t.QRL.NEW"))) << c.what;
+        EXPECT_FALSE(Exists(RunPath("t.QRL.part"))) << c.what;
     }
     ReliefIoState = 0;
     // Rows beyond the header's count, long literal runs and ignored codes are harmless.
@@ -259,13 +259,13 @@ TEST_F(QrpPack, EscAndFullDiskLeaveThePackedFileAsItWas) {
     EXPECT_FALSE(PackReliefFile(RunPath("in.QRL"), RunPath("out.QRP")));
     EXPECT_EQ(ReliefIoState, kReliefIoAborted);
     EXPECT_EQ(ReadAll(RunPath("out.QRP")), "old packed file");
-    EXPECT_FALSE(Exists(RunPath("out.QRP.NEW")));
+    EXPECT_FALSE(Exists(RunPath("out.QRP.part")));
     KernelSignals = TKernelSignals{};
     ReliefIoState = 0;
-    faults::FailOperation("out.QRP.NEW", 1, ENOSPC, faults::Op::Write);
+    faults::FailOperation("out.QRP.part", 1, ENOSPC, faults::Op::Write);
     EXPECT_FALSE(PackReliefFile(RunPath("in.QRL"), RunPath("out.QRP")));
     EXPECT_EQ(ReadAll(RunPath("out.QRP")), "old packed file");
-    EXPECT_FALSE(Exists(RunPath("out.QRP.NEW")));
+    EXPECT_FALSE(Exists(RunPath("out.QRP.part")));
     // A source cut short packs nothing.
     WriteAll(RunPath("in.QRL"), qrl.substr(0, qrl.size() - 1));
     EXPECT_FALSE(PackReliefFile(RunPath("in.QRL"), RunPath("out.QRP")));

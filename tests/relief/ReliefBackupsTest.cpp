@@ -113,13 +113,13 @@ TEST_F(ReliefBackups, FailingWritesGiveMessage8AndKeepTheOldFile) {
         SCOPED_TRACE(c.k);
         CamError = 0;
         test::BoxRecorder boxes;
-        faults::FailOperation("RELAR0.TMR.NEW", c.k, ENOSPC, c.op);
+        faults::FailOperation("RELAR0.TMR.part", c.k, ENOSPC, c.op);
         EXPECT_TRUE(CopyReliefFile("BIG.TMR", "RELAR0.TMR"));
         faults::ClearFaults();
         EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{MessageText(8, -39)}));
         EXPECT_EQ(CamError, c.error);
         EXPECT_EQ(Slot("RELAR0.TMR"), old);
-        EXPECT_FALSE(Exists(RunPath("RELAR0.TMR.NEW")));
+        EXPECT_FALSE(Exists(RunPath("RELAR0.TMR.part")));
     }
     CamError = 0;
     EXPECT_TRUE(CopyReliefFile("NONE.TMR", "RELAR0.TMR"));
@@ -161,7 +161,7 @@ TEST_F(ReliefBackups, ShortCopyIntoTheStackIsTakenBack) {
     const std::string slot0 = Slot("RelSichU0.TMP"), slot1 = Slot("RelSichU1.TMP");
     PutRelief(3);
     test::BoxRecorder boxes;
-    faults::FailOperation("RelSichU0.TMP.NEW", 1, ENOSPC, faults::Op::Write);
+    faults::FailOperation("RelSichU0.TMP.part", 1, ENOSPC, faults::Op::Write);
     EXPECT_FALSE(PushReliefUndo());
     faults::ClearFaults();
     CamError = 0;

@@ -121,7 +121,7 @@ TEST_F(ReliefExchangeFuzz, DamagedImportsAreRefusedOrWhole) {
         CamError = 0;
         bool ok = false;
         if (format == 0) {
-            ok = UnpackReliefFile(RunPath("in.dat"), RunPath("RELAR0.IMP")) && MoveReliefImportIn("RELAR0.IMP", "RELAR0.TMR");
+            ok = UnpackReliefFile(RunPath("in.dat"), RunPath("RELAR0.TMR.part")) && MoveReliefImportIn("RELAR0.TMR");
         } else if (format == 1) {
             ok = ImportRlfRelief(RunPath("in.dat"), "RELAR0.TMR");
         } else {
@@ -142,8 +142,8 @@ TEST_F(ReliefExchangeFuzz, DamagedImportsAreRefusedOrWhole) {
                 EXPECT_EQ(ReliefIoState, 2) << c << " format " << format;
             }
         }
-        EXPECT_FALSE(Exists(RunPath("RELAR0.TMR.NEW"))) << c;
-        EXPECT_FALSE(Exists(RunPath("RELAR0.IMP.NEW"))) << c;
+        EXPECT_FALSE(Exists(RunPath("RELAR0.TMR.part"))) << c;
+        EXPECT_FALSE(Exists(RunPath("RELAR0.TMR.part.part"))) << c;
     }
     for (int f = 0; f < 3; ++f) {
         EXPECT_GT(refused[f], cases / 10) << f;

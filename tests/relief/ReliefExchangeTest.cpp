@@ -77,7 +77,7 @@ protected:
         EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), working_) << what;
         EXPECT_EQ(ReadAll(RunPath("RELAR0.BAK")), backup_) << what;
         EXPECT_EQ(ReadAll(RunPath("RO1.TMR")), objects_) << what;
-        EXPECT_FALSE(Exists(RunPath("RELAR0.TMR.NEW"))) << what;
+        EXPECT_FALSE(Exists(RunPath("RELAR0.TMR.part"))) << what;
     }
     void ExpectImported() {
         EXPECT_EQ(CheckReliefFile("RELAR0.TMR"), TReliefCheck::Ok);

@@ -92,7 +92,7 @@ TEST_F(ReliefLayers, EveryCombineModeMergesAsTheNumpyModelOfTheTable) {
         if (c.mode >= 20) {  // AND (Clr) wrote 0 into the layer's unset points
             for (i16 v : test::LayerValues(layer)) EXPECT_GE(v, kReliefUnsetBelow);
         }
-        EXPECT_FALSE(Exists(RunPath("RELAR0.MRG")));
+        EXPECT_FALSE(Exists(RunPath("RELAR0.TMR.part")));
     }
 }
 
@@ -160,12 +160,12 @@ TEST_F(ReliefLayers, AFailedWriteLeavesTheReliefThatWasThere) {
     for (faults::Op op : {faults::Op::Write, faults::Op::Rename}) {
         WriteAll(RunPath("OLD.TMR"), old);
         ReliefIoState = 0;
-        faults::FailOperation("OLD.TMR.NEW", 1, ENOSPC, op);
+        faults::FailOperation("OLD.TMR.part", 1, ENOSPC, op);
         WriteReliefRecord(raster, "OLD.TMR", false);
         faults::ClearFaults();
         EXPECT_EQ(ReadAll(RunPath("OLD.TMR")), old);
         EXPECT_NE(ReliefIoState, 0) << "the failure is reported";
-        EXPECT_FALSE(Exists(RunPath("OLD.TMR.NEW")));
+        EXPECT_FALSE(Exists(RunPath("OLD.TMR.part")));
     }
     ReliefIoState = 0;
     WriteReliefRecord(raster, "OLD.TMR", false);
@@ -191,7 +191,7 @@ TEST_F(ReliefLayers, EscInsideTheMergeLeavesTheReliefByteForByteAndWritesNoBacku
     EXPECT_EQ(CamError, 1);
     EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), before);
     EXPECT_FALSE(Exists(RunPath("ROSICH.TMR")));
-    EXPECT_FALSE(Exists(RunPath("RELAR0.MRG")));
+    EXPECT_FALSE(Exists(RunPath("RELAR0.TMR.part")));
     EXPECT_EQ(layer.rowTable, nullptr);
 }
 

@@ -66,7 +66,7 @@ TEST_F(ReliefRefine, DoubledRowsAndHeader) {
         EXPECT_FLOAT_EQ(test::GetLe<f32>(out, 22), 9.8f);
         EXPECT_FLOAT_EQ(test::GetLe<f32>(out, 26), 20.0f);
         EXPECT_EQ(out.substr(65, 4), "KEEP");
-        EXPECT_FALSE(Exists(RunPath("OUT.TMR.NEW")));
+        EXPECT_FALSE(Exists(RunPath("OUT.TMR.part")));
     }
     // Wider than 16384 columns: refused, the target stays.
     WriteAll(RunPath("WIDE.TMR"), test::ReliefFileBytes(ReliefSpec{.rows = 1, .columns = 16385}, std::vector<i16>(16385)));
@@ -205,7 +205,7 @@ TEST_F(ReliefRefine, RefineKeepsHolesAndPlaces) {
     EXPECT_EQ(ReliefIoState, kReliefIoAborted);
     EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), before);
     EXPECT_FALSE(Exists(RunPath(kRefineScratchFile)));
-    EXPECT_FALSE(Exists(RunPath(std::string(kRefineScratchFile) + ".NEW")));
+    EXPECT_FALSE(Exists(RunPath(std::string(kRefineScratchFile) + ".part")));
 }
 
 }  // namespace

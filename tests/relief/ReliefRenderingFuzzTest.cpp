@@ -151,7 +151,7 @@ TEST_F(ReliefRenderingFuzz, MutatedReliefsAndSettings) {
         }
         ReliefIoState = 0;
         CamError = 0;
-        EXPECT_EQ(ReadAll(RunPath(BesideName("RELAR0.TMR"))), "");
+        EXPECT_EQ(ReadAll(RunPath(sys::BesideName("RELAR0.TMR"))), "");
         // Parameter record 5 with bytes from the mutation.
         std::vector<u8> rec(static_cast<std::size_t>(kRenderRecordBytes));
         ReadParamRecord(kRenderRecord, rec.data(), kRenderRecordBytes);

@@ -134,7 +134,7 @@ TEST_F(ReliefRendering, CombineWithBackgroundMatchesTheModel) {
                                std::to_string(c.op) + " " + Q("RELAR0.TMR")));
         else
             EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), ReadAll(RunPath("before.TMR")));
-        EXPECT_EQ(ReadAll(RunPath(std::string(BesideName("RELAR0.TMR")))), "") << "scratch left";
+        EXPECT_EQ(ReadAll(RunPath(std::string(sys::BesideName("RELAR0.TMR")))), "") << "scratch left";
     }
     // A damaged background changes nothing.
     Put("RELAR0.TMR", {.rows = 2, .columns = 2, .zmax = 5}, {1, 2, 3, 5});

@@ -102,7 +102,7 @@ TEST_F(ReliefReshapeFuzz, MutatedReliefFiles) {
         ReliefIoState = 0;
         CamError = 0;
         const std::string out = ReadAll(RunPath("OUT.TMR"));
-        EXPECT_FALSE(Exists(RunPath("OUT.TMR.NEW")));
+        EXPECT_FALSE(Exists(RunPath("OUT.TMR.part")));
         if (state != 0) {
             EXPECT_EQ(out, "before") << "state " << state;
             continue;

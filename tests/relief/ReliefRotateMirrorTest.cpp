@@ -257,7 +257,7 @@ TEST_F(ReliefRotateMirror, FailedTransformsLeaveTheRelief) {
         });
         EXPECT_EQ(named, c.camError != 0) << (gRrmBoxes.empty() ? "no box" : gRrmBoxes.front());
         EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), cut);
-        EXPECT_FALSE(Exists(RunPath("RELAR0.TMR.NEW")));
+        EXPECT_FALSE(Exists(RunPath("RELAR0.TMR.part")));
     }
     // Between two named files: no target, and the silent copy shows nothing.
     CamError = 0;
@@ -274,7 +274,7 @@ TEST_F(ReliefRotateMirror, FailedTransformsLeaveTheRelief) {
     WriteAll(RunPath("WHOLE.TMR"), whole);
     WriteAll(RunPath("OUT.TMR"), "older");
     gRrmBoxes.clear();
-    faults::FailOperation("OUT.TMR.NEW", 1, ENOSPC, faults::Op::Write, 100);
+    faults::FailOperation("OUT.TMR.part", 1, ENOSPC, faults::Op::Write, 100);
     TransformReliefRows("WHOLE.TMR", "OUT.TMR", kInvertHeights);
     faults::ClearFaults();
     EXPECT_EQ(CamError, kCamErrorReliefTransform);

@@ -196,7 +196,7 @@ TEST_F(ReliefToolKit, StoreAtTagReplacesExactlyTheTaggedObject) {
         want.insert(want.end(), fresh.begin(), fresh.end());
         want.insert(want.end(), after.begin(), after.end());
         EXPECT_EQ(ReadAll(RunPath("VekArZw.TMP")), RtkBytes(want)) << points;
-        EXPECT_FALSE(Exists(RunPath("VekArZw.TMP.NEW")));
+        EXPECT_FALSE(Exists(RunPath("VekArZw.TMP.part")));
     }
     // Tag 0 and a tag not found append.
     for (f32 tag : {0.0f, -1999.0f}) {

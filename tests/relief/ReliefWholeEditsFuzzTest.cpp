@@ -93,7 +93,7 @@ TEST_F(ReliefWholeEditsFuzz, MutatedReliefFiles) {
                 WriteAll(RunPath("RELAR0.TMR"), b);
                 SubtractReliefFiles();
                 const std::string out = ReadAll(RunPath("RELAR0.TMR"));
-                EXPECT_FALSE(Exists(RunPath("RELAR0.TMR.NEW")));
+                EXPECT_FALSE(Exists(RunPath("RELAR0.TMR.part")));
                 if (ReliefIoState != 0) {
                     EXPECT_EQ(out, b) << "state " << ReliefIoState;
                 } else {

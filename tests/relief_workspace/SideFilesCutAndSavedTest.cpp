@@ -10,7 +10,12 @@
 // warning on a mesh that is not closed and the edge count behind it.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -27,6 +32,9 @@
 #include "foundation/files/WorkFileNames.h"
 #include "foundation/settings/ParamDefaults.h"
 #include "foundation/settings/ParamStore.h"
+#include "machine/MachineParamFiles.h"
+#include "platform/FileReplace.h"
+#include "platform/ImageFiles.h"
 #include "platform/PascalFile.h"
 #include "projection/LayerPlanes.h"
 #include "projection/SupportGrid.h"
@@ -34,6 +42,7 @@
 #include "relief/HeightProfiles.h"
 #include "relief/ProfileFileHeader.h"
 #include "relief/ProfileMenu.h"
+#include "relief/QRL_Pack.h"
 #include "relief/ReliefFileCommands.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
@@ -48,6 +57,8 @@
 #include "support/Fixture.h"
 #include "support/Headless.h"
 #include "support/Recorders.h"
+#include "utilities/FolderTools.h"
+#include "utilities/MapFiles.h"
 
 namespace quor::test {
 namespace {
@@ -355,7 +366,7 @@ TEST_F(SideFiles, SavesKeepTheOldFileOnAFullDiskAndUnderAKill) {
              ReliefToScanPointFile(f);
              return ReadAll(f).rfind("Date=", 0) == 0;
          }},
-        {"RLF relief", "U.RLF", ".NEW", true, [&](const std::string& f) { return ExportRlfRelief("RELAR0.TMR", f); }},
+        {"RLF relief", "U.RLF", ".part", true, [&](const std::string& f) { return ExportRlfRelief("RELAR0.TMR", f); }},
         {"dental job", "U.PAT", ".part", false, [&](const std::string& f) { return SaveDentalJobTo(f, job); }},
     };
     const std::string older = "the file that was there";
@@ -401,6 +412,78 @@ TEST_F(SideFiles, SavesKeepTheOldFileOnAFullDiskAndUnderAKill) {
         // file and the DXF carry the time: their length is compared).
         ASSERT_TRUE(w.save(RunPath(std::string("V") + (w.file + 1))));
         EXPECT_EQ(ReadAll(RunPath(std::string("V") + (w.file + 1))).size(), written.size());
+    }
+}
+
+// A save killed while it writes leaves its beside-file cut and the old
+// file whole; the next save to that name puts a whole file in its place and
+// leaves no beside-file. The kill comes at the beside-file's write: the
+// child may not make a file longer than half the new one, and its first
+// write past that ends it by SIGKILL.
+TEST_F(SideFiles, TheSaveAfterAKilledOneLeavesNoBesideFile) {
+    SmallRelief("RELAR0.TMR");
+    TDentalJobParams job;
+    ReadDentalJobRecord(job);
+    const TMachineSetup setup{};
+    // Noise: a picture of six tiles that do not pack small.
+    Image picture(1000, 700);
+    u32 seed = 4242;
+    for (u32& px : picture.px) {
+        seed = seed * 1103515245u + 12345u;
+        px = (seed >> 8) & 0xFFFFFFu;
+    }
+    ASSERT_TRUE(SaveBmp(RunPath("P.BMP"), picture));
+    const Image small(64, 64, 0x336699);
+    std::vector<std::string> names;
+    for (int k = 0; k < 300; ++k) names.push_back("name " + std::to_string(k));
+    struct Writer {
+        const char* what;
+        const char* file;
+        std::function<bool(const std::string&)> save;
+    };
+    const std::vector<Writer> writers = {
+        {"tile map", "U.TKQ",
+         [&](const std::string& f) {
+             return BuildTileMapFile(RunPath("P.BMP"), f, RunPath("")) == TMapResult::Written;
+         }},
+        {"VDA-FS export", "U.VDA",
+         [&](const std::string& f) { return WriteReliefPatches("RELAR0.TMR", f, nullptr, 0.01f) > 0; }},
+        {"relief saved packed", "U.QRP", [&](const std::string& f) { return PackReliefFile("RELAR0.TMR", f); }},
+        {"dental job", "U.PAT", [&](const std::string& f) { return SaveDentalJobTo(f, job); }},
+        {"machine parameters", "U.PAM", [&](const std::string& f) { return SaveMachineParamFile(f, setup); }},
+        {"name list", "U.TXT", [&](const std::string& f) { return WriteNameList(f, names); }},
+        {"picture", "U.PNG", [&](const std::string& f) { return SavePng(f, small); }},
+    };
+    const std::string older = "the file that was there";
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.what);
+        const std::string target = RunPath(w.file), beside = sys::BesideName(target);
+        ASSERT_TRUE(w.save(target));
+        const std::string fresh = ReadAll(target);
+        const rlim_t limit = rlim_t(fresh.size() / 2);
+        ASSERT_GT(limit, older.size());
+        WriteAll(target, older);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit cap{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &cap);
+            std::signal(SIGXFSZ, [](int) { std::raise(SIGKILL); });
+            w.save(target);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save ended before its limit";
+        EXPECT_EQ(ReadAll(target), older);
+        ASSERT_TRUE(Exists(beside));
+        EXPECT_EQ(ReadAll(beside).size(), std::size_t(limit));
+        // The next save.
+        CamError = 0;
+        ReliefIoState = 0;
+        EXPECT_TRUE(w.save(target));
+        EXPECT_TRUE(ReadAll(target) == fresh) << "the new file, whole";
+        EXPECT_FALSE(Exists(beside));
     }
 }
 

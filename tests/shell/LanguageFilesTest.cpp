@@ -87,12 +87,12 @@ TEST_F(LanguageTest, TheDashFormOfAVariantWins) {
 TEST_F(LanguageTest, AFailedCopyKeepsTheActiveFilesAndTheMenus) {
     Set("QUOR7_EN.TXT", menu.substr(0, menu.size() / 2));
     Set("QUOR_EN.TX0", "english messages");
-    faults::FailOperation("QUOR.TXT.new", 1, ENOSPC, faults::Op::Write);
-    faults::FailOperation("QUOR.TX0.new", 1, ENOSPC, faults::Op::Write);
+    faults::FailOperation("QUOR.TXT.part", 1, ENOSPC, faults::Op::Write);
+    faults::FailOperation("QUOR.TX0.part", 1, ENOSPC, faults::Op::Write);
     EXPECT_FALSE(LanguageFiles("EN"));
     EXPECT_EQ(ReadAll(RunPath("QUOR.TXT")), menu);
     EXPECT_EQ(ReadAll(RunPath("QUOR.TX0")), messages);
-    EXPECT_FALSE(Exists(RunPath("QUOR.TXT.new")));
+    EXPECT_FALSE(Exists(RunPath("QUOR.TXT.part")));
     EXPECT_EQ(MenuTextByNumber(7901).substr(0, 13), "Help and info");
     faults::ClearFaults();
 }

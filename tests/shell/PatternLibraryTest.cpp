@@ -199,7 +199,7 @@ TEST_F(PatternServerTest, AdvertPicturesRotateAcrossStartsAndACutDownloadKeepsTh
     Script("key Esc\n");
     AdvertWindow();
     EXPECT_EQ(ReadAll(local), bodies[5]);
-    EXPECT_FALSE(Exists(RunPath("QMedia/TekvolW.new")));
+    EXPECT_FALSE(Exists(RunPath("QMedia/TekvolW.jpg.part")));
 }
 
 TEST_F(PatternServerTest, WithoutAnAdvertServerNoConnectionIsMade) {

@@ -69,6 +69,25 @@ TEST_F(ProgramRun, FreshDirectoryStartsAndTheScriptEndSavesTheParameters) {
     EXPECT_EQ(ParamBlock, nullptr);
 }
 
+// The start removes the beside-files that killed saves left in the
+// program's own folders: the project and dental folders whole, the run
+// directory's work files and shipped data. A file of the user's that only
+// ends the same way stays, and so does a folder.
+TEST_F(ProgramRun, StartRemovesTheBesideFilesOfKilledSaves) {
+    std::filesystem::create_directories(RunPath("PROJECT"));
+    std::filesystem::create_directories(RunPath("QDental"));
+    std::filesystem::create_directories(RunPath("Layer4.TMP.part"));
+    const std::vector<std::string> left = {"RELAR0.TMR.part", "Layer3.TMP.part", "QUOR.TXT.part",
+                                           "PROJECT/ERG.LZH.part", "QDental/CROWN.PAT.part"};
+    const std::vector<std::string> kept = {"song.mp3.part", "notes.txt.part", "RELAR0.TMR.PART", "PROJECT/ERG.LZH"};
+    for (const std::string& f : left) WriteAll(RunPath(f), "cut short");
+    for (const std::string& f : kept) WriteAll(RunPath(f), "the user's");
+    ASSERT_EQ(Run(std::string() + "wait 2500\n"), kExitQuitMessage);
+    for (const std::string& f : left) EXPECT_FALSE(Exists(RunPath(f))) << f;
+    for (const std::string& f : kept) EXPECT_EQ(ReadAll(RunPath(f)), "the user's") << f;
+    EXPECT_TRUE(std::filesystem::is_directory(RunPath("Layer4.TMP.part")));
+}
+
 TEST_F(ProgramRun, SecondStartKeepsTheWorkOfTheLastSession) {
     ASSERT_EQ(Run(std::string() + "wait 2500\n"), kExitQuitMessage);
     // The text store of the last session, with a note of its own.

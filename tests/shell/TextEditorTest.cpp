@@ -63,7 +63,7 @@ TEST_F(TextEditorTest, CloseQuestionCancelKeepsTheEditorAndNoLeavesTheFile) {
 
 TEST_F(TextEditorTest, AFailedSaveKeepsTheOldFileAndTheEditorOpen) {
     const std::string old = "session log\r\nline 2\r\n";
-    faults::FailOperation("H.TXT.NEW", 1, ENOSPC, faults::Op::Write);
+    faults::FailOperation("H.TXT.part", 1, ENOSPC, faults::Op::Write);
     Edit("H.TXT", old, "text lost \nkey Esc\nanswer yes\nanswer ok\nkey Esc\nanswer no\n");
     EXPECT_EQ(ReadAll(RunPath("H.TXT")), old);
     EXPECT_TRUE(Backend().ScriptEmpty());

@@ -47,10 +47,10 @@ TEST_F(TextFilesTest, AFailedSaveLeavesTheOldFileByteForByte) {
     const std::string old = "line 1\r\nline 2\r\n";
     WriteAll(name, old);
     for (faults::Op op : {faults::Op::Open, faults::Op::Write, faults::Op::Rename}) {
-        faults::FailOperation("LOG.TXT.NEW", 1, ENOSPC, op);
+        faults::FailOperation("LOG.TXT.part", 1, ENOSPC, op);
         EXPECT_FALSE(WriteTextFileSafely("LOG.TXT", "new\n"));
         EXPECT_EQ(ReadAll(name), old);
-        EXPECT_FALSE(sys::FileExists("LOG.TXT.NEW"));
+        EXPECT_FALSE(sys::FileExists("LOG.TXT.part"));
         faults::ClearFaults();
     }
     ASSERT_TRUE(WriteTextFileSafely("LOG.TXT", "new\nsecond"));

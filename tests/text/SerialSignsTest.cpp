@@ -320,7 +320,7 @@ TEST_F(SerialSigns, TableImportPutsEachFieldOnALineAndKeepsTheListOnFailure) {
     // The new list cannot be written (its temporary name is taken by a
     // folder): the old list stays whole.
     List("x\ty\r\n");
-    std::filesystem::create_directory(RunPath(std::string(kSerialTextName) + ".NEW"));
+    std::filesystem::create_directory(RunPath(std::string(kSerialTextName) + ".part"));
     EXPECT_FALSE(ImportSerialTextFromTable());
     EXPECT_EQ(ReadAll(RunPath(kSerialTextName)), "x\ty\r\n");
 }

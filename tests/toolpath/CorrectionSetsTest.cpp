@@ -174,7 +174,7 @@ TEST_F(CorrectionSets, ToolBlockGoldenAndRoundTrip) {
     EXPECT_EQ(bytes.substr(0, 11), std::string("\x0a") + "typed note");
     auto table = SetsTable();
     EXPECT_EQ(bytes.substr(204, 1400), SetsBytes(&table->slots[60], 1400));
-    EXPECT_FALSE(Exists(RunPath("PAGE.WZB~")));
+    EXPECT_FALSE(Exists(RunPath("PAGE.WZB.part")));
     ExpectGolden(bytes, "toolpath/tool-block-60.wzb");
     // The library folder follows the chosen file.
     ShortString<255> folder;

@@ -286,7 +286,7 @@ TEST_F(DepthPassTest, FileFailuresKeepTheInput) {
     CamError = 0;
 
     f64 before = 0, after = 0;
-    faults::FailOperation("PATH.TMP$", 1, 28, faults::Op::Write);
+    faults::FailOperation("PATH.TMP.part", 1, 28, faults::Op::Write);
     EXPECT_FALSE(WriteReturnPasses("PATH.TMP", before, after));
     faults::ClearFaults();
     EXPECT_EQ(test::ReadFileBytes(RunPath("PATH.TMP")), test::BytesOfRecords(in));

@@ -553,7 +553,7 @@ TEST_F(HatchingTest, HatchFillInFrontOfTheRecords) {
     };
     const Case cases[] = {
         {"hatch error", 0.0f, "", faults::Op::Any},
-        {"the lines cannot be written", 1.0f, "P.TMP$", faults::Op::Write},
+        {"the lines cannot be written", 1.0f, "P.TMP.part", faults::Op::Write},
         {"the parked records cannot be read back", 1.0f, "VekAR12.TMP", faults::Op::Read},
         {"the parked records cannot be appended", 1.0f, "P.TMP", faults::Op::Write},
     };
@@ -564,7 +564,7 @@ TEST_F(HatchingTest, HatchFillInFrontOfTheRecords) {
         AddHatchFill("P.TMP", -1, c.spacing);
         faults::ClearFaults();
         EXPECT_EQ(ReadAll(RunPath("P.TMP")), bytes);
-        for (const char* f : {"VekQ2R0.Q2R", "VekQ2R1.Q2R", "VekAR12.TMP", "P.TMP$"}) EXPECT_FALSE(Exists(RunPath(f))) << f;
+        for (const char* f : {"VekQ2R0.Q2R", "VekQ2R1.Q2R", "VekAR12.TMP", "P.TMP.part"}) EXPECT_FALSE(Exists(RunPath(f))) << f;
     }
 }
 

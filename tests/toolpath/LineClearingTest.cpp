@@ -181,10 +181,10 @@ TEST_F(LineClearingTest, FailuresKeepTheContours) {
         {"spacing not a number", std::numeric_limits<f32>::quiet_NaN(), "", faults::Op::Any, false, 42},
         {"Esc", 1.0f, "", faults::Op::Any, true, 1},
         {"the file cannot be read", 1.0f, "P.TMP", faults::Op::Read, false, 1011},
-        {"the hatch input cannot be written", 1.0f, "VekQ2R0.Q2R$", faults::Op::Write, false, 1011},
+        {"the hatch input cannot be written", 1.0f, "VekQ2R0.Q2R.part", faults::Op::Write, false, 1011},
         {"the lines cannot be written", 1.0f, "VekQ2R1.Q2R", faults::Op::Write, false, 1011},
         {"the lines cannot be read back", 1.0f, "VekQ2R1.Q2R", faults::Op::Read, false, 1011},
-        {"the file cannot be rewritten", 1.0f, "P.TMP$", faults::Op::Write, false, 1011},
+        {"the file cannot be rewritten", 1.0f, "P.TMP.part", faults::Op::Write, false, 1011},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,7 +197,7 @@ TEST_F(LineClearingTest, FailuresKeepTheContours) {
         EXPECT_EQ(CamError, c.camError);
         EXPECT_EQ(ReadAll(RunPath("P.TMP")), before);
         ExpectNoWorkFiles();
-        EXPECT_FALSE(Exists(RunPath("P.TMP$")));
+        EXPECT_FALSE(Exists(RunPath("P.TMP.part")));
     }
 }
 

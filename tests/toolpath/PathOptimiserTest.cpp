@@ -138,11 +138,11 @@ TEST_F(PathOptimiserTest, AFailedWriteLeavesTheFileAsItWas) {
     const std::string before = ReadAll(RunPath("A.TMP"));
     // Close 1 makes every two-point contour grow: in place the writes would
     // overtake the reads.
-    faults::FailOperation("A.TMP$", 1, ENOSPC, faults::Op::Write);
+    faults::FailOperation("A.TMP.part", 1, ENOSPC, faults::Op::Write);
     OptimisePathFile("A.TMP", AtDpi(1000, 2, 1, 0.05f));
     EXPECT_TRUE(LastOptimiseCounts.failed);
     EXPECT_EQ(ReadAll(RunPath("A.TMP")), before);
-    EXPECT_FALSE(Exists(RunPath("A.TMP$")));
+    EXPECT_FALSE(Exists(RunPath("A.TMP.part")));
     faults::ClearFaults();
     OptimisePathFile("A.TMP", AtDpi(1000, 2, 1, 0.05f));
     EXPECT_FALSE(LastOptimiseCounts.failed);
@@ -152,7 +152,7 @@ TEST_F(PathOptimiserTest, AFailedWriteLeavesTheFileAsItWas) {
 TEST_F(PathOptimiserTest, AMissingFileIsLeftAlone) {
     OptimisePathFile("NONE.TMP", AtDpi(1000, 2, 1, 0.05f));
     EXPECT_FALSE(Exists(RunPath("NONE.TMP")));
-    EXPECT_FALSE(Exists(RunPath("NONE.TMP$")));
+    EXPECT_FALSE(Exists(RunPath("NONE.TMP.part")));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "foundation/base/KernelSignals.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/VectorRecords.h"
+#include "platform/FileReplace.h"
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
 #include "support/RecordBuilders.h"
@@ -190,7 +191,7 @@ TEST_F(PropertyContoursTest, AFailedStoreRewriteLinksNothing) {
     SetStore("#000001\r\nTASCHE \r\n");
     const Records file = JoinParts({Closed(0, 0), Closed(20, 0)});
     Put(file);
-    faults::FailOperation(kPropertyNewFile, 1, ENOSPC, faults::Op::Write);
+    faults::FailOperation(sys::BesideName(kPropertyStoreFile), 1, ENOSPC, faults::Op::Write);
     EXPECT_FALSE(AssignPropertyToContours(kFile, "TASCHE", "", false));
     faults::ClearFaults();
     EXPECT_NE(CamError, 0);

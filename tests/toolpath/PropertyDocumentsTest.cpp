@@ -8,6 +8,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/VectorRecords.h"
+#include "platform/FileReplace.h"
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
 #include "support/RecordBuilders.h"
@@ -137,14 +138,15 @@ TEST_F(PropertyDocumentsTest, AMergePastTheLimitDropsOnlyTheBlocksThatFindNoNumb
 
 TEST_F(PropertyDocumentsTest, FailedLoadsLeaveTheStoreAsItWas) {
     const std::string before = "#000001\r\nTASCHE \r\n";
+    const std::string newStore = sys::BesideName(kPropertyStoreFile);
     struct Case {
         const char* file;
         faults::Op op;
         bool merge;
     } cases[] = {
         {"DOC.SLD", faults::Op::Read, true},        {"DOC.SLD", faults::Op::Read, false},
-        {kPropertyNewFile, faults::Op::Write, true}, {kPropertyNewFile, faults::Op::Write, false},
-        {kPropertyNewFile, faults::Op::Rename, true}, {kPropertyNewFile, faults::Op::Rename, false},
+        {newStore.c_str(), faults::Op::Write, true}, {newStore.c_str(), faults::Op::Write, false},
+        {newStore.c_str(), faults::Op::Rename, true}, {newStore.c_str(), faults::Op::Rename, false},
         {kPropertyBackupFile, faults::Op::Write, false},
     };
     for (const Case& c : cases) {

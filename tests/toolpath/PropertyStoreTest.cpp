@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/base/CamState.h"
+#include "platform/FileReplace.h"
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
 #include "toolpath/PropertyStore.h"
@@ -167,14 +168,15 @@ TEST_F(PropertyStoreTest, AMissingStoreStartsEmptyNotFromAStaleBackup) {
 
 TEST_F(PropertyStoreTest, AFailedRewriteLeavesTheStoreAsItWas) {
     const std::string before = "#000001\r\nBOHRUN    1.500\r\n#000002\r\nTASCHE \r\n";
+    const std::string newStore = sys::BesideName(kPropertyStoreFile);
     struct Case {
         const char* file;
         faults::Op op;
     } cases[] = {
         {kPropertyStoreFile, faults::Op::Open}, {kPropertyStoreFile, faults::Op::Read},
         {kPropertyBackupFile, faults::Op::Open}, {kPropertyBackupFile, faults::Op::Write},
-        {kPropertyNewFile, faults::Op::Open},   {kPropertyNewFile, faults::Op::Write},
-        {kPropertyNewFile, faults::Op::Rename},  // the replace
+        {newStore.c_str(), faults::Op::Open},   {newStore.c_str(), faults::Op::Write},
+        {newStore.c_str(), faults::Op::Rename},  // the replace
     };
     for (const Case& c : cases) {
         for (int action = 0; action < 2; ++action) {
@@ -187,7 +189,7 @@ TEST_F(PropertyStoreTest, AFailedRewriteLeavesTheStoreAsItWas) {
             EXPECT_FALSE(ok) << c.file << " op " << int(c.op) << " action " << action;
             EXPECT_NE(CamError, 0) << c.file << " op " << int(c.op);
             EXPECT_EQ(Store(), before) << c.file << " op " << int(c.op) << " action " << action;
-            EXPECT_FALSE(Exists(RunPath(kPropertyNewFile))) << "no left-over new store";
+            EXPECT_FALSE(Exists(RunPath(newStore))) << "no left-over new store";
         }
     }
     CamError = 0;

@@ -109,12 +109,12 @@ TEST_F(Q2RFilesTest, FailuresLeaveTheTarget) {
         {"source cannot be opened", true, false, "S.Q2R", faults::Op::Open, 1001},
         {"source read", true, false, "S.Q2R", faults::Op::Read, 1011},
         {"source read, append", true, true, "S.Q2R", faults::Op::Read, 1011},
-        {"target written", true, false, "USER.TMP$", faults::Op::Write, 1011},
-        {"target written, append", true, true, "USER.TMP$", faults::Op::Write, 1011},
+        {"target written", true, false, "USER.TMP.part", faults::Op::Write, 1011},
+        {"target written, append", true, true, "USER.TMP.part", faults::Op::Write, 1011},
         {"target read for the append", true, true, "USER.TMP", faults::Op::Read, 1011},
         {"narrow source read", false, false, "S.TMP", faults::Op::Read, 1011},
-        {"narrow target written", false, false, "USER.Q2R$", faults::Op::Write, 1011},
-        {"narrow target created", false, true, "USER.Q2R$", faults::Op::Open, 1008},
+        {"narrow target written", false, false, "USER.Q2R.part", faults::Op::Write, 1011},
+        {"narrow target created", false, true, "USER.Q2R.part", faults::Op::Open, 1008},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,7 +127,7 @@ TEST_F(Q2RFilesTest, FailuresLeaveTheTarget) {
         faults::ClearFaults();
         EXPECT_EQ(CorrIoState, c.state);
         EXPECT_EQ(ReadAll(RunPath(target)), before);
-        EXPECT_FALSE(Exists(RunPath(target + "$")));
+        EXPECT_FALSE(Exists(RunPath(target + ".part")));
     }
     // A missing source is reported and creates nothing.
     Q2RToVector("NONE.Q2R", "NEW.TMP", false);
@@ -167,7 +167,7 @@ TEST_F(Q2RFilesTest, StartContourAtTop) {
     StartContourAtTop("SQ.TMP");
     EXPECT_EQ(CamError, 0);
     EXPECT_EQ(points("SQ.TMP"), (P{{11, 10, 10}, {10, 0, 10}, {10, 0, 0}, {10, 10, 0}, {10, 10, 10}}));
-    EXPECT_FALSE(Exists(RunPath("SQ.BAK")));
+    EXPECT_FALSE(Exists(RunPath("SQ.TMP.part")));
     // Already at its highest, rightmost point: not touched.
     const std::string top = ReadAll(RunPath("SQ.TMP"));
     StartContourAtTop("SQ.TMP");
@@ -214,8 +214,8 @@ TEST_F(Q2RFilesTest, PrepareHatchFileTurnsOnlyASingleClosedContour) {
     EXPECT_FALSE(Exists(RunPath("MISSING.TMP")));
 }
 
-// A write that fails keeps the file as it was and leaves no backup; a file
-// that cannot be opened stays as it is.
+// A write that fails keeps the file as it was and leaves nothing beside it;
+// a file that cannot be opened stays as it is.
 TEST_F(Q2RFilesTest, StartContourAtTopFailures) {
     Records big{Wide(11, 0, 0)};
     for (int i = 1; i < 12000; ++i) big.push_back(Wide(10, f32(i), f32(i % 50)));
@@ -224,13 +224,13 @@ TEST_F(Q2RFilesTest, StartContourAtTopFailures) {
     const std::string before = ReadAll(RunPath("BIG.TMP"));
     for (int k : {1, 2, 3}) {
         SCOPED_TRACE(k);
-        faults::FailOperation("BIG.BAK", k, ENOSPC, faults::Op::Write);
+        faults::FailOperation("BIG.TMP.part", k, ENOSPC, faults::Op::Write);
         CamError = 0;
         StartContourAtTop("BIG.TMP");
         faults::ClearFaults();
         EXPECT_EQ(CamError, 1011);
         EXPECT_EQ(ReadAll(RunPath("BIG.TMP")), before);
-        EXPECT_FALSE(Exists(RunPath("BIG.BAK")));
+        EXPECT_FALSE(Exists(RunPath("BIG.TMP.part")));
     }
     faults::FailOperation("BIG.TMP", 2, EIO, faults::Op::Read);
     CamError = 0;
@@ -238,14 +238,18 @@ TEST_F(Q2RFilesTest, StartContourAtTopFailures) {
     faults::ClearFaults();
     EXPECT_NE(CamError, 0);
     EXPECT_EQ(ReadAll(RunPath("BIG.TMP")), before);
-    // A backup of the user's that was there before is not removed by a
-    // failure that came before it was written.
+    // A backup of the user's is never touched, by a failure or a turn.
     WriteAll(RunPath("BIG.BAK"), "mine");
     faults::FailOperation("BIG.TMP", 1, EIO, faults::Op::Read);
     StartContourAtTop("BIG.TMP");
     faults::ClearFaults();
     EXPECT_EQ(ReadAll(RunPath("BIG.BAK")), "mine");
     EXPECT_EQ(ReadAll(RunPath("BIG.TMP")), before);
+    CamError = 0;
+    StartContourAtTop("BIG.TMP");
+    EXPECT_EQ(CamError, 0);
+    EXPECT_NE(ReadAll(RunPath("BIG.TMP")), before);
+    EXPECT_EQ(ReadAll(RunPath("BIG.BAK")), "mine");
 }
 
 }  // namespace

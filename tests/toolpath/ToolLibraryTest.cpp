@@ -160,7 +160,7 @@ TEST_F(ToolLibraryTest, SavedBytesAndLoadedSlots) {
     const std::string lib = RunPath("SET.WZB");
     ASSERT_TRUE(WriteToolLibraryFile(lib, note, *table));
     EXPECT_EQ(ReadAll(lib), NoteBytes(note) + std::string(reinterpret_cast<const char*>(table.get()), 28000));
-    EXPECT_FALSE(Exists(lib + "~"));
+    EXPECT_FALSE(Exists(lib + ".part"));
 
     auto loaded = std::make_unique<TToolTable>();
     for (auto& t : loaded->slots) t = LibTool(1);
@@ -226,11 +226,11 @@ TEST_F(ToolLibraryTest, FailedWriteKeepsTheOldLibrary) {
     const std::string lib = RunPath("KEEP.WZB");
     WriteAll(lib, "old library");
     for (faults::Op op : {faults::Op::Write, faults::Op::Rename}) {
-        faults::FailOperation(op == faults::Op::Rename ? "KEEP.WZB~" : "KEEP.WZB~", 1, ENOSPC, op);
+        faults::FailOperation("KEEP.WZB.part", 1, ENOSPC, op);
         CamError = 0;
         EXPECT_FALSE(WriteToolLibraryFile(lib, TToolLibraryNote{}, *table));
         EXPECT_EQ(ReadAll(lib), "old library");
-        EXPECT_FALSE(Exists(lib + "~"));
+        EXPECT_FALSE(Exists(lib + ".part"));
         faults::ClearFaults();
     }
     CamError = 0;
@@ -353,14 +353,14 @@ TEST_F(ToolLibraryTest, SortWithoutChangeLeavesTheFile) {
     WriteRecordFile(file, PathFile({{3, "A", 1, 4}, {1, "B", 1, 2}, {2, "C", 1, 3}}, 2));
     const std::string three = ReadAll(file);
     for (int k : {1, 2}) {
-        faults::FailOperation("Layer5.BAK", k, ENOSPC, faults::Op::Write);
+        faults::FailOperation("Layer5.TMP.part", k, ENOSPC, faults::Op::Write);
         SortPathBlocksByTool(file, 1);
         EXPECT_NE(CamError, 0);
         EXPECT_EQ(ReadAll(file), three) << k;
         faults::ClearFaults();
         CamError = 0;
     }
-    faults::FailOperation("Layer5.BAK", 1, EACCES, faults::Op::Rename);
+    faults::FailOperation("Layer5.TMP.part", 1, EACCES, faults::Op::Rename);
     SortPathBlocksByTool(file, 1);
     EXPECT_EQ(ReadAll(file), three);
     faults::ClearFaults();

@@ -127,6 +127,32 @@ void ReplaceFile(std::string_view from, std::string_view to, bool flushDirectory
     GuardedFilesFailed(kErrRename, " -> ReplaceFile(" + std::string(from) + "," + std::string(to) + ")");
 }
 
+bool PlaceBeside(std::string_view name, bool whole, bool durable) {
+    if (sys::PlaceBeside(name, whole, durable)) return true;
+    if (whole) GuardedFilesFailed(kErrRename, " -> ReplaceFile(" + sys::BesideName(name) + "," + std::string(name) + ")");
+    return false;
+}
+
+bool WriteBeside(std::string_view name, const std::function<bool(TFile&)>& write, bool place) {
+    const i32 before = CamError;
+    CamError = 0;
+    TFile out;
+    Assign(out, sys::BesideName(name));
+    Rewrite(out, 1);
+    bool whole = out.IsOpen() && CamError <= 0;
+    if (whole) whole = write(out) && CamError <= 0;
+    if (out.IsOpen()) Close(out);
+    whole = whole && CamError <= 0;
+    // A whole file the caller puts in place itself stays beside the name.
+    const bool done = (whole && !place) || PlaceBeside(name, whole);
+    if (!done) {
+        if (CamError <= 0) CamError = kErrBlock;
+        return false;
+    }
+    CamError = before;
+    return true;
+}
+
 i32 FilePos(TFile& f) {
     i64 p = sys::FilePos(f);
     if (GuardedFilesFailed(kErrFilePos, " -> FilePos()")) return 0;

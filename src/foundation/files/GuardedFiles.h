@@ -4,6 +4,7 @@
 // lines in MENUREC.TXT ("IOResult n", then the wrapper's label). Nothing raises.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,17 @@ void ReNameFile(std::string_view oldName, std::string_view newName);
 // Puts from in the place of to in one step (an existing to is replaced, never
 // missing in between); a failure sets CamError 1006 and leaves both.
 void ReplaceFile(std::string_view from, std::string_view to, bool flushDirectory = true);
+// The end of a save beside name (sys::PlaceBeside): a failure to put a whole
+// beside-file in place sets CamError 1006 and logs as ReplaceFile does.
+bool PlaceBeside(std::string_view name, bool whole, bool durable = true);
+// A file written whole beside name and put in its place: write fills the
+// beside-file (opened with record size 1) and answers whether all of it
+// went in. True when name holds the new file, CamError as it was before;
+// otherwise name keeps what it held, the beside-file is gone and CamError
+// holds the failing wrapper's code (1011 where none failed). place false
+// leaves a whole beside-file to the caller's PlaceBeside (files that change
+// together).
+bool WriteBeside(std::string_view name, const std::function<bool(TFile&)>& write, bool place = true);
 i32 FilePos(TFile& f);
 i32 FileSize(TFile& f);
 void SetFAttr(std::string_view name, u8 attributes);

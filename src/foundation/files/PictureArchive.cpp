@@ -65,9 +65,6 @@ bool ReadDirectoryOf(TFile& f, std::vector<TArchivePicture>& pictures, i32& data
     return true;
 }
 
-// The private name an archive is written under until it is complete.
-std::string TempNameOf(std::string_view archive) { return std::string(archive) + "~"; }
-
 void DropFile(TFile& f) {
     if (f.IsOpen()) Close(f);
     if (sys::FileExists(f.name)) Erase(f);
@@ -169,7 +166,7 @@ i32 PackPictureFolder(std::string_view folder, std::string_view archive) {
     header.magic = kMagic;
     header.count = n;
     TFile out;
-    Assign(out, TempNameOf(archive));
+    Assign(out, sys::BesideName(archive));
     Rewrite(out, 1);
     bool ok = out.IsOpen() && WriteExactly(out, &header, kHeaderSize) &&
               WriteExactly(out, entries.data(), kEntrySize * n);
@@ -184,19 +181,14 @@ i32 PackPictureFolder(std::string_view folder, std::string_view archive) {
         Seek(out, kHeaderSize);
         ok = CheckIOResult() == 0 && WriteExactly(out, entries.data(), kEntrySize * n);
     }
-    if (ok) {
-        sys::SyncFile(out);
-        ok = CheckIOResult() == 0;
-    }
     if (!ok) {
         DropFile(out);
         return -1;
     }
     Close(out);
-    sys::ReplaceFile(TempNameOf(archive), archive);
-    if (CheckIOResult() != 0) {
+    if (!sys::PlaceBeside(archive, true)) {
+        CheckIOResult();
         CamError = kErrRename;
-        DropFile(out);
         return -1;
     }
     return i32(names.size());

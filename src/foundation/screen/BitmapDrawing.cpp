@@ -1,9 +1,6 @@
 #include "foundation/screen/BitmapDrawing.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <new>
 
 #include "foundation/base/CamState.h"
@@ -46,20 +43,15 @@ void SaveBitmapPicture(std::string_view fileName, i32 quality, std::unique_ptr<T
     UpperCaseUml(ext);
     const std::string os = OsPathOf(fileName, true);
     const Image& img = bitmap->image;
-    // Written under a second name and put in place when whole: a failed
-    // write leaves no part of a picture, and an older file keeps its bytes.
+    // The picture writers save beside the name and put the file in place
+    // when whole: a failed write leaves no part of a picture, and an older
+    // file keeps its bytes.
     if (ext == ".BMP" || ext == ".JPG" || ext == ".GIF") {
-        const std::string aside = os.empty() ? std::string() : os + "$";
-        bool written = !aside.empty();
-        if (written && ext == ".BMP") written = SaveBmp(aside, img);
-        else if (written && ext == ".JPG") written = SaveJpeg(aside, img, quality);
-        else if (written) written = SaveGif(aside, img);
-        if (written) written = std::rename(aside.c_str(), os.c_str()) == 0;
-        if (!written) {
-            std::error_code ec;
-            if (!aside.empty() && std::filesystem::is_regular_file(aside, ec)) std::filesystem::remove(aside, ec);
-            CamError = kErrBitmapSave;
-        }
+        bool written = !os.empty();
+        if (written && ext == ".BMP") written = SaveBmp(os, img);
+        else if (written && ext == ".JPG") written = SaveJpeg(os, img, quality);
+        else if (written) written = SaveGif(os, img);
+        if (!written) CamError = kErrBitmapSave;
     }
     bitmap.reset();
 }

@@ -8,6 +8,7 @@
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/VectorRecords.h"
 #include "foundation/geometry/CurveFlattening.h"
+#include "platform/FileReplace.h"
 
 namespace quor {
 
@@ -66,14 +67,11 @@ void GradeFileDepths(std::string_view fileName, f32 g, f32 scale) {
         r.value = z;
     }
     // Beside the path file first: a short write leaves the block as it was.
-    const std::string scratch = std::string(fileName) + ".NEW";
     i32 written = 0;
-    SaveVectorFile(scratch, b, written);
+    SaveVectorFile(sys::BesideName(fileName), b, written);
     const bool whole = written == b.count;
     FreeRecordBuffer(b);
-    if (whole) ReplaceFile(scratch, fileName);
-    else if (CamError == 0) CamError = kErrBlock;
-    EraseIfExists(scratch);
+    if (!PlaceBeside(fileName, whole) && CamError == 0) CamError = kErrBlock;
 }
 
 }  // namespace quor

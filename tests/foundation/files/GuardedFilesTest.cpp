@@ -77,6 +77,8 @@ TEST_F(GuardedFiles, EveryFailingWrapperSetsItsCodeAndLogsTwoLines) {
          "\" -> ReName(B.TMP)"},
         {"ReNameFile", [](TFile&) { ReNameFile("NOPE.TMP", "B.TMP"); }, 1006, 2,
          "\" -> ReNameFile(NOPE.TMP,B.TMP)"},
+        {"PlaceBeside", [](TFile&) { EXPECT_FALSE(PlaceBeside("NOPE.TMP", true)); }, 1006, 2,
+         "\" -> ReplaceFile(NOPE.TMP.part,NOPE.TMP)"},
         {"FilePos", [](TFile& f) { EXPECT_EQ(FilePos(f), 0); }, 1010, 103, "\" -> FilePos()"},
         {"FileSize", [](TFile& f) { EXPECT_EQ(FileSize(f), 0); }, 1010, 103, "\" -> FileSize()"},
         {"SetFAttr", [](TFile&) { SetFAttr("NOPE.TMP", faReadOnly); }, 1009, 2, "\" -> SetFAttr()"},

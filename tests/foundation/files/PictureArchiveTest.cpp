@@ -134,16 +134,16 @@ TEST_F(PictureArchive, AFailedWriteKeepsTheOldArchive) {
     MakeFolder("pics", {{"a.gif", 70000}, {"b.gif", 10}});
     WriteAll(RunPath("pics/TKSBild.DAT"), "old archive");
     WriteAll(RunPath("VekAR2.TMP"), "work");
-    faults::FailOperation("TKSBild.DAT~", 2, ENOSPC, faults::Op::Write);
+    faults::FailOperation("TKSBild.DAT.part", 2, ENOSPC, faults::Op::Write);
     CamError = 0;
     EXPECT_EQ(PackPictureFolder("pics\\", "pics\\TKSBild.DAT"), -1);
     EXPECT_NE(CamError, 0);
     EXPECT_EQ(ReadAll(RunPath("pics/TKSBild.DAT")), "old archive");
-    EXPECT_FALSE(Exists(RunPath("pics/TKSBild.DAT~")));
+    EXPECT_FALSE(Exists(RunPath("pics/TKSBild.DAT.part")));
     faults::ClearFaults();
     CamError = 0;
     ASSERT_EQ(PackPictureFolder("pics\\", "pics\\TKSBild.DAT"), 2);
-    EXPECT_FALSE(Exists(RunPath("pics/TKSBild.DAT~")));
+    EXPECT_FALSE(Exists(RunPath("pics/TKSBild.DAT.part")));
     EXPECT_EQ(ReadAll(RunPath("VekAR2.TMP")), "work");
     // A picture larger than one copy block comes out whole.
     bool found = false;
