@@ -728,7 +728,7 @@ bool LiftPathFileAboveRelief(std::string_view fileName, i64 first, const TToolHe
     const i16 stateBefore = ReliefIoState;
     TFile in, out;
     GuardedReset(in, fileName, 13, 0);
-    GuardedRewrite(out, BesideName(fileName), 13);
+    GuardedRewrite(out, sys::BesideName(fileName), 13);
     bool whole = in.IsOpen() && out.IsOpen();
     walk.state = stateAt;
     std::vector<TVectorRecord> pending;

@@ -84,7 +84,7 @@ void RegridReliefBase(const TReliefHeader& before, const TReliefRegrid& regrid) 
     DeleteRoTmrFilesKeepBase();
     TReliefHeader base{};
     if (CheckReliefFile(kReliefBaseFile) != TReliefCheck::Ok || !RbHeader(kReliefBaseFile, base)) return;
-    const std::string scratch = std::string(kReliefBaseFile) + kReliefCopyScratch;
+    const std::string scratch = sys::BesideName(kReliefBaseFile);
     EraseIfExists(scratch);
     const i32 pending = CamError;
     const i16 state = ReliefIoState;
@@ -100,11 +100,7 @@ void RegridReliefBase(const TReliefHeader& before, const TReliefRegrid& regrid) 
         const i32 d = Round((f64(after.z0) - base.z0 - (f64(work.z0) - before.z0)) / f64(work.dz));
         if (d != 0) done = RbShiftHeights(scratch, d);
     }
-    if (done) {
-        ReplaceFile(scratch, kReliefBaseFile, false);
-        done = CamError == 0;
-    }
-    EraseIfExists(scratch);
+    PlaceBeside(kReliefBaseFile, done, false);
     CamError = pending;
     ReliefIoState = state;
 }
