@@ -21,6 +21,7 @@
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/Progress.h"
+#include "foundation/screen/ScreenCapture.h"
 #include "foundation/screen/ScreenImages.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
@@ -288,6 +289,8 @@ void PlayPathFile(const std::string& fileName, i16 colour, bool track, f32 facto
 
     for (i32 at = 0; at < buffer.count && !s.aborted; at += kSimPlayerBlock)
         PlayPathRecords(s, host, buffer.records + at, std::min(kSimPlayerBlock, buffer.count - at));
+    // Taken while the player's window still stands, played to the end or not.
+    if (MainWindowShowMode == kCaptureShowMode) SaveScreenCapture();
     if (screen.open) CloseScreenWindow(screen.window);
     CopyPenMode();
     if (s.aborted && CamError <= 0) CamError = 1;
