@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -11,6 +10,7 @@
 #include "fonts/TextStore.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/base/RealText.h"
+#include "foundation/base/SmallHelpers.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/FileNames.h"
 #include "foundation/files/GuardedFiles.h"
@@ -342,12 +342,7 @@ std::string FormatDuration(f32 seconds) {
     f64 s = seconds;
     if (!(s > 0)) s = 0;
     if (s > 3.6e12) s = 3.6e12;  // a hundred million hours: past any job, still a whole number
-    const f64 h = std::trunc(s / 3600);
-    const f64 m = std::trunc((s - 3600 * h) / 60);
-    const f64 sec = std::trunc(s - 3600 * h - 60 * m);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%02.0f:%02.0f:%02.0f", h, m, sec);
-    return buf;
+    return SecondsToHms(i64(s));
 }
 
 std::vector<std::string> LayerListingLines(const ListingOptions& o, const TListingHeading& heading) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drawing/ContourEdits.h"
+#include "drawing/DataCheckDialog.h"
 #include "drawing/RecordScans.h"
 #include "drawing/Selection.h"
 #include "drawing/UndoStore.h"
@@ -484,6 +485,9 @@ void HoldingTabsCommand() {
         ShowErrorNumber(kLeadMsgEmpty);
         return;
     }
+    // The contours' links to machining properties go before any tab; a
+    // user who keeps them ends the command with the layer untouched.
+    if (!ClearPropertyLinks(layer, i16(CurrentLayerColor()))) return;
     const bool pathLayer = HasSpecialRecords(layer);
     const bool plain = !pathLayer;
     if (!HoldingTabDialog(plain && ViewKind != 19)) return;

@@ -183,9 +183,10 @@ private:
             for (std::size_t i = 1; i < n; ++i)
                 if (!(off(run_[i].x, run_[i].y) < tol_)) return false;
         }
-        // Nearly collinear points give radii beyond any float: narrowed only
-        // once bounded (a NaN stays one and gets its divisor).
-        const double mid = double(tol_) * ArcDeviationDivisor(f32(std::min(k.r, 1e30)));
+        // The radius and its divisor as floats. Nearly collinear points give
+        // radii beyond any float: narrowed only once bounded (a NaN stays
+        // one, and so does every midpoint's distance from its circle).
+        const double mid = double(tol_) * f32(ArcDeviationDivisor(f32(std::min(k.r, 1e30))));
         for (std::size_t i = 0; i + 1 < n; ++i) {
             const double x = (double(run_[i].x) + run_[i + 1].x) / 2, y = (double(run_[i].y) + run_[i + 1].y) / 2;
             if (!(off(x, y) < mid)) return false;
@@ -330,15 +331,14 @@ private:
 
 }  // namespace
 
-f32 ArcDeviationDivisor(f32 r) {
-    // By the whole millimetres of r, compared as a float: a radius that is
-    // no number or beyond any integer still gets a divisor.
-    if (!(r >= 5)) return 1.2f;
-    if (r < 50) return 1.5f;
-    if (r < 250) return 2.0f;
-    if (r < 1000) return 4.0f;
-    if (r < 5000) return 6.0f;
-    return 8.0f;
+f64 ArcDeviationDivisor(f64 r) {
+    const f64 t = std::trunc(r);
+    if (!(t < 5000)) return 8.0;
+    if (t < 5) return 1.2;
+    if (t < 50) return 1.5;
+    if (t < 250) return 2.0;
+    if (t < 1000) return 4.0;
+    return 6.0;
 }
 
 bool IsArcCorner(const TVectorRecord& a, const TVectorRecord& b, const TVectorRecord& c) {

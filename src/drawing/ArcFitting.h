@@ -33,8 +33,10 @@ constexpr int kArcRunMax = 1000;        // a run this long is emitted at once
 constexpr int kArcPollEvery = 256;      // records between Esc polls and progress steps
 
 // Factor on the tolerance that segment midpoints may deviate from a circle
-// of radius r: 1.2 below 5 mm up to 8 from 5000 mm on.
-f32 ArcDeviationDivisor(f32 r);
+// of radius r, by r truncated to whole millimetres: 1.2 below 5 mm, 1.5
+// below 50, 2 below 250, 4 below 1000, 6 below 5000, otherwise 8 (also for
+// a radius that is no number). The vhf driver's arc fitting takes it too.
+f64 ArcDeviationDivisor(f64 r);
 // Three points turn by more than 50 degrees or their segment lengths differ
 // by more than a factor 10 (a zero length is no corner).
 bool IsArcCorner(const TVectorRecord& a, const TVectorRecord& b, const TVectorRecord& c);

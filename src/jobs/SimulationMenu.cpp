@@ -13,6 +13,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/base/ScreenColours.h"
+#include "foundation/base/SmallHelpers.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
@@ -21,6 +22,7 @@
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/Progress.h"
+#include "foundation/screen/ScreenCapture.h"
 #include "foundation/screen/ScreenImages.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
@@ -288,6 +290,8 @@ void PlayPathFile(const std::string& fileName, i16 colour, bool track, f32 facto
 
     for (i32 at = 0; at < buffer.count && !s.aborted; at += kSimPlayerBlock)
         PlayPathRecords(s, host, buffer.records + at, std::min(kSimPlayerBlock, buffer.count - at));
+    // Taken while the player's window still stands, played to the end or not.
+    if (MainWindowShowMode == kCaptureShowMode) SaveScreenCapture();
     if (screen.open) CloseScreenWindow(screen.window);
     CopyPenMode();
     if (s.aborted && CamError <= 0) CamError = 1;
@@ -319,13 +323,6 @@ void StatisticsValue(const TScreenWindow& w, i32 column, i32 row, const std::str
     TextOutDos(x, SimRowY(w, row), text);
 }
 
-std::string SimClock(u32 ms) {
-    const u32 s = ms / 1000;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02u:%02u:%02u", s / 3600, (s / 60) % 60, s % 60);
-    return buf;
-}
-
 void SimShowStatistics(const TSim3DScreen& sc, const TSim3DRun& run) {
     const TScreenWindow& w = sc.window;
     CopyPenMode();
@@ -333,7 +330,7 @@ void SimShowStatistics(const TSim3DScreen& sc, const TSim3DRun& run) {
     StatisticsValue(w, 7, 5, SimFixed(run.factor, 6, 2));
     StatisticsValue(w, 9, 4, SimFixed(run.total / 1000.0, 8, 2));
     StatisticsValue(w, 9, 3, SimFixed(run.processed / 1000.0, 8, 2));
-    StatisticsValue(w, 9, 2, SimClock(run.elapsedMs));
+    StatisticsValue(w, 9, 2, SecondsToHms(run.elapsedMs / 1000));
     StatisticsValue(w, 7, 1, SimFixed(run.speed, 6, 2));
     if (run.averageLoad >= 0) {
         char buf[32];

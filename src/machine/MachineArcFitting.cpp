@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "drawing/ArcFitting.h"
 #include "foundation/base/MathConstants.h"
 #include "foundation/geometry/Geometry2D.h"
 
@@ -70,16 +71,6 @@ void ArcFitKeepFrom(TArcCollector& c, int first) {
 
 }  // namespace
 
-f64 VhfRadiusFactor(f64 radius) {
-    const f64 r = std::trunc(radius);
-    if (!(r < 5000)) return 8.0;
-    if (r < 5) return 1.2;
-    if (r < 50) return 1.5;
-    if (r < 250) return 2.0;
-    if (r < 1000) return 4.0;
-    return 6.0;
-}
-
 void VhfResetCollector(TArcCollector& c, TArcPolicy policy, f32 tolerance) {
     TArcSink sink = std::move(c.sink);
     c = TArcCollector{};
@@ -119,7 +110,7 @@ bool VhfArcDeviationTest(TArcCollector& c, const TVectorRecord& middle) {
             if (!(d < tol)) fits = false;
         }
     }
-    const f64 factor = c.policy == TArcPolicy::Vhf ? VhfRadiusFactor(circle.circle ? circle.r : 1e9) : 1.0;
+    const f64 factor = c.policy == TArcPolicy::Vhf ? ArcDeviationDivisor(circle.circle ? circle.r : 1e9) : 1.0;
     for (int i = 0; i + 1 < n; ++i) {
         const f64 d = ArcFitDeviation(circle, (f64(p[i].x) + p[i + 1].x) / 2, (f64(p[i].y) + p[i + 1].y) / 2);
         largest = std::max(largest, d);

@@ -95,7 +95,4 @@ void VhfFlushRun(TArcCollector& c);
 // while the largest deviation does not grow; the result of its test.
 bool KuhlRefineMiddlePoint(TArcCollector& c);
 
-// The vhf radius factor of the segment midpoint test.
-f64 VhfRadiusFactor(f64 radius);
-
 }  // namespace quor

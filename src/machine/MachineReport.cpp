@@ -1,8 +1,8 @@
 #include "machine/MachineReport.h"
 
 #include <cmath>
-#include <cstdio>
 
+#include "foundation/base/SmallHelpers.h"
 #include "foundation/files/MessageTexts.h"
 #include "machine/DinStreamDriver.h"
 #include "machine/MachineOps.h"
@@ -94,12 +94,7 @@ bool EstimateRunTimes(f32 done, f32 total, u32 elapsedMs, TRunTimes& times) {
     return true;
 }
 
-std::string FormatRunTime(u32 ms) {
-    const u32 s = ms / 1000;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02u:%02u:%02u", s / 3600, (s / 60) % 60, s % 60);
-    return buf;
-}
+std::string FormatRunTime(u32 ms) { return SecondsToHms(ms / 1000); }
 
 const TZeroPoint& CurrentZeroPoint(const TMachineSetup& setup) {
     const u8 k = setup.ZeroPointIndex;

@@ -26,11 +26,6 @@ std::string PadTo(std::string s, i32 width) {
     return s;
 }
 
-std::string AtLeastTwo(i32 v) {
-    std::string s = std::to_string(v);
-    return s.size() < 2 ? "0" + s : s;
-}
-
 // The value label: the small font sized to the label's box.
 constexpr i16 kLabelFontWidth = 5, kLabelHeight = 9;
 
@@ -53,12 +48,6 @@ std::string LongToZeroText(i32 value, i32 width) {
 }
 
 std::string Int64ToText(i64 value, i32 width) { return PadTo(std::to_string(value), std::min(width, 20)); }
-
-std::string SecondsToHms(i32 seconds) {
-    const i32 hours = seconds / 3600;
-    const i32 rest = seconds % 3600;
-    return AtLeastTwo(hours) + ":" + AtLeastTwo(rest / 60) + ":" + AtLeastTwo(rest % 60);
-}
 
 std::string ByteToBinaryText(u8 b) {
     std::string s = "(";

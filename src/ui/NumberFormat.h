@@ -25,8 +25,6 @@ std::string Int64ToText(i64 value, i32 width);
 // stepper's box.
 std::string FixedText(f32 x, i32 width, i32 decimals);
 
-// "hh:mm:ss"; every part at least two digits, the hours may have more.
-std::string SecondsToHms(i32 seconds);
 // "(00000101)B" for 5: the eight bits, most significant first.
 std::string ByteToBinaryText(u8 b);
 // The four bits of n (1..15), most significant first; "0000" otherwise.

@@ -5,6 +5,9 @@
 // 854 (width 2, 0.5 high) and exported (3198, dialect 0); LinuxCNC's
 // interpreter reads the program: the tab lies 0.5 above the final depth
 // over its whole length W + 2 FrS, no traverse runs below the surface.
+// And 854 on a contour linked to a property block: the user's no to the
+// question about the links leaves the layer as it was, a yes clears the
+// link and the tab follows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,6 +38,7 @@
 #include "support/ProgramRun.h"
 #include "toolpath/CamCycleSettings.h"
 #include "toolpath/PathBlocks.h"
+#include "toolpath/PropertyStore.h"
 #include "toolpath/ToolTable.h"
 #include "ui/MenuLists.h"
 
@@ -233,6 +237,56 @@ TEST_F(LeadsAndTabsRun, MilledPassesEnteredOnArcsWithTabsAndExported) {
     }
     EXPECT_NEAR(tabLength, 5.0, 0.01) << program.substr(0, 3000);
     EXPECT_GT(deepLength, 100.0);
+}
+
+// The probe of the link case: layer 0 as it stands.
+void LtLookLayer0() { gLtLooks.push_back(test::ReadRecordFile("Layer0.TMP")); }
+
+TEST_F(LeadsAndTabsRun, LinkedContourTakesTabsOnlyWhenItsLinkMayGo) {
+    static LtRecs linked;
+    ShellServices.startWindow = [] {
+        RegisterCommandHandler(3011, 3011, LtLookLayer0);
+        TPropertyLines lines;
+        SetPropertyEntry(lines, "BOHRUN", "   3.000");
+        ASSERT_TRUE(WritePropertyBlock(1, lines));
+        f32 link = 0;
+        ASSERT_TRUE(SetPropertyLink(link, 1));
+        linked.clear();
+        for (auto [x, y] : {std::pair{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}})
+            linked.push_back(MakeRecord(linked.empty() ? 11 : 10, f32(x), f32(y), linked.empty() ? link : 0.0f));
+        test::WriteRecordFile("Layer0.TMP", linked);
+        CountAllLayerRecords();
+        TToolRecord t{};
+        InitToolRecord(t, 1);
+        t.FrS = 1.5f;
+        t.FEt = 3.0f;
+        t.WSt = 1;
+        PutTool(t, 0);
+        // Tabs 2 wide and 0.5 high at every contour's end.
+        ParamPut<f32>(0, 137, 2.0f);
+        ParamPut<f32>(0, 141, 0.5f);
+        ParamPut<u8>(0, 145, 3);
+        const std::string tabs = "key Alt+M\nwait 300\n" + test::MenuListEntry(8, 854) + "wait 300\n";
+        EXPECT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + tabs + "answer no\nwait 300\n" + test::kProbe +
+                                                    tabs + "answer yes\nwait 300\nkey F1\nwait 500\n" +
+                                                    test::kProbe + "quit\n"));
+    };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    ASSERT_EQ(gLtLooks.size(), 2u) << log;
+    EXPECT_EQ(test::BytesOfRecords(gLtLooks[0]), test::BytesOfRecords(linked)) << "no: the layer as it was";
+    const LtRecs& tabbed = gLtLooks[1];
+    ASSERT_FALSE(tabbed.empty());
+    EXPECT_EQ(tabbed[0].kind, 11);
+    EXPECT_EQ(PropertyBlockOfZ(tabbed[0].value), -1) << "yes: the link is gone";
+    // The contour's last stretch of W + 2 FrS = 5 raised to FEt - B = 2.5.
+    f64 raised = 0;
+    for (std::size_t k = 1; k < tabbed.size(); ++k)
+        if (tabbed[k].kind == 12 && tabbed[k - 1].kind == 12) {
+            EXPECT_FLOAT_EQ(tabbed[k].value, 2.5f);
+            raised += std::hypot(tabbed[k].x - tabbed[k - 1].x, tabbed[k].y - tabbed[k - 1].y);
+        }
+    EXPECT_NEAR(raised, 5.0, 0.001) << log;
 }
 
 }  // namespace

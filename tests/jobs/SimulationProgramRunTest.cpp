@@ -19,6 +19,7 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
+#include "foundation/screen/ScreenCapture.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
@@ -31,6 +32,7 @@
 #include "shell/MenuFile.h"
 #include "shell/ShellServices.h"
 #include "support/MenuScript.h"
+#include "support/Pil.h"
 #include "support/Pixels.h"
 #include "support/ProgramRun.h"
 #include "toolpath/ToolTable.h"
@@ -46,6 +48,8 @@ std::vector<std::string> gSimRunReliefs, gSimRunBackups;
 std::string gSimRunMilled;  // the milled relief as the run left it
 f64 gSimRunTotal = 0, gSimRunProcessed = 0;
 i32 gSimRunTrackPixels = 0;
+u32 gSimRunToolColour = 0;  // the layer tool's colour as the screen shows it
+std::vector<Image> gSimRunScreens;  // the screen at each probe
 bool gSimRunEsc = false;
 
 std::string SimRunRelief(i16 base) {
@@ -140,8 +144,31 @@ void SimRunProbe() {
     WorldToScreen(22, 5, sx2, sy2);
     TToolRecord t{};
     GetTool(t, 0);
-    gSimRunTrackPixels =
-        test::CountColour(test::RunningBackend->Screen(), test::Rgb(ColorCodeToRgb(t.colour)), sx1, sy - 3, sx2, sy + 3);
+    gSimRunToolColour = test::Rgb(ColorCodeToRgb(t.colour));
+    gSimRunTrackPixels = test::CountColour(test::RunningBackend->Screen(), gSimRunToolColour, sx1, sy - 3, sx2, sy + 3);
+    gSimRunScreens.push_back(test::RunningBackend->Screen());
+}
+
+// Layer 0 with its rectangle and tool, the options (the light on: the 3D
+// milling shows the shaded relief); then the view on the work area.
+void SimRunStartLayer() {
+    test::WriteSimPath("Layer0.TMP", {test::M(5, 5), test::L(25, 5), test::L(25, 15), test::L(5, 15), test::L(5, 5)});
+    TToolRecord t = test::SimTestTool(0, 0, 1, 1, 0.4f, 1.2f);
+    t.colour = 10;
+    PutTool(t, 0);
+    CountAllLayerRecords();
+    TSimulationOptions o;
+    o.Load();
+    o.Set(kSimOptLight, 1);
+    o.Set(kSimOptTrack, 1);
+    o.Set(kSimOptGrid, 2);
+    o.Set(kSimOptStep3D, 2);
+    o.Store();
+}
+
+void SimRunShowWorkArea() {
+    LayoutLimits = MakeBox(0, 0, 30, 20);
+    ShellServices.redrawWithView(LayoutLimits, 2);
 }
 
 class SimulationSession : public test::ProgramRun {
@@ -154,29 +181,16 @@ protected:
         gSimRunBackups.clear();
         gSimRunTotal = gSimRunProcessed = 0;
         gSimRunTrackPixels = 0;
+        gSimRunScreens.clear();
         RegisterCommandHandler(3011, 3011, SimRunProbe);
         ShellServices.startWindow = [] {
-            test::WriteSimPath("Layer0.TMP",
-                               {test::M(5, 5), test::L(25, 5), test::L(25, 15), test::L(5, 15), test::L(5, 5)});
-            TToolRecord t = test::SimTestTool(0, 0, 1, 1, 0.4f, 1.2f);
-            t.colour = 10;
-            PutTool(t, 0);
-            CountAllLayerRecords();
-            // The light option on: the 3D milling shows the shaded relief.
-            TSimulationOptions o;
-            o.Load();
-            o.Set(kSimOptLight, 1);
-            o.Set(kSimOptTrack, 1);
-            o.Set(kSimOptGrid, 2);
-            o.Set(kSimOptStep3D, 2);
-            o.Store();
+            SimRunStartLayer();
             gSimRunUser = SimRunRelief(20);
             gSimRunBackup = SimRunRelief(700);
             SimRunWrite("RELAR0.TMR", gSimRunUser);
             SimRunWrite("RELAR0.BAK", gSimRunBackup);
             SimulationMilledHook = [](const std::string& file) { gSimRunMilled = SimRunRead(file.c_str()); };
-            LayoutLimits = MakeBox(0, 0, 30, 20);
-            ShellServices.redrawWithView(LayoutLimits, 2);
+            SimRunShowWorkArea();
             std::string script = "wait 2000\n" + SimRunChoose(3);
             if (gSimRunEsc) {
                 script += "wait 1500\nkey Esc\nanswer yes\nwait 3000\n" + test::kProbe;
@@ -202,6 +216,7 @@ TEST_F(SimulationSession, VirtualMillingAndTrackFromTheMenu) {
     EXPECT_TRUE(Exists(RunPath("shaded.png")));
     EXPECT_TRUE(Exists(RunPath("track.png")));
     EXPECT_GT(gSimRunTrackPixels, 20) << "the track in the tool's colour along the bottom edge";
+    EXPECT_FALSE(Exists(RunPath("Capture"))) << "a capture only with show mode 10";
     ASSERT_EQ(gSimRunReliefs.size(), 2u);
     for (std::size_t k = 0; k < 2; ++k) {
         EXPECT_EQ(gSimRunReliefs[k], gSimRunUser) << k;
@@ -246,6 +261,57 @@ TEST_F(SimulationSession, EscInTheMiddleKeepsTheUsersRelief) {
     EXPECT_EQ(gSimRunReliefs[0], gSimRunUser);
     EXPECT_EQ(gSimRunBackups[0], gSimRunBackup);
     EXPECT_FALSE(Exists(RunPath(kSimParkedRelief)));
+}
+
+// Show mode 10: each run of the 2D player from the menu leaves the screen
+// as the player left it in the capture folder, under the next number. On
+// the 1280 x 1024 screen the player's window and the marker at the path's
+// end (5, 5) lie outside the region, so the probe after each run sees the
+// captured pixels one for one.
+class SimulationCapture : public test::ProgramRun {
+protected:
+    void SetUp() override {
+        ProgramRun::SetUp();
+        WriteParams(1, 0);
+        gSimRunScreens.clear();
+        RegisterCommandHandler(3011, 3011, SimRunProbe);
+        ShellServices.startWindow = [] {
+            SimRunStartLayer();
+            SimRunShowWorkArea();
+            MainWindowShowMode = kCaptureShowMode;
+            const std::string script = "wait 2000\n" + SimRunChoose(1) + "wait 6000\n" + test::kProbe +
+                                       SimRunChoose(1) + "wait 6000\n" + test::kProbe;
+            ASSERT_TRUE(test::RunningBackend->AddScript(script + "quit\n"));
+        };
+    }
+    void TearDown() override {
+        RegisterCommandHandler(3011, 3011, nullptr);
+        ProgramRun::TearDown();
+    }
+};
+
+TEST_F(SimulationCapture, EachRunLeavesTheScreenUnderTheNextNumber) {
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gSimRunScreens.size(), 2u);
+    EXPECT_FALSE(Exists(RunPath("Capture/00003.BMP")));
+    for (i32 k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const test::PilLines pil = test::PilRead(RunPath(k == 0 ? "Capture/00001.BMP" : "Capture/00002.BMP"));
+        ASSERT_EQ(pil.Ints("size"), (std::vector<i32>{kCaptureWidth, kCaptureHeight}));
+        const std::vector<u32> rgb = pil.Hex("rgb");
+        ASSERT_EQ(rgb.size(), std::size_t(kCaptureWidth * kCaptureHeight));
+        const Image& screen = gSimRunScreens[std::size_t(k)];
+        i32 track = 0, wrong = 0;
+        for (i32 cy = 0; cy < kCaptureHeight; ++cy)
+            for (i32 cx = 0; cx < kCaptureWidth; ++cx) {
+                const u32 got = rgb[std::size_t(cy * kCaptureWidth + cx)];
+                track += got == gSimRunToolColour;
+                if (got != (screen.At(cx + kCaptureLeft, cy + kCaptureTop) & 0xFFFFFF) && ++wrong < 5)
+                    ADD_FAILURE() << "pixel " << cx << ", " << cy;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(track, 20000) << "the track in the tool's colour";
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/base/CommandState.h"
+#include "foundation/base/SmallHelpers.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/CharCells.h"

@@ -89,6 +89,14 @@ void FormatThousandths(std::string& text, i32 x) {
     text = std::string(" ") + b;
 }
 
+std::string SecondsToHms(i64 seconds) {
+    const i64 rest = seconds % 3600;
+    char b[80];
+    std::snprintf(b, sizeof b, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                  static_cast<long long>(rest / 60), static_cast<long long>(rest % 60));
+    return b;
+}
+
 i32 ContrastGreyColor(i32 viewBackColor) { return viewBackColor == 274 ? 15 : 8; }
 
 bool ByteToBool(i32 value) { return (value & 0xFF) != 0; }

@@ -37,6 +37,10 @@ void FloatsToPointFx(TPointFx& p, f32 x, f32 y);
 
 // " 12.345" for 12345: a blank, then x / 1000 with at least 4 characters and 3 decimals.
 void FormatThousandths(std::string& text, i32 x);
+// "hh:mm:ss" of whole seconds; every part at least two digits, the hours may
+// have more. The toolkit's texts, the layer listing's times, the simulation
+// panel and the run window all show their times by it.
+std::string SecondsToHms(i64 seconds);
 // White (15) on the black view background (274), else dark grey (8); the
 // caller passes the view's background colour code (ViewBackColor).
 i32 ContrastGreyColor(i32 viewBackColor);

@@ -25,6 +25,7 @@ PaintHook ResizeLayoutHook = nullptr;
 bool MainWindowReactivated = false;
 u32 ViewPaints = 0;
 MessageFilter ModalMessageFilter = nullptr;
+i16 MainWindowShowMode = 0;
 
 namespace {
 
@@ -225,6 +226,7 @@ void InitMainWindow() {
     MainWindowReactivated = false;
     ViewPaints = 0;
     ModalMessageFilter = nullptr;
+    MainWindowShowMode = 0;
     gPosted.clear();
     gResizePending = false;
     gCloseRequested = false;
@@ -276,7 +278,8 @@ void HoldQuit(bool on) {
     }
 }
 
-void CreateMainWindow(u32, i16) {
+void CreateMainWindow(u32, i16 showMode) {
+    MainWindowShowMode = showMode;
     DrawDCState = 0;
     DrawDC = nullptr;
     Backend* b = ActiveBackend();

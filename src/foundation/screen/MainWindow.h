@@ -32,6 +32,9 @@ extern bool MainWindowReactivated;  // the window got the focus back since last 
 // that the view was drawn anew under it.
 extern u32 ViewPaints;
 extern MessageFilter ModalMessageFilter;  // nullptr while no modal window runs
+// The show mode the window was created with (the program starts with 0,
+// maximised); 10 asks the 2D path player for a screen capture at its end.
+extern i16 MainWindowShowMode;
 
 void InitMainWindow();
 
