@@ -25,7 +25,7 @@ namespace quor {
 namespace {
 
 // The drawing commands 90-399 that have a routine: one input into the current
-// layer each. The others keep the not-available line until theirs is built.
+// layer each. Codes without a routine keep the not-available line.
 void WireGeometryInput() {
     for (i16 code = 90; code <= 399; ++code)
         if (GeometryRoutineOf(code)) RegisterCommandHandler(code, code, GeometryInputCommand);

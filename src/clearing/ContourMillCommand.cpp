@@ -35,9 +35,11 @@ namespace quor {
 
 namespace {
 
-// The strategy list of the dialog.
-constexpr const char* kMillStrategyNames[8] = {" Umek Zeilen",  "    Zeil.Uni",  "iBahnPRadius", "iBahnPDurchm",
-                                               "iKontSpirale", "iKreisSpiral", "iMorphWirbel", "Umek Automat"};
+// The strategy list of the dialog (entries of 12 characters): the two line
+// strategies by message text, then the other strategies by their names.
+constexpr i16 kMsgMillLines = 32661, kMsgMillLinesOneWay = 32662;
+constexpr const char* kMillStrategyNames[6] = {"iBahnPRadius", "iBahnPDurchm", "iKontSpirale",
+                                               "iKreisSpiral", "iMorphWirbel", "Umek Automat"};
 
 void MillDialogPicture(TParamField& f, const char* name, i16 w, i16 h) {
     f.PictureName = name;
@@ -73,7 +75,9 @@ bool ContourMillDialog(TClearingLayerSettings& entry) {
         MillDialogPicture(f[2], "CAM_erh-vert_200x92.GIF", 200, 92);
         SetParamField(f[3], MessageText(i16(kMsgMillStrategy), 39), f32(entry.strategy), 'A', 1, 8, 12, 0);
         NewPopupList(f[3].List);
-        for (int k = 0; k < 8; ++k) f[3].List->Entries[std::size_t(k)] = kMillStrategyNames[k];
+        f[3].List->Entries[0] = MessageText(kMsgMillLines, -kMessageTextLength);
+        f[3].List->Entries[1] = MessageText(kMsgMillLinesOneWay, -kMessageTextLength);
+        for (int k = 0; k < 6; ++k) f[3].List->Entries[std::size_t(k + 2)] = kMillStrategyNames[k];
         MillDialogPicture(f[3], "UmekAbraeumverf7.GIF", 248, 144);
         SetParamField(f[4], MessageText(i16(kMsgMillDepthPasses), 39), entry.depthPasses == 'J' ? 1.0f : 0.0f, 'C',
                       0, 1, 5, 0);

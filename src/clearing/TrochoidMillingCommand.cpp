@@ -323,9 +323,9 @@ void BuildTrochoidMenu(TMenuList& list, i32 flags, i32 single) {
     list.Y = i16(CursorPosY - 32);
     list.Title = "Umek Swirl  " + MessageTextIndented(kMsgTrochTitle, 29);
     const std::array<std::string, kTrochoidMenuEntries> captions = {
-        "Umek " + TrochText(kMsgTrochTrack),       "Umek Wirbel Kanal",
+        "Umek " + TrochText(kMsgTrochTrack),       "Umek " + TrochText(kMsgTrochChannel),
         "Umek " + TrochText(kMsgTrochBreakOut),    "Umek " + TrochText(kMsgTrochContour),
-        "Umek " + TrochText(kMsgTrochPocket),      "Umek Spiral Umfr\xE4sung",
+        "Umek " + TrochText(kMsgTrochPocket),      "Umek " + TrochText(kMsgTrochSpiralContour),
         "Umek " + TrochText(kMsgTrochSpiralPocket), "Umek " + TrochText(kMsgTrochSettings)};
     static constexpr const char* kKeywords[kTrochoidMenuEntries] = {
         "_WIRBELFRAESEN", "_WIRBELFRAESEN", "AusbrIn", "AusbrAu", "Tasche", "_Spiraltasche", "_Spiraltasche",

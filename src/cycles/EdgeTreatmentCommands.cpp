@@ -30,6 +30,7 @@ constexpr TUndoParts kEdgeUndoParts = kUndoSelection | kUndoAllLayers | kUndoTex
 constexpr i16 kMsgEdgeTool = 2155;
 constexpr i16 kMsgEdgeDirection = 1481;
 constexpr i16 kMsgEdgeClimb = 1472, kMsgEdgeConventional = 1473;
+constexpr i16 kMsgEdgeBevel = 32653, kMsgEdgeRounding = 32654;
 
 void EndEdgeCommand() {
     CamError = 0;
@@ -86,7 +87,8 @@ void ApplyEdgeOverrides(TCamCycleParams& work, i16 toolSlot) {
 }
 
 void RunChamfer(TCamCycleParams& work, const TMillingSource& source, bool byWidth) {
-    const std::string title = "Fase/Bevel " + MessageTextIndented(kMsgSettings, 29);
+    const std::string title =
+        MessageText(kMsgEdgeBevel, -kMessageTextLength) + " " + MessageTextIndented(kMsgSettings, 29);
     TToolRecord tool{};
     TEdgeCut cut;
     for (;;) {
@@ -129,7 +131,8 @@ void ChamferByWidth(TCamCycleParams& work, const TMillingSource& source) { RunCh
 void ChamferByDepth(TCamCycleParams& work, const TMillingSource& source) { RunChamfer(work, source, false); }
 
 void RoundOverEdges(TCamCycleParams& work, const TMillingSource& source) {
-    const std::string title = "Abrundung/Rounding " + MessageTextIndented(kMsgSettings, 29);
+    const std::string title =
+        MessageText(kMsgEdgeRounding, -kMessageTextLength) + " " + MessageTextIndented(kMsgSettings, 29);
     TToolRecord tool{};
     for (;;) {
         TEdgeFields f{};

@@ -1,7 +1,7 @@
 // The one way into every import and export format: a command code in
 // CurrentCommand and a file name (the job file for exports). Formats are
-// filled in by registration, as command handlers are; a code whose format
-// is not built yet answers with the shell's not-available line and does
+// filled in by registration, as command handlers are; a code without a
+// registered format answers with the shell's not-available line and does
 // nothing else. A few view commands are routed here for callers that show a
 // file other than the current layer.
 #pragma once

@@ -171,7 +171,7 @@ void BuildExportMenuAll(TMenuList& m) {
 
 namespace {
 
-// The tool bar comes back after a format ran; an entry not built yet keeps
+// The tool bar comes back after a format ran; an entry without a format keeps
 // its "not available yet" line on the screen instead.
 void RestoreStripUnlessUnbuilt(i16 code) {
     if (FormatBuilt(code) || (!IsImportCode(code) && !IsExportCode(code))) RestoreToolBar();

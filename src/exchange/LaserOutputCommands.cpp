@@ -284,7 +284,7 @@ void WriteLaserSettings(const TLaserSettings& s) {
 std::string LaserMachineName(i16 type) {
     if (type == kLaserSpeedy) return "Trotec Speedy";
     if (type == kLaserProfessional) return "Trotec Professional";
-    return "unbekannt";
+    return MessageText(kMsgUnknown, -kMessageTextLength);
 }
 
 std::string SendLaserStationBlock(const TLaserStation& s, i16 type) {

@@ -145,7 +145,7 @@ std::string PlotterDialectName(TPlotterDialect d) {
         if (d == 3) return std::string(r.name) + MessageText(2353, -kMessageTextLength);
         return r.name;
     }
-    return "unbekannt";
+    return MessageText(kMsgUnknown, -kMessageTextLength);
 }
 
 bool PlotterDialectIs3D(TPlotterDialect d) {

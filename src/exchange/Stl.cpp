@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exchange/FileExchangeServices.h"
+#include "foundation/files/MessageTexts.h"
 #include "platform/PascalFile.h"
 #include "relief/ReliefGuardedIo.h"
 
@@ -262,8 +263,8 @@ void ReadStlBinary(StlInput& in, StlSink& sink, std::string& description) {
     u32 count;
     std::memcpy(&count, head + kStlHeaderBytes, 4);
     const std::size_t textLen = std::find(head, head + kStlHeaderBytes, u8(0)) - head;
-    description = "STL - Bin\xE4r " + std::to_string(count) + " Faces " +
-                  std::string(reinterpret_cast<const char*>(head), textLen);
+    description = "STL - " + MessageText(kMsgStlBinary, -kMessageTextLength) + " " + std::to_string(count) +
+                  " Faces " + std::string(reinterpret_cast<const char*>(head), textLen);
     u8 facet[kStlFacetBytes];
     gStlEnd.lastRead = i64(sizeof head);
     for (u32 i = 0; i < count; ++i) {

@@ -25,13 +25,15 @@ void InitStlExtent(TExtent3D& extent);
 // Reads the STL file into the target (created or rewritten): every facet
 // whose corners are all finite becomes one triangle record, and its
 // corners widen the extent. The description (cut to maxText characters)
-// is "STL - ASCII " + the solid line, or "STL - Binär " + the facet count
-// + " Faces " + the header text, empty when neither form was found; facets
+// is "STL - ASCII " + the solid line, or "STL - " + the word for binary
+// (message text kMsgStlBinary) + " " + the facet count + " Faces " + the
+// header text, empty when neither form was found; facets
 // left out for coordinates that are not finite are counted at its end.
 // A file is binary when its size is exactly 84 + 50 x its facet count, or
 // when its first two lines are not "solid" and "facet normal" (upper case
 // compared). A binary file gives at most as many facets as its count says
 // and as whole facets it holds. Returns the number of triangles written.
+constexpr i16 kMsgStlBinary = 32645;
 i32 ReadStlFile(const std::string& stlFile, const std::string& target, TExtent3D& extent, i32 maxText,
                 std::string& description);
 

@@ -78,9 +78,10 @@ bool FwAskModify(TModifyFontValues& v) {
 }
 
 void FwShowGlyphLine(int row, int code, f32 width) {
-    char label[64];
-    std::snprintf(label, sizeof label, "Zeichen: #%3d  %c  ZBreite:", code, char(code));
-    CellText(1, row, label + FwNumber(width) + " ", kFace, kBlack, false);
+    char number[16];
+    std::snprintf(number, sizeof number, "%3d  %c  ", code, char(code));
+    CellText(1, row, FwText(kMsgNormaliseChar) + number + FwText(kMsgNormaliseWidth) + FwNumber(width) + " ", kFace,
+             kBlack, false);
 }
 
 }  // namespace
@@ -127,7 +128,9 @@ void NormaliseFont(int row, TFontEditFont& font) {
     FwSetOffset(header, kFirstGlyphCode, 0);
     // A space of at most one unit takes the width of "E".
     const bool spaceRule = GlyphAdvance(' ') <= 1.0f;
-    if (!spaceRule) CellText(kFwSpaceColumn, row + 1, "  SpaceBr:" + FwNumber(GlyphAdvance(' ')), kFace, kBlack, false);
+    if (!spaceRule)
+        CellText(kFwSpaceColumn, row + 1, "  " + FwText(kMsgNormaliseSpace) + FwNumber(GlyphAdvance(' ')), kFace, kBlack,
+                 false);
     for (int i = kFirstGlyphCode; i <= 255; ++i) {
         if (GlyphPresent(i)) {
             ExportGlyph(kGlyphWorkFile, i);
@@ -137,7 +140,8 @@ void NormaliseFont(int row, TFontEditFont& font) {
             FwSetAdvance(header, i, range.width);
             if (spaceRule && i == 'E') {
                 FwSetAdvance(header, ' ', range.width);
-                CellText(kFwSpaceColumn, row + 1, "SpaceBr:" + FwNumber(range.width), kFace, kBlack, false);
+                CellText(kFwSpaceColumn, row + 1, FwText(kMsgNormaliseSpace) + FwNumber(range.width), kFace, kBlack,
+                         false);
             }
         }
         FwSetOffset(header, i + 1, counter);

@@ -10,6 +10,8 @@
 namespace quor {
 
 constexpr u16 kMsgModifyTitle = 423, kMsgModifyOffset = 425, kMsgModifyFactor = 426, kMsgModifyNormalise = 1101;
+// The normalising pass's line labels: the character, its width, the space's width.
+constexpr u16 kMsgNormaliseChar = 32656, kMsgNormaliseWidth = 32657, kMsgNormaliseSpace = 32658;
 constexpr u16 kMsgDirectionTitle = 1627, kMsgDirectionReverse = 1628, kMsgDirectionGlyph = 1629,
               kMsgDirectionFont = 1630;
 

@@ -158,7 +158,8 @@ void ChooseCharacter(int mode, TFontEditFont& font, u16& character) {
     DrawButton("", "", face, 0, kGmStripFace, 1);
 
     const std::string map = ChooserMapLine(mode);
-    CellText(1, 0, "Zeichensatz:" + font.name.Str(), kGmStripFace, kGmStripText, false);
+    CellText(1, 0, MessageText(i16(kMsgGlyphFontLabel), -kMessageTextLength) + font.name.Str(), kGmStripFace,
+             kGmStripText, false);
     if (mode == kChooserFont)
         CellText(27, 0, "'" + FontHeader.fontName.Str().substr(0, 20) + "'", kGmStripFace, kGmStripText, false);
     for (int row = 0; row * kGmMapRow < int(map.size()); ++row)

@@ -9,6 +9,8 @@
 namespace quor {
 
 constexpr u16 kMsgGlyphQuestion = 40, kMsgGlyphAdvancePrompt = 421, kMsgGlyphLeftEdgePrompt = 422;
+// The chooser strip's label before the font's file name.
+constexpr u16 kMsgGlyphFontLabel = 32655;
 
 // The chooser strip: mode 1 (kChooserFont) shows the loaded font, mode 2
 // (kChooserCharSet) the loaded character set. character comes in as the

@@ -15,8 +15,9 @@ struct TMenuList;
 constexpr i16 kMsgJobPreviewTitle = 2118, kMsgJobPreviewLines = 3706, kMsgJobPreviewSimulation = 3707;
 constexpr i16 kJobPreviewEntries = 8;
 
-// What the preview takes from subsystems not in the program yet; each
-// answers with the not-available line until its owner fills it.
+// What the preview takes from other subsystems (the projection's 3D path
+// view, the printing), filled by their wiring; an entry left unfilled
+// answers with the not-available line.
 struct TJobPreviewServices {
     // The paths in 3D: mode 8 the plain view, 9 the zoomed one.
     QUOR_SEAM(JobPreviewServices, view3DPaths, void (*)(const std::string& file, u8 mode));

@@ -67,8 +67,9 @@ bool WriteToolListBack(const std::string& camSortFile, const TToolList& entries)
 // the key's range follow in their old order. True when the key was a
 // station key and an entry has station 0.
 bool SortToolList(TToolList& entries, i16 criterion);
-// The information after a station sort with an entry at station 0.
-constexpr const char* kStationZeroText = "Fehler: Werkzeug(e) mit Wechselstation = 0!";
+// The information after a station sort with an entry at station 0: two
+// message texts joined by a blank.
+constexpr i16 kMsgStationZeroFirst = 32659, kMsgStationZeroSecond = 32660;
 
 // Stations: equal tools share one, claimed stations stay, the others get
 // the free numbers from 1 (renumber: 1, 2, 3 ... in order). distinct gets

@@ -90,7 +90,8 @@ void SortToolListMenu(TToolList& entries) {
         return;
     }
     if (int(entries.size()) >= kToolListMax) return;
-    if (SortToolList(entries, criterion)) ShowInfo(kStationZeroText);
+    if (SortToolList(entries, criterion))
+        ShowInfo(CstText(kMsgStationZeroFirst) + " " + CstText(kMsgStationZeroSecond));
 }
 
 TMenuList StationMenuList(i16 x, i16 y) {

@@ -61,7 +61,7 @@ constexpr i16 kMsgNavFirst = 1491, kMsgNavLast = 1492, kMsgNavPrevious = 1500, k
 constexpr i16 kMsgNavDelete = 2014, kMsgNavTools = 1683, kMsgNavSortTools = 2622, kMsgNavInfo = 1455;
 constexpr i16 kMsgNavOk = 787, kMsgNavPosition = 845, kMsgNavDamaged = 24143;
 constexpr i16 kMsgNavTrack = 1667, kMsgNavDepth = 1668, kMsgNavLevel = 1669, kMsgNavPositions = 1670;
-constexpr i16 kMsgNavProjection = 1671, kMsgNavToolsTitle = 1509;
+constexpr i16 kMsgNavProjection = 1671, kMsgNavToolsTitle = 1509, kMsgNavDeletePasses = 32644;
 constexpr i16 kNavCurrentColour = 12;
 constexpr u8 kNavScanHome = 0x47, kNavScanUp = 0x48, kNavScanPgUp = 0x49, kNavScanEnd = 0x4F, kNavScanDown = 0x50,
              kNavScanPgDn = 0x51;
@@ -516,7 +516,7 @@ TMenuList BlockNavigatorMenuList() {
         {kMsgNavSortTools, nullptr, "Werkzeug", 65},
         {kMsgNavView, nullptr, "GRAFIKNEU", 65},
         {kMsgNavInfo, nullptr, "QUORInfo", i16(edit ? 33 : 35)},
-        {0, "Spantiefen l\xF6schen", "SpanTiefen", i16(edit && passes ? 33 : 35)},
+        {kMsgNavDeletePasses, nullptr, "SpanTiefen", i16(edit && passes ? 33 : 35)},
         {0, "Edit", "AUSWAHL", i16(edit ? 33 : 35)},
     };
     for (std::size_t k = 0; k < 14; ++k) {

@@ -712,7 +712,7 @@ void MachineParkPositionInput(const std::string& caption, u8 flags, u8 mode, TMa
 void EnterPositionXYZ(TMachineSetup& setup, TVectorRecord& point) {
     f32 x = point.x, y = point.y, z = point.value, a = 0;
     const u8 mode = setup.UsePositionReadout == 'J' ? kJogModeJoystick : kJogModePlain;
-    JogPositionDialog("Position eingeben", "Input XYZ", x, y, z, a, setup, mode,
+    JogPositionDialog(MessageText(kMsgJogEnterPosition, -kMessageTextLength), "Input XYZ", x, y, z, a, setup, mode,
                       kPositionX | kPositionY | kPositionZ | kPositionA);
     point.x = x;
     point.y = y;

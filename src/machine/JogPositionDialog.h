@@ -55,6 +55,7 @@ enum : i16 {
     kMsgJogMachineError = 27130,
     kMsgJogNoTravel = 27131,
     kMsgJogWrongType = 27363,
+    kMsgJogEnterPosition = 32651,
 };
 
 // Buttons 1..27 as the dialog hit-tests them.

@@ -64,7 +64,7 @@ bool MsdTableChoice(const std::array<TResolutionEntry, N>& table, f32& value) {
     InitMenuList(m);
     SetMenuListStates(m, 1);
     m.Title = MsdText(kMsgResolutionTableTitle);
-    for (std::size_t k = 0; k < N; ++k) m.Captions[k] = table[k].caption;
+    for (std::size_t k = 0; k < N; ++k) m.Captions[k] = ResolutionCaption(table[k]);
     m.X = i16(MouseX);
     m.Y = i16(MouseY);
     RunMenuList(m);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/files/MessageTexts.h"
+
 namespace quor {
 
 const std::array<TMachineTypeEntry, 7> kMachineTypeEntries = {{
@@ -370,23 +372,31 @@ bool FixedResolutionOfType(u8 type, f32& value) {
     }
 }
 
+constexpr i16 kMsgPitchSteps = 32646, kMsgStepperMotor = 32647, kMsgDcServo = 32648, kMsgAcServo = 32649,
+              kMsgDcServoOpen = 32650;
+
 const std::array<TResolutionEntry, 8> kPitchTable = {{
-    {"5 mm / 6400 Schr.", 0.00078125f},
-    {"5 mm / 3200 Schr.", 0.0015625f},
-    {"8 mm / 6400 Schr.", 0.00125f},
-    {"8 mm / 3200 Schr.", 0.0025f},
-    {"10 mm / 6400 Schr.", 0.0015625f},
-    {"10 mm / 3200 Schr.", 0.003125f},
-    {"25 mm / 6400 Schr.", 0.00390625f},
-    {"25 mm / 3200 Schr.", 0.0078125f},
+    {"5 mm / 6400", kMsgPitchSteps, 0.00078125f},
+    {"5 mm / 3200", kMsgPitchSteps, 0.0015625f},
+    {"8 mm / 6400", kMsgPitchSteps, 0.00125f},
+    {"8 mm / 3200", kMsgPitchSteps, 0.0025f},
+    {"10 mm / 6400", kMsgPitchSteps, 0.0015625f},
+    {"10 mm / 3200", kMsgPitchSteps, 0.003125f},
+    {"25 mm / 6400", kMsgPitchSteps, 0.00390625f},
+    {"25 mm / 3200", kMsgPitchSteps, 0.0078125f},
 }};
 
 const std::array<TResolutionEntry, 4> kMotorTable = {{
-    {"Schrittmotor (200)", 0.005f},
-    {"DCServo (250)", 0.004f},
-    {"ACServo (204,8)", 0.0048828125f},
-    {"DCServo offen(125)", 0.008f},
+    {"", kMsgStepperMotor, 0.005f},
+    {"", kMsgDcServo, 0.004f},
+    {"", kMsgAcServo, 0.0048828125f},
+    {"", kMsgDcServoOpen, 0.008f},
 }};
+
+std::string ResolutionCaption(const TResolutionEntry& e) {
+    const std::string text = MessageText(e.text, -kMessageTextLength);
+    return *e.numbers ? std::string(e.numbers) + " " + text : text;
+}
 
 bool ParseAxisText(const std::string& text, char& letter) {
     if (text.size() < 2) return false;

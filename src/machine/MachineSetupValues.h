@@ -77,12 +77,16 @@ void ApplyToolPlacesChange(TMachineSetup& s, u8 placesBefore);
 // 0.01 for 0, 8, 9, 10; 0.001 for vhf; the tables for ZRK (pitch) and
 // Kuhlmann (motor) are chosen by the caller; other types: none (false).
 bool FixedResolutionOfType(u8 type, f32& value);
+// An entry of the tables: its caption is the numbers, a blank and message
+// text `text` (the pitch table's word for steps), or the message text alone.
 struct TResolutionEntry {
-    const char* caption;
+    const char* numbers;
+    i16 text;
     f32 value;
 };
 extern const std::array<TResolutionEntry, 8> kPitchTable;
 extern const std::array<TResolutionEntry, 4> kMotorTable;
+std::string ResolutionCaption(const TResolutionEntry& e);
 
 // An axis text: "+L" stores L in upper case, "-L" in lower case; L (compared
 // in upper case) must be X, Y, Z or A. False for anything else.

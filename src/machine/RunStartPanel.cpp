@@ -165,8 +165,9 @@ void DrawRunStartPanel(const TRunStartPanel& p) {
                     kRunStartPanelBottom);
     DrawTextButton("<", RunStartButtonRect(kRunStartSmaller), kFace, kBlack, false);
     DrawTextButton(">", RunStartButtonRect(kRunStartLarger), kFace, kBlack, false);
-    static constexpr const char* kCaptions[6] = {"- mm", "+ mm", "- Pos", "+ Pos", "- Kont", "+ Kont"};
-    for (int k = 0; k < 6; ++k) DrawTextButton(kCaptions[k], RunStartButtonRect(kRunStartMinusMm + k), kFace, kBlack, false);
+    const std::string captions[6] = {"- mm", "+ mm", "- Pos", "+ Pos", RunStartText(kMsgRunStartMinusContour),
+                                     RunStartText(kMsgRunStartPlusContour)};
+    for (int k = 0; k < 6; ++k) DrawTextButton(captions[k], RunStartButtonRect(kRunStartMinusMm + k), kFace, kBlack, false);
     DrawButton("Esc", "Abbruch", RunStartButtonRect(kRunStartCancel), kFace, kBlack, 0);
     DrawButton("OK", "OK", RunStartButtonRect(kRunStartOk), kFace, kBlack, 0);
     // The icon buttons carry their key letter.
@@ -584,10 +585,11 @@ void StartByDistance(TRunStartPanel& p) {
     w.bottom = ClampI16(w.top + 69);
     w.rows = RowsForHeight(w.bottom - w.top + 1);
     OpenScreenWindow(w);
-    const std::string title = "Startweg [" + FormatReal(20, 20, p.distance) + " / " + FormatReal(20, 20, length) + "]";
+    const std::string title = RunStartText(kMsgRunStartDistanceTitle) + " [" + FormatReal(20, 20, p.distance) + " / " +
+                              FormatReal(20, 20, length) + "]";
     DrawPlainButton(w.left, w.top, w.right, title, w.bottom);
     const i16 row = i16((w.top + 40) / 16);
-    CellText(w.left / 8 + 1, row, "Fr\xE4sen ab Weg [mm]:", kFace, kBlack, false);
+    CellText(w.left / 8 + 1, row, RunStartText(kMsgRunStartDistanceLabel), kFace, kBlack, false);
     const i16 column = i16(w.right / 8 - 12);
     f32 value = p.distance;
     u8 result = 0;

@@ -35,6 +35,10 @@ enum : i16 {
     kMsgRunStartOnePath = 2438,
     kMsgRunStartMenuHelp = 2439,  // 2439..2441
     kMsgRunStartOnePathTitle = 2442,
+    kMsgRunStartDistanceTitle = 32640,
+    kMsgRunStartDistanceLabel = 32641,
+    kMsgRunStartMinusContour = 32642,
+    kMsgRunStartPlusContour = 32643,
 };
 
 // The panel's 17 buttons.
@@ -82,7 +86,7 @@ void DrawPathStretch(TRunStartPanel& panel, i32 from, i32 to, i16 colour);
 // The view zoomed to the job, the job drawn, the part before the saved
 // start in the done colour.
 void DrawStartPreview(TRunStartPanel& panel);
-// The "Fräsen ab Weg [mm]:" dialog and the start at that milled distance.
+// The dialog of the milled distance to start from, and the start at that distance.
 void StartByDistance(TRunStartPanel& panel);
 // A point picked in the view: the start at its nearest segment of the start
 // path (segmentStart) or at that segment's contour.

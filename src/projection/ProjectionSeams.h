@@ -2,7 +2,7 @@
 // from it: the body modules, unrolling, the multi-axis projection and
 // output, the 3D path view, the relief projection, and two relief views.
 // Every entry starts as its named stand-in; the program's wiring fills each
-// with its module, or with the not-available line until that module exists.
+// with its module.
 #pragma once
 
 #include "foundation/base/StandIns.h"

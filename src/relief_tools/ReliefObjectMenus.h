@@ -1,7 +1,7 @@
 // The two icon menus that start relief tools (the pattern tools, 1736, and
 // "Special Forms", 1822) and the settings of the relief tools (1774, with
 // the dialog "VAZ-Parameter"). A menu item starts its op's registered tool
-// with flag 1 (a new object); an op whose tool is not built yet shows the
+// with flag 1 (a new object); an op without a registered tool shows the
 // not-available line under the menu's command with the tool's caption.
 #pragma once
 

@@ -221,7 +221,7 @@ void DispatchCommand(u8 enabled) {
     const TDispatchEntry* e = EntryOf(code);
     if (!e) {
         // Commands the loop's table does not name (the import and export
-        // codes, the workspaces' own) are not built yet either.
+        // codes, the workspaces' own) run their registered handler.
         if (TCommandHandler h = CommandHandlerOf(code)) h();
         return;
     }

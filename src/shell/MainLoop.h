@@ -39,7 +39,7 @@ void ClearCommandHandlers();
 // the earlier one, which the program's wiring never means to do.
 const std::vector<TCommandCode>& CommandsRegisteredTwice();
 // The handler the table holds for a code: a registered one, the shell's
-// own, CommandNotAvailable for a command whose subsystem is not built yet,
+// own, CommandNotAvailable for a command without a handler of its own,
 // or null for a code without an entry.
 TCommandHandler CommandHandlerOf(TCommandCode code);
 

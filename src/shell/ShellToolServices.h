@@ -1,11 +1,12 @@
 // Services of other subsystems that the shell's tools call: the steps an
 // auto-sequence script runs, the relief imports behind a background picture
 // and the redraws of the CAM-sort view. Every entry starts as its named
-// stand-in and is filled by the program's wiring once its owner is built.
+// stand-in and is filled by the wiring of the subsystem that owns it.
 //
 // The steps and imports answer true when they ran; their own failures they
-// report through CamError or a message. A false answer means the service is
-// not in the program: the script stops and the picture load says so.
+// report through CamError or a message. A false answer means the service did
+// not run (an entry left unfilled): the script stops and the picture load
+// says so.
 #pragma once
 
 #include <string>

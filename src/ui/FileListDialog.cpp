@@ -76,7 +76,7 @@ void DrawPage(ListState& s) {
     s.ok = ButtonRec(1, w.right - 224, w.top + 464, w.right - 224 + 92, w.top + 464 + 28);
     s.cancel = ButtonRec(1, w.right - 124, w.top + 464, w.right - 124 + 92, w.top + 464 + 28);
     DrawButton("OK", "OK", s.ok, 0, 274, 0);
-    DrawButton("Abbruch", "Esc", s.cancel, 0, 274, 0);
+    DrawButton(MessageText(kMsgCancel, -kMessageTextLength), "Esc", s.cancel, 0, 274, 0);
     for (int k = 0; k < 12; ++k) {
         const TButtonRec& b = s.cells[std::size_t(k)];
         GdiFillRect(b.left, b.top, b.right, b.bottom + 13, ColorCodeToRgb(260));
@@ -129,7 +129,7 @@ void SelectCell(ListState& s, int k) {
     if (e == ".SLD") ShowNoteOf(s.folder + s.names[std::size_t(entry - 1)]);
 }
 
-void FileListPressButton(const TButtonRec& b, const char* caption, const char* icon, int flag, ListState& s) {
+void FileListPressButton(const TButtonRec& b, const std::string& caption, const char* icon, int flag, ListState& s) {
     DrawButton(caption, icon, b, 0, 274, 1);
     if (flag) s.result = flag;
     WaitMouseRelease();
@@ -201,7 +201,7 @@ void RunList(ListState& s) {
                 hit = true;
             }
             if (!hit && PointInRect(s.cancel, CursorPosX, CursorPosY)) {
-                FileListPressButton(s.cancel, "Abbruch", "Esc", 3, s);
+                FileListPressButton(s.cancel, MessageText(kMsgCancel, -kMessageTextLength), "Esc", 3, s);
                 hit = true;
             }
             for (int k = 0; k < 12 && !hit; ++k) {

@@ -17,12 +17,16 @@
 #include <string>
 #include <vector>
 
+#include "clearing/TrochoidMillingCommand.h"
 #include "dental/DentalJobRecord.h"
+#include "exchange/PlotterDialects.h"
 #include "exchange/VolumeViewCommands.h"
 #include "foundation/base/CommandState.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/settings/ParamStore.h"
+#include "jobs/PathBlockNavigatorCommand.h"
+#include "machine/MachineSetupValues.h"
 #include "pictures/raster_photo/RasterCutDialog.h"
 #include "pictures/scan/VectoriseCommand.h"
 #include "platform/Cp1252.h"
@@ -503,6 +507,18 @@ TEST_F(WorkspaceCaptionSets, DeeperListsShowEnglishAndTheGermanSetKeepsItsWordin
              return Caption(l, 1) + "|" + Caption(l, 3) + "|" + Caption(l, 6);
          }, "Finest (4 cells a pixel)|Medium (1 cell a pixel)|Coarsest (1 cell in 4 pixels)",
          "Feinste (4 Zellen je Pixel)|Mittel (1 Zelle je Pixel)|Gröbste (1 Zelle je 4 Pixel)"},
+        // Screens outside these workspaces that drew German only.
+        {"navigator entry 13", [] { return Shown(BlockNavigatorMenuList().Captions[12].Str()); },
+         "Delete depth passes", "Spantiefen löschen"},
+        {"swirl entry 2", [] { TMenuList l; BuildTrochoidMenu(l, 0, 0); return Caption(l, 2); },
+         "Umek Swirl channel", "Umek Wirbel Kanal"},
+        {"swirl entry 6", [] { TMenuList l; BuildTrochoidMenu(l, 0, 0); return Caption(l, 6); },
+         "Umek Spiral contour", "Umek Spiral Umfräsung"},
+        {"pitch table", [] { return Shown(ResolutionCaption(kPitchTable[0])); }, "5 mm / 6400 steps",
+         "5 mm / 6400 Schr."},
+        {"motor table", [] { return Shown(ResolutionCaption(kMotorTable[2])); }, "AC servo (204.8)",
+         "ACServo (204,8)"},
+        {"plotter dialect not listed", [] { return Shown(PlotterDialectName(999)); }, "unknown", "unbekannt"},
     };
     // The captions' grids are the ones the volume's relief gets: entry k
     // of the menu is resolution k - 1, whose grid step is the pixel times

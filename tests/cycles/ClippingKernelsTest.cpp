@@ -109,7 +109,7 @@ TEST_F(ClippingKernelsTest, EscDuringTheSplitLeavesAValidPrefix) {
     EXPECT_EQ(part.back().kind, 10);
 }
 
-// The Part's tests on every edge, written plainly.
+// The inside and crossing tests on every edge, written plainly.
 bool PlainInside(const Records& poly, double x, double y, bool leftOnly) {
     std::vector<const TVectorRecord*> pts;
     for (const TVectorRecord& r : poly) pts.push_back(&r);

@@ -82,7 +82,7 @@ protected:
     decltype(ExchangeServices.reduceAndFitArcs) savedFit_ = nullptr;
 };
 
-// The Part's edge cases and the bad records, as the bytes written.
+// The writer's edge cases and the bad records, as the bytes written.
 TEST_F(DxfExportTest, EntitiesAsWritten) {
     struct Case {
         const char* what;

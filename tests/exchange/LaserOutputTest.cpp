@@ -119,7 +119,7 @@ TEST_F(LaserOutputTest, StationBlockValuesAndMachineDifferences) {
     EXPECT_EQ(BlockLines(LaserTestStation(1.0f, 0), kLaserProfessional)[0], "VL955000");
     EXPECT_EQ(LaserMachineName(1), "Trotec Speedy");
     EXPECT_EQ(LaserMachineName(2), "Trotec Professional");
-    EXPECT_EQ(LaserMachineName(0), "unbekannt");
+    EXPECT_EQ(LaserMachineName(0), "unknown");
 }
 
 TEST_F(LaserOutputTest, CommandFileHoldsTheGoldenStream) {

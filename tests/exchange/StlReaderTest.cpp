@@ -87,7 +87,7 @@ TEST_F(StlReaderTest, AgreesWithAdmeshAndNumpyStl) {
         }
         EXPECT_EQ(e.min.kind, 1);
         EXPECT_EQ(e.max.kind, 5);
-        EXPECT_EQ(text.rfind(std::string(name) == "mesh_b.stl" ? "STL - Bin\xE4r " : "STL - ASCII ", 0), 0u) << text;
+        EXPECT_EQ(text.rfind(std::string(name) == "mesh_b.stl" ? "STL - Binary " : "STL - ASCII ", 0), 0u) << text;
 
         const ArgvResult py = RunArgv({quor::test::OraclePython(), std::string(QUOR_SOURCE_DIR) + "/tests/exchange/stl_oracle.py",
                                        RunPath(name)});
@@ -135,14 +135,14 @@ TEST_F(StlReaderTest, HandCases) {
         {"vertices outside a loop are ignored", noLoop, 0, -1000000, "STL - ASCII solid x"},
         {"a number that does not convert ends the corner", badNumber, 1, 0, "STL - ASCII solid y"},
         {"binary whose header starts with solid", StlBinaryBytes(three, "solid but binary", 3), 3, 7,
-         "STL - Bin\xE4r 3 Faces solid but binary"},
+         "STL - Binary 3 Faces solid but binary"},
         {"count 5 with 3 facets: cut short", StlBinaryBytes(three, "five", 5), 3, 7,
-         "STL - Bin\xE4r 5 Faces five (cut)"},
+         "STL - Binary 5 Faces five (cut)"},
         {"trailing bytes after the counted facets", StlBinaryBytes(three, "pad", 3) + std::string(120, 'x'), 3, 7,
-         "STL - Bin\xE4r 3 Faces pad"},
-        {"count 2 of 3 facets", StlBinaryBytes(three, "two", 2), 2, 2, "STL - Bin\xE4r 2 Faces two"},
+         "STL - Binary 3 Faces pad"},
+        {"count 2 of 3 facets", StlBinaryBytes(three, "two", 2), 2, 2, "STL - Binary 2 Faces two"},
         {"facets that are not finite are left out", StlBinaryBytes(withBad, "bad", 5), 3, 7,
-         "STL - Bin\xE4r 5 Faces bad (2 skipped)"},
+         "STL - Binary 5 Faces bad (2 skipped)"},
         {"empty file", "", 0, -1000000, ""},
         {"header cut short", std::string(50, 'a'), 0, -1000000, ""},
     };

@@ -318,7 +318,7 @@ TEST_F(StlReliefImport, CancelInTheDialogRestoresTheViewBox) {
     EXPECT_EQ(f32(LayoutLimits.max.y), f32(limits.max.y));
 }
 
-// The zero shift of the Part's example: raw zmax 1000, dz 0.01, z0 0.
+// The zero shift of a worked example: raw zmax 1000, dz 0.01, z0 0.
 TEST_F(StlReliefImport, ZeroShiftNamesTheOffset) {
     WriteAll(RunPath("RELAR0.TMR"), ReliefFileBytes(ReliefSpec{.rows = 2, .columns = 2, .zmin = 0, .zmax = 1000},
                                                     std::vector<i16>{0, 1000, 500, 20}));

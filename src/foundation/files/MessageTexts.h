@@ -18,6 +18,9 @@ constexpr i32 kMessageTextLength = 39;
 constexpr i16 kMsgWriteError = 8, kMsgYes = 100, kMsgNo = 101, kMsgOk = 192, kMsgCancel = 609, kMsgSettings = 757;
 // The unit of a size in pixels.
 constexpr i16 kMsgPixelUnit = 32210;
+// The name of a kind a stored setting does not name (a plotter dialect, a
+// laser machine).
+constexpr i16 kMsgUnknown = 32652;
 extern TFile MessageFile;
 // Opens ProgramDir + "Quor.TX0" read-only with record size 1 (program start).
 void OpenMessageFile();

@@ -30,7 +30,7 @@ cushion: each stamp line "x y ex ey angle base px py n" followed by n
 outline points "x y" (the closed ellipse outline); stamps with ex < dx or
 ey < dy are skipped. The outline is scanned as raster_insert.py scans a
 frame; every grid point of a span gets round((h + base) / dz), h the
-cushion height of the Part's formula at the grid point, where that is above
+cushion height of the stamp's formula at the grid point, where that is above
 the value there.
 """
 import math
