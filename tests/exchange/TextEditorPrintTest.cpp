@@ -179,8 +179,9 @@ TEST_F(TextEditorPrintTest, PrinterSetupOpensTheSetupAndCancelPrintsNothing) {
 
 TEST_F(TextEditorPrintTest, AQueueThatRefusesTheJobSaysPrinterError) {
     const test::PrintQueueFolder queue(RunDir());
-    // The queue cannot write its job: the name it writes to is a folder.
-    std::filesystem::create_directories(queue.Folder() + "job-0001.part");
+    // The queue cannot put its job in place: the job's name is a folder
+    // that holds a file.
+    std::filesystem::create_directories(queue.Folder() + "job-0001.pdf/held");
     test::BoxRecorder boxes;
     ShowList("key Ctrl+P\npolls 20\nkey F1\n");
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Printer error!"});

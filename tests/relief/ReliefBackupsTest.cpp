@@ -206,7 +206,7 @@ TEST_F(ReliefBackups, UndoAndRedoBringBackTheBaseOfTheRelief) {
     EXPECT_EQ(Slot(ReliefUndoBaseName(0)), b1);
     // A base that does not reach its copy takes the push back whole.
     test::BoxRecorder boxes;
-    faults::FailOperation("RelBasU0.TMP.NEW", 1, ENOSPC, faults::Op::Write);
+    faults::FailOperation("RelBasU0.TMP.part", 1, ENOSPC, faults::Op::Write);
     EXPECT_FALSE(PushReliefUndo());
     faults::ClearFaults();
     CamError = 0;
