@@ -259,10 +259,9 @@ void PatternLibrary() {
 }
 
 bool LoadPackedRelief(const std::string& path) {
-    if (!ShellToolServices.unpackReliefFile(path, CurrentReliefFile)) {
-        DeleteRoTmrFiles();
-        return false;
-    }
+    // A pattern that does not unpack leaves the working relief, its
+    // objects' copies and its base as they were.
+    if (!ShellToolServices.unpackReliefFile(path, CurrentReliefFile)) return false;
     // The pattern opened: what the rebuilds from objects start from.
     TakeReliefAsBase();
     CreateEmptyFile("RELAR1.TMR");

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "foundation/base/StandIns.h"
+#include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
 #include "platform/ImageFiles.h"
 #include "shell/LoopbackHttp.h"
@@ -114,7 +115,11 @@ TEST_F(PatternServerTest, ADrawingPatternLoadsThroughTheDocumentRoutine) {
     // Reliefs wait for the relief core: nothing is loaded yet.
     ClearStandInCalls();
     WriteAll(Folder() + "R.QRP", "relief");
+    // A relief pattern that does not unpack leaves the working relief's
+    // base as it was.
+    WriteAll(RunPath(kReliefBaseFile), "base");
     EXPECT_FALSE(LoadPattern("R.QRP"));
+    EXPECT_EQ(ReadAll(RunPath(kReliefBaseFile)), "base");
     EXPECT_FALSE(LoadPattern("X.TXT"));
 }
 
