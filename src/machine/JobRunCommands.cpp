@@ -505,6 +505,10 @@ void MachineToolChangeStep(TJobRunState& run) {
                 run.spindleOn = false;
                 run.shownRpm = 0;
                 if (MachineErrorState != 0) return JobRunSafeStop(run, 0);
+                // A stop or quit seen while the pause waited ends the run
+                // here, as the next operation would be refused: no station
+                // question and no jog dialog after it.
+                if (!JobRunMayOperate(&run)) return JobRunSafeStop(run, 0);
                 // The pause waited for the machine: it stands where it was sent.
                 run.ackX = run.machineX, run.ackY = run.machineY;
                 if (run.pathStation > 99) {
