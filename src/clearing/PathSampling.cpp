@@ -60,9 +60,8 @@ inline f64 SampleCell(const TSampleGrid& g, i32 r, i32 i) {
 // The exact path depth under (x, y) (0 where no grid point lies under the
 // cutter) and the grid point the cutter rests on. The point the last
 // query rested on is tried first: the path walks in small steps.
-f64 SampleExactDepth(TSampleGrid& g, f64 x, f64 y, i64& witness) {
-    f64 tip = 0;
-    const bool found = ToolTipHeight(*g.exact, x, y, tip, witness, g.hint);
+// The depth of a tip height found by a query resting on witness.
+f64 ExactDepthOf(TSampleGrid& g, bool found, f64 tip, i64 witness) {
     if (witness >= 0) g.hint = witness;
     if (!found) return 0.0;
     const f64 z = g.exactReference - tip;
@@ -70,16 +69,18 @@ f64 SampleExactDepth(TSampleGrid& g, f64 x, f64 y, i64& witness) {
     return z;
 }
 
+f64 SampleExactDepth(TSampleGrid& g, f64 x, f64 y, i64& witness) {
+    f64 tip = 0;
+    const bool found = ToolTipHeight(*g.exact, x, y, tip, witness, g.hint);
+    return ExactDepthOf(g, found, tip, witness);
+}
+
 // The same at a column line of the grid, for a row of samples at height y
 // (a pass along the rows): through the kernel of that row.
 f64 SampleExactDepthOnColumn(TSampleGrid& g, i32 column, f64 y, TRowKernel& kernel, i64& witness) {
     f64 tip = 0;
     const bool found = ToolTipHeightOnColumn(*g.exact, column, y, kernel, tip, witness);
-    if (witness >= 0) g.hint = witness;
-    if (!found) return 0.0;
-    const f64 z = g.exactReference - tip;
-    if (z > g.maxDepth) g.maxDepth = z;
-    return z;
+    return ExactDepthOf(g, found, tip, witness);
 }
 
 // The path depth under (x, y): bilinear in the cell that truncation toward
@@ -187,14 +188,17 @@ void SampleFlush(TSampleWriter& w) {
     }
     w.buffer.clear();
 }
-}  // namespace
-
-void EmitSampledRecord(TSampleWriter& w, const TVectorRecord& r) {
-    if (w.haveLast && w.last.kind == r.kind && w.last.x == r.x && w.last.y == r.y) return;
+void SampleAppend(TSampleWriter& w, const TVectorRecord& r) {
     if (i32(w.buffer.size()) >= kSampleBufferRecords) SampleFlush(w);
     w.buffer.push_back(r);
     w.last = r;
     w.haveLast = true;
+}
+}  // namespace
+
+void EmitSampledRecord(TSampleWriter& w, const TVectorRecord& r) {
+    if (w.haveLast && w.last.kind == r.kind && w.last.x == r.x && w.last.y == r.y) return;
+    SampleAppend(w, r);
 }
 
 void CloseSampleWriter(TSampleWriter& w) {
@@ -465,10 +469,7 @@ private:
         if (out_.haveLast && out_.last.kind == p.kind && out_.last.x == p.x && out_.last.y == p.y &&
             out_.last.value == p.value)
             return;
-        if (i32(out_.buffer.size()) >= kSampleBufferRecords) SampleFlush(out_);
-        out_.buffer.push_back(p);
-        out_.last = p;
-        out_.haveLast = true;
+        SampleAppend(out_, p);
     }
 
     TSampleGrid& g_;

@@ -136,13 +136,21 @@ void ShowPrinterError(sys::TPrintFault fault) {
 bool PrintFlagSet(char c) { return c == 'J'; }
 char PrintFlagOf(f32 v) { return v > 0.5f ? 'J' : 'N'; }
 
-// The paper and orientation of the print setup in points.
-gfx::TTextPaper ChosenTextPaper() {
+// The paper of the print setup in mm, turned as its orientation says.
+void ChosenPaperMm(f64& width, f64& height) {
     const TPaperSize& paper = kPapers[std::clamp<i16>(PrinterChoice.Paper, 0, i16(std::size(kPapers) - 1))];
-    const f64 w = paper.width / 25.4 * 72.0, h = paper.height / 25.4 * 72.0;
+    const bool landscape = PrinterChoice.Orientation == 1;
+    width = landscape ? paper.height : paper.width;
+    height = landscape ? paper.width : paper.height;
+}
+
+// The same in points.
+gfx::TTextPaper ChosenTextPaper() {
+    f64 w = 0, h = 0;
+    ChosenPaperMm(w, h);
     gfx::TTextPaper p;
-    p.width = PrinterChoice.Orientation == 1 ? h : w;
-    p.height = PrinterChoice.Orientation == 1 ? w : h;
+    p.width = w / 25.4 * 72.0;
+    p.height = h / 25.4 * 72.0;
     return p;
 }
 
@@ -233,10 +241,7 @@ bool PrinterDrawingActive() { return gPrintout != nullptr; }
 
 bool BeginPrinterDrawing(TPrinterPage& page) {
     if (!PrinterChoice.Stored || gPrintout) return false;
-    const TPaperSize& paper = kPapers[std::clamp<i16>(PrinterChoice.Paper, 0, i16(std::size(kPapers) - 1))];
-    const bool landscape = PrinterChoice.Orientation == 1;
-    page.WidthMm = landscape ? paper.height : paper.width;
-    page.HeightMm = landscape ? paper.width : paper.height;
+    ChosenPaperMm(page.WidthMm, page.HeightMm);
     page.DpiX = page.DpiY = PrinterChoice.Resolution;
     page.Width = i32(std::lround(page.WidthMm / 25.4 * page.DpiX));
     page.Height = i32(std::lround(page.HeightMm / 25.4 * page.DpiY));

@@ -523,6 +523,7 @@ struct TPngLayout {
     std::size_t stride = 0;  // bytes a row after the transformations
     bool headerRead = false, ended = false, finished = false;
     bool interlaced = false;
+    bool tooLarge = false;  // refused by its header's size
     u64 rowsWanted = 0, rowsCame = 0;  // rows with pixels, over every pass
     bool RowsRead() const { return headerRead && rowsCame >= rowsWanted; }
 };
@@ -549,7 +550,10 @@ void PngInfoCame(png_structp png, png_infop info) {
     layout.colorType = type;
     layout.depth = depth;
     layout.headerRead = true;
-    if (!PictureSizeTaken(w, h)) png_error(png, "too large");
+    if (!PictureSizeTaken(w, h)) {
+        layout.tooLarge = true;
+        png_error(png, "too large");
+    }
     if (type == PNG_COLOR_TYPE_PALETTE) {
         png_set_packing(png);
         png_colorp entries = nullptr;
@@ -637,7 +641,7 @@ bool DecodePng(const std::string& path, DecodedImage& out, bool rgbOfIndexed) {
     std::fclose(f);
     if (!read) {
         if (!created) return Refused(out, TPictureFault::Unsupported);
-        if (layout.headerRead && !PictureSizeTaken(layout.w, layout.h))
+        if (layout.tooLarge)
             return Refused(out, TPictureFault::TooLarge, layout.w, layout.h);
         // Every row came and only the end is missing: the picture is kept
         // as one that was cut. Rows that did not come, a check sum or
